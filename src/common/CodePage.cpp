@@ -1,0 +1,120 @@
+#include "CodePage.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QtGlobal>
+
+#include <optional>
+
+namespace {
+
+struct Choice
+{
+    QString name;
+    QByteArray qtName; // empty for UTF-8
+};
+
+std::optional<Choice>& cached()
+{
+    static std::optional<Choice> choice;
+    return choice;
+}
+
+bool isUtf8Name(const QString& name)
+{
+    const QString n = name.toLower();
+    return n == QLatin1String("utf-8") || n == QLatin1String("utf8");
+}
+
+const Choice& choice()
+{
+    auto& c = cached();
+    if (!c) {
+        Choice made;
+        QString requested = qEnvironmentVariable("QUORVEL_CODEPAGE").trimmed();
+#ifdef Q_OS_WIN
+        if (requested.isEmpty()) {
+            requested = QStringLiteral("Locale");
+        }
+#endif
+        if (requested.isEmpty() || isUtf8Name(requested)) {
+            made.name = QStringLiteral("UTF-8");
+        } else {
+            QStringEncoder probe(requested.toLatin1().constData());
+            if (probe.isValid()) {
+                made.name = requested;
+                made.qtName = requested.toLatin1();
+            } else {
+                qWarning("QUORVEL_CODEPAGE names an unknown code page; UTF-8 is used instead.");
+                made.name = QStringLiteral("UTF-8");
+            }
+        }
+        c = made;
+    }
+    return *c;
+}
+
+// Named code pages write 0x1A for a character they lack; the program wants "?". Converting with
+// ConvertInvalidToNull marks those places with 0x00, which the text itself never holds (a NUL ends
+// every text the program reads), so each 0x00 can be turned into "?".
+QByteArray encodeNamed(const QByteArray& qtName, QStringView text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype nul = text.indexOf(QChar(0), start);
+        const qsizetype end = nul < 0 ? text.size() : nul;
+        QStringEncoder encoder(qtName.constData(), QStringConverter::Flag::ConvertInvalidToNull |
+                                                       QStringConverter::Flag::Stateless);
+        QByteArray part = encoder.encode(text.mid(start, end - start));
+        part.replace('\0', '?');
+        out += part;
+        if (nul < 0) {
+            break;
+        }
+        out += '\0';
+        start = nul + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+namespace CodePage {
+
+QString name()
+{
+    return choice().name;
+}
+
+bool isUtf8()
+{
+    return choice().qtName.isEmpty();
+}
+
+QByteArray encode(QStringView text)
+{
+    const Choice& c = choice();
+    if (c.qtName.isEmpty()) {
+        return text.toUtf8();
+    }
+    return encodeNamed(c.qtName, text);
+}
+
+QString decode(QByteArrayView bytes)
+{
+    const Choice& c = choice();
+    if (c.qtName.isEmpty()) {
+        return QString::fromUtf8(bytes);
+    }
+    QStringDecoder decoder(c.qtName.constData(), QStringConverter::Flag::Stateless);
+    return decoder.decode(bytes);
+}
+
+void reset()
+{
+    cached().reset();
+}
+
+} // namespace CodePage

@@ -1,0 +1,235 @@
+#include "TextFile.h"
+
+#include "CodePage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstring>
+
+namespace {
+
+QString describe(const QString& path, const QString& cause)
+{
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), cause);
+}
+
+// UTF-16 text to a QString, cut at the first NUL. U+2028 and U+2029 become LF so that they still
+// break lines in code pages that cannot hold them.
+QString utf16ToString(const char* data, qsizetype byteCount, bool bigEndian)
+{
+    const qsizetype units = byteCount / 2; // an odd last byte is no character
+    QString s(units, Qt::Uninitialized);
+    QChar* out = s.data();
+    const auto* in = reinterpret_cast<const unsigned char*>(data);
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < units; ++i) {
+        const char16_t u = bigEndian ? char16_t((in[2 * i] << 8) | in[2 * i + 1])
+                                     : char16_t(in[2 * i] | (in[2 * i + 1] << 8));
+        if (u == 0) {
+            break;
+        }
+        out[n++] = (u == 0x2028 || u == 0x2029) ? QChar(u'\n') : QChar(u);
+    }
+    s.truncate(n);
+    return s;
+}
+
+} // namespace
+
+namespace TextFile {
+
+Decoded decode(const QByteArray& fileBytes)
+{
+    Decoded d;
+    const auto* b = reinterpret_cast<const unsigned char*>(fileBytes.constData());
+    if (fileBytes.size() >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+        d.wasUtf16 = true;
+        d.text = CodePage::encode(utf16ToString(fileBytes.constData() + 2, fileBytes.size() - 2, b[0] == 0xFE));
+        return d;
+    }
+    const void* nul = std::memchr(fileBytes.constData(), 0, size_t(fileBytes.size()));
+    d.text = nul ? fileBytes.left(static_cast<const char*>(nul) - fileBytes.constData()) : fileBytes;
+    return d;
+}
+
+// Calls onLine(begin, end) for each line of the text.
+template<typename OnLine> static void forEachLine(QByteArrayView text, bool utf8, OnLine onLine)
+{
+    const char* p = text.data();
+    const char* end = p + text.size();
+    if (const void* nul = std::memchr(p, 0, size_t(text.size()))) {
+        end = static_cast<const char*>(nul);
+    }
+    const char* lineStart = p;
+    while (p < end) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c > 13 && !(utf8 && c == 0xE2)) {
+            ++p;
+            continue;
+        }
+        if (c == '\n' || c == '\v' || c == '\f') {
+            onLine(lineStart, p);
+            lineStart = ++p;
+        } else if (c == '\r') {
+            onLine(lineStart, p);
+            ++p;
+            if (p < end && *p == '\n') {
+                ++p;
+            }
+            lineStart = p;
+        } else if (c == 0xE2 && end - p >= 3 && static_cast<unsigned char>(p[1]) == 0x80 &&
+                   (static_cast<unsigned char>(p[2]) == 0xA8 || static_cast<unsigned char>(p[2]) == 0xA9)) {
+            onLine(lineStart, p);
+            p += 3;
+            lineStart = p;
+        } else {
+            ++p;
+        }
+    }
+    if (lineStart < end) {
+        onLine(lineStart, end);
+    }
+}
+
+QByteArrayList splitLines(QByteArrayView text)
+{
+    QByteArrayList lines;
+    forEachLine(text, CodePage::isUtf8(),
+                [&](const char* b, const char* e) { lines.append(QByteArray(b, e - b)); });
+    return lines;
+}
+
+QByteArray joinLines(const QByteArrayList& lines)
+{
+    qsizetype total = 0;
+    for (const QByteArray& l : lines) {
+        total += l.size() + 2;
+    }
+    QByteArray out;
+    out.reserve(total);
+    for (const QByteArray& l : lines) {
+        out += l;
+        out += "\r\n";
+    }
+    return out;
+}
+
+QByteArray normalizeLineBreaks(QByteArrayView text)
+{
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 32 + 2);
+    forEachLine(text, CodePage::isUtf8(), [&](const char* b, const char* e) {
+        out.append(b, e - b);
+        out.append("\r\n", 2);
+    });
+    return out;
+}
+
+bool readBytes(const QString& path, QByteArray* bytes, QString* error)
+{
+    QFile file(path);
+    if (QFileInfo(path).isDir()) {
+        if (error) {
+            *error = describe(path, QStringLiteral("is a folder, not a file"));
+        }
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) {
+            *error = describe(path, file.errorString());
+        }
+        return false;
+    }
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error) {
+            *error = describe(path, file.errorString());
+        }
+        return false;
+    }
+    *bytes = std::move(data);
+    return true;
+}
+
+bool read(const QString& path, Decoded* decoded, QString* error)
+{
+    QByteArray bytes;
+    if (!readBytes(path, &bytes, error)) {
+        return false;
+    }
+    *decoded = decode(bytes);
+    return true;
+}
+
+bool readLines(const QString& path, QByteArrayList* lines, bool* wasUtf16, QString* error)
+{
+    Decoded d;
+    if (!read(path, &d, error)) {
+        return false;
+    }
+    *lines = splitLines(d.text);
+    if (wasUtf16) {
+        *wasUtf16 = d.wasUtf16;
+    }
+    return true;
+}
+
+QByteArray encodeForFile(QByteArrayView text, bool asUtf16)
+{
+    QByteArray normalized = normalizeLineBreaks(text);
+    if (!asUtf16) {
+        return normalized;
+    }
+    const QString s = CodePage::decode(normalized);
+    QByteArray out;
+    out.resize(2 + s.size() * 2);
+    char* o = out.data();
+    *o++ = char(0xFF);
+    *o++ = char(0xFE);
+    for (QChar ch : s) {
+        const char16_t u = ch.unicode();
+        *o++ = char(u & 0xFF);
+        *o++ = char(u >> 8);
+    }
+    return out;
+}
+
+bool write(const QString& path, QByteArrayView text, bool asUtf16, QString* error, WriteMode mode)
+{
+    return writeBytes(path, encodeForFile(text, asUtf16), error, mode);
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes, QString* error, WriteMode mode)
+{
+    if (mode == WriteMode::Atomic) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+            if (error) {
+                *error = describe(path, file.errorString());
+            }
+            return false;
+        }
+        return true;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
+        !file.flush()) {
+        if (error) {
+            *error = describe(path, file.errorString());
+        }
+        return false;
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        if (error) {
+            *error = describe(path, file.errorString());
+        }
+        return false;
+    }
+    return true;
+}
+
+} // namespace TextFile

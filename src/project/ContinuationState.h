@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QString>
+
+// What a project keeps so that the next build continues the last directory page of the previous one.
+// The three lists are parallel: entry i of each belongs to the same article. Entries are 8-bit text in
+// the code page, as they go into the pages.
+struct ContinuationState
+{
+    bool AddToLast = false;
+    int LIndex = 0;
+    QString LHeadline;
+    QByteArrayList HeadlineList;
+    QByteArrayList FileNameList;
+    QByteArrayList DescriptionList;
+};
