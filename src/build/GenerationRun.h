@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Project.h"
+#include "RunHost.h"
+#include "RunPhases.h"
+
+#include <QString>
+
+enum class RunStart
+{
+    Process,          // "Process All Files Now!": pages are written, nothing is uploaded
+    ProcessAndUpload, // "Process And Upload All Files Now!": then upload, or schedule when enabled
+    Scheduled         // a scheduled turn (project.AutoRun): no questions, every page written, no upload
+};
+
+enum class RunOutcome
+{
+    Completed, // every step ran, the completion step included
+    Stopped,   // a check failed or the Summary was cancelled: nothing changed
+    Failed     // an error ended the run part-way (already reported through the host)
+};
+
+// One generation run over the project's article files: checks, Summary, article pages, then the
+// phases (directory pages, links, linked page, upload or scheduling) and completion.
+RunOutcome runGeneration(Project& project, RunHost& host, RunStart start, const RunPhases& phases);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Project.h"
+#include "RunHost.h"
+#include "RunState.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The parts of a generation run that come after the article pages and live in higher layers (the
+// directory pages and links, the linked page, the upload). The run calls each one that is set and
+// passes over one that is not. A phase that returns false ends the run with its error message.
+struct RunPhases
+{
+    // Lays the recorded articles onto numbered directory pages and writes them; fills
+    // state.DirectoryPagePaths and state.LastDirectoryPageName and advances the continuation state.
+    std::function<bool(Project& project, RunState& state, RunHost& host, QString* error)> buildDirectoryPages;
+
+    // Writes the numbered links into one directory page (position from 0 within paths).
+    std::function<bool(const QString& pagePath, int position, const QStringList& paths, QString* error)>
+        writePageLinks;
+
+    // Writes the copy of the page named in LinkToAD with the list of directory pages.
+    std::function<bool(Project& project, RunState& state, QString* error)> linkPageToDirectory;
+
+    // Uploads what the run produced, or registers the project for scheduled uploads. Reports its own
+    // failures through the host; the run completes either way.
+    std::function<void(Project& project, RunState& state, RunHost& host)> uploadOrSchedule;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// State of one generation run; it lives only while the run lasts.
+struct RunState
+{
+    bool ProcessAndUpload = false; // started as "Process And Upload All Files Now!"
+    bool ScheduleOnly = false;     // Process and upload with scheduled uploads on: pages made, not written
+
+    QString OutputFolder;
+    QStringList ArticlePagePaths;   // every article page recorded in this run, full paths
+    QStringList DirectoryPagePaths; // every directory page of this run, full paths
+    int RecordedCount = 0;
+
+    // Where the directory phase starts: the carried directory name, the first page number and the
+    // number of articles carried over from the previous build.
+    QString PendingName;
+    int PageNumber = 0;
+    int Pending = 0;
+
+    QString LastDirectoryPageName; // file name of the last directory page of this run, or empty
+};
