@@ -1,0 +1,21 @@
+#pragma once
+
+#include "DirectoryPages.h"
+#include "Project.h"
+#include "RunState.h"
+
+#include <QByteArray>
+#include <QString>
+
+// A continuation build writes only the pages from the continued one on. So that the links between
+// pages and the linked page cover the whole directory, the earlier pages of the same directory
+// (numbers project.settings.StartIndex to build.firstPageNumber - 1, same name) that exist in the
+// output folder are put in front of state.DirectoryPagePaths, and their first headlines, read back from
+// the page files, in front of project.FirstHeadlines. Pages that are missing are passed over.
+void IncludeEarlierDirectoryPages(Project& project, RunState& state, const DirectoryBuild& build);
+
+// The headline of the first article listed on a directory page's text (lines already joined with
+// CR LF). textBeforeList is the filled template's text in front of the list when known: the list then
+// starts right after it. Otherwise the first list entry in the page counts. Empty when the page lists
+// nothing.
+QByteArray FirstHeadlineOfPage(const QByteArray& pageText, const QByteArray* textBeforeList);
