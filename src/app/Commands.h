@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QStringList>
+
+// The commands of the program's command line. Each runs headless under a QCoreApplication that main()
+// has already made; it gets the arguments that follow its name and returns the exit code: 0 done,
+// 1 failed (with a message on standard error), 2 wrong usage.
+using CommandFunction = int (*)(const QStringList& arguments);
+
+struct Command
+{
+    const char* name;    // as typed, compared case-blind (a..z)
+    const char* usage;   // arguments after the name, for --help
+    const char* summary; // one line for --help
+    CommandFunction run;
+    // Found anywhere on the command line rather than only as the first argument; the command then
+    // gets every other argument.
+    bool matchAnywhere = false;
+};
+
+int runShowCommand(const QStringList& arguments);
+
+// To add a command: declare its function above and add one row here.
+inline const Command commandTable[] = {
+    {"show", "PROJECT.prj", "print every setting of a project file", &runShowCommand},
+};
+
+// Without arguments the program opens its window. The window's entry makes its own QApplication;
+// until the window is part of the program, null (main() then prints the help).
+using WindowEntry = int (*)(int argc, char* argv[]);
+inline constexpr WindowEntry windowEntry = nullptr;
