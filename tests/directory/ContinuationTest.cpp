@@ -1,0 +1,120 @@
+#include "DirectoryContinuation.h"
+#include "DirectoryPhases.h"
+#include "DirectoryTestSupport.h"
+#include "PageLinks.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class ContinuationTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Steps 8, 9 and 11 of a generation run, as the run calls the phases.
+    static void runDirectoryPhases(Project& project, RunState& state)
+    {
+        const RunPhases phases = directoryPhases();
+        RecordingHost host;
+        QString error;
+        QVERIFY2(phases.buildDirectoryPages(project, state, host, &error), qPrintable(error));
+        if (state.DirectoryPagePaths.size() >= 2) {
+            for (int i = 0; i < state.DirectoryPagePaths.size(); ++i) {
+                if (QFile::exists(state.DirectoryPagePaths.at(i))) {
+                    QVERIFY2(phases.writePageLinks(state.DirectoryPagePaths.at(i), i, state.DirectoryPagePaths, &error),
+                             qPrintable(error));
+                }
+            }
+        }
+        QVERIFY2(phases.linkPageToDirectory(project, state, &error), qPrintable(error));
+        project.continuation.AddToLast = true;
+    }
+
+private slots:
+    // After a continuation build every page of the directory links to every other one, and the
+    // linked page lists them all with the first headline of each.
+    void continuationRelinksTheWholeDirectory()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        Project project;
+        project.settings.ArticleTemplate = dir.filePath(QStringLiteral("directory.html"));
+        writeBytes(project.settings.ArticleTemplate, "<h1>%MAPNAME%</h1>\n<div>%LISTOFARTICLES%</div>\n");
+        project.settings.NrArticles = 2;
+        project.settings.chkLinkToAD = true;
+        project.settings.chkUseADPN = false;
+        project.settings.chkUseHD = true;
+        project.settings.LinkToAD = dir.filePath(QStringLiteral("home.html"));
+        writeBytes(project.settings.LinkToAD, "<!-- %LISTOFDIRECTORIES% --><!-- %ENDLISTOFDIRECTORIES% -->");
+
+        RunState state = startRun(project, out);
+        recordArticles(project, state, 1, 3);
+        runDirectoryPhases(project, state);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+
+        state = startRun(project, out);
+        recordArticles(project, state, 4, 2);
+        runDirectoryPhases(project, state);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+
+        const QStringList pages = {out + QStringLiteral("/articles-1.html"), out + QStringLiteral("/articles-2.html"),
+                                   out + QStringLiteral("/articles-3.html")};
+        QCOMPARE(state.DirectoryPagePaths, pages);
+        QCOMPARE(state.LastDirectoryPageName, QStringLiteral("articles-3.html"));
+        QCOMPARE(project.FirstHeadlines, QByteArrayList({"Headline 1", "Headline 3", "Headline 5"}));
+        QCOMPARE(readBytes(pages[0]), "<h1>Articles</h1>\r\n<div><p><a href=\"article-1.html\">Headline 1</a></p>\r\n"
+                                      "<p><a href=\"article-2.html\">Headline 2</a></p>\r\n" +
+                                          PageLinksBlock(0, pages) + "<a name=\"QRLDP\"></a></div>\r\n");
+        QCOMPARE(readBytes(pages[2]), "<h1>Articles</h1>\r\n<div><p><a href=\"article-5.html\">Headline 5</a></p>" +
+                                          PageLinksBlock(2, pages) + "<a name=\"QRLDP\"></a></div>\r\n");
+        QCOMPARE(readBytes(out + QStringLiteral("/home.html")),
+                 QByteArray("<!-- %LISTOFDIRECTORIES% --><p><a href=\"articles-1.html\">Headline 1</a></p> "
+                            "<p><a href=\"articles-2.html\">Headline 3</a></p> "
+                            "<p><a href=\"articles-3.html\">Headline 5</a></p><!-- %ENDLISTOFDIRECTORIES% -->\r\n"));
+
+        // A missing earlier page is passed over, and a build that only schedules still relinks the
+        // pages that exist.
+        QVERIFY(QFile::remove(pages[0]));
+        state = startRun(project, out);
+        state.ScheduleOnly = true;
+        recordArticles(project, state, 6, 2);
+        runDirectoryPhases(project, state);
+        QCOMPARE(state.DirectoryPagePaths, QStringList({pages[1], pages[2], out + QStringLiteral("/articles-4.html")}));
+        QVERIFY(readBytes(pages[1]).contains(PageLinksBlock(0, state.DirectoryPagePaths)));
+    }
+
+    void firstHeadline_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("after the template text")
+            << QByteArray("<p><a href=\"x\">Nav</a></p>\r\n<div><p><a href=\"a.html\">First</a><br>D</p>")
+            << QByteArray("<p><a href=\"x\">Nav</a></p>\n<div>") << QByteArray("First");
+        QTest::newRow("template text ends a line")
+            << QByteArray("<h1>T</h1>\r\n<p><a href=\"a.html\">First</a></p>\r\n") << QByteArray("<h1>T</h1>\r")
+            << QByteArray("First");
+        QTest::newRow("empty list") << QByteArray("<div><a name=\"QRLDP\"></a></div>") << QByteArray("<div>")
+                                    << QByteArray();
+        QTest::newRow("template changed: first entry of the page")
+            << QByteArray("<h2>Other</h2><p><a href=\"a.html\">First</a></p>") << QByteArray("<h1>")
+            << QByteArray("First");
+    }
+
+    void firstHeadline()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(FirstHeadlineOfPage(page, &before), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(ContinuationTest)
+#include "ContinuationTest.moc"
