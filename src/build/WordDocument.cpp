@@ -1,24 +1,71 @@
 #include "WordDocument.h"
 
-// Placeholder until the converter lands: every article is read as text.
+#include "WordConverter.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+
+// Converts the document in a private folder made for this one conversion (a fixed file beside the
+// program may be read-only, or replaced by someone else) and reads the text; the folder goes away
+// with everything in it.
+bool readConvertedDocument(const QString& path, TextFile::Decoded* text, QString* error)
+{
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/quorvel-word-XXXXXX"));
+    if (!folder.isValid()) {
+        if (error) {
+            *error = QStringLiteral("Cannot make a temporary folder to convert \"%1\": %2")
+                         .arg(QDir::toNativeSeparators(path), folder.errorString());
+        }
+        return false;
+    }
+    const QString textPath = folder.filePath(QStringLiteral("converted.txt"));
+    return ConvertWordDocument(path, textPath, error) && TextFile::read(textPath, text, error);
+}
+
+} // namespace
 
 bool isWordDocument(const QString& path)
 {
-    return path.endsWith(QStringLiteral(".doc"), Qt::CaseInsensitive);
+    // Only a to z are compared without regard to case.
+    static constexpr char16_t kExtension[] = u".doc";
+    constexpr qsizetype length = 4;
+    if (path.size() < length) {
+        return false;
+    }
+    const QStringView tail = QStringView(path).right(length);
+    for (qsizetype i = 0; i < length; ++i) {
+        char16_t c = tail[i].unicode();
+        if (c >= u'A' && c <= u'Z') {
+            c = char16_t(c - u'A' + u'a');
+        }
+        if (c != kExtension[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ConvertWordDocument(const QString& documentPath, const QString& textPath, QString* error)
 {
-    (void)documentPath;
-    (void)textPath;
-    if (error) {
-        *error = QStringLiteral("no converter");
-    }
-    return false;
+    return WordConverter::convertToText(documentPath, textPath, error);
 }
 
 bool readArticleSource(const QString& path, MessageHost& host, TextFile::Decoded* text, QString* error)
 {
-    (void)host;
+    if (isWordDocument(path)) {
+        QString cause;
+        if (readConvertedDocument(path, text, &cause)) {
+            return true;
+        }
+        // The warning's text is fixed; the cause goes to the log for whoever looks into it.
+        qWarning("%s", qUtf8Printable(cause));
+        host.showMessage(QStringLiteral("Warning"),
+                         QStringLiteral("Although the file \"") + path +
+                             QStringLiteral("\" appears to be a Microsoft Word document, the program cannot "
+                                            "open it to read from. It will be treated as a text file instead."),
+                         MessageIcon::Warning, MessageButtons::Ok);
+    }
     return TextFile::read(path, text, error);
 }

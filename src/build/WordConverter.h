@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// Turns a Word document into a plain-text file with the platform's word processor: Word through its
+// automation interface on Windows, LibreOffice without a window elsewhere. One implementation per
+// platform (WordConverter_win.cpp, WordConverter_unix.cpp), picked by CMake.
+namespace WordConverter {
+
+// Saves the document at documentPath as plain text at textPath, in the form of Word's plain-text
+// format: 8-bit text in the code page (see CodePage) without a byte-order mark. The converter's
+// scratch files live in textPath's folder and are gone when this returns. False with a message that
+// names the document and the cause.
+[[nodiscard]] bool convertToText(const QString& documentPath, const QString& textPath, QString* error);
+
+} // namespace WordConverter

@@ -1,0 +1,333 @@
+// Word documents as articles: conversion with the real LibreOffice, and the fall-back to reading the
+// file as text when conversion fails (missing, failing or hanging converter, corrupt document).
+
+#include "CodePage.h"
+#include "MessageHost.h"
+#include "TextFile.h"
+#include "WordDocument.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct ShownMessage
+{
+    QString title;
+    QString text;
+    MessageIcon icon;
+    MessageButtons buttons;
+};
+
+class RecordingHost : public MessageHost
+{
+public:
+    MessageAnswer showMessage(const QString& title, const QString& text, MessageIcon icon,
+                              MessageButtons buttons) override
+    {
+        messages.append({title, text, icon, buttons});
+        return MessageAnswer::Ok;
+    }
+
+    QList<ShownMessage> messages;
+};
+
+QString fixture(const QString& name)
+{
+    return QStringLiteral(QUORVEL_TEST_DATA "/word/") + name;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qFatal("cannot read %s", qUtf8Printable(path));
+    }
+    return file.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes, bool executable = false)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        qFatal("cannot write %s", qUtf8Printable(path));
+    }
+    file.close();
+    if (executable) {
+        file.setPermissions(file.permissions() | QFile::ExeOwner);
+    }
+}
+
+// The article text as the program holds it: lines in the code page.
+QByteArrayList expectedLines(const QString& textFixture)
+{
+    return TextFile::splitLines(CodePage::encode(QString::fromUtf8(fileBytes(fixture(textFixture)))));
+}
+
+QString warningFor(const QString& path)
+{
+    return QStringLiteral("Although the file \"") + path +
+           QStringLiteral("\" appears to be a Microsoft Word document, the program cannot open it to read from. "
+                          "It will be treated as a text file instead.");
+}
+
+// A process that has ended but is not yet reaped counts as gone.
+bool processGone(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return true;
+    }
+    const QByteArray line = stat.readAll();
+    const qsizetype state = line.lastIndexOf(')') + 2;
+    return state < line.size() && (line.at(state) == 'Z' || line.at(state) == 'X');
+}
+
+} // namespace
+
+class WordDocumentTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void onlyDocFilesAreConverted_data();
+    void onlyDocFilesAreConverted();
+    void convertsDocument_data();
+    void convertsDocument();
+    void documentsReadOneAfterAnotherDoNotMix();
+    void failedConversionWarnsAndReadsFileAsText_data();
+    void failedConversionWarnsAndReadsFileAsText();
+    void unreadableDocumentIsAnError();
+
+private:
+    void requireLibreOffice();
+
+    QTemporaryDir m_root;
+    QString m_conversions; // the temporary folder conversions use; must be empty after each test
+    QString m_work;        // articles and scripts of the current test
+    QString m_pidFile;     // where the stand-in converters note their process ids
+    bool m_haveLibreOffice = false;
+};
+
+void WordDocumentTest::initTestCase()
+{
+    QVERIFY(m_root.isValid());
+    m_conversions = m_root.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(m_conversions));
+    qputenv("TMPDIR", QFile::encodeName(m_conversions));
+    m_pidFile = m_root.filePath(QStringLiteral("pids"));
+    qputenv("QUORVEL_TEST_PIDS", QFile::encodeName(m_pidFile));
+    m_haveLibreOffice = !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty();
+}
+
+void WordDocumentTest::init()
+{
+    qunsetenv("QUORVEL_SOFFICE");
+    qunsetenv("QUORVEL_SOFFICE_TIMEOUT_MS");
+    qunsetenv("QUORVEL_CODEPAGE");
+    CodePage::reset();
+    QFile::remove(m_pidFile);
+    m_work = m_root.filePath(QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('-') +
+                             QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(m_work));
+}
+
+void WordDocumentTest::cleanup()
+{
+    const QStringList left = QDir(m_conversions).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left in the temporary folder: ") + left.join(u' ')));
+}
+
+void WordDocumentTest::requireLibreOffice()
+{
+    if (!m_haveLibreOffice) {
+        QSKIP("LibreOffice (soffice) is not installed");
+    }
+}
+
+void WordDocumentTest::onlyDocFilesAreConverted_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("isDocument");
+
+    QTest::newRow("lower case") << QStringLiteral("article.doc") << true;
+    QTest::newRow("upper case") << QStringLiteral("ARTICLE.DOC") << true;
+    QTest::newRow("mixed case") << QStringLiteral("article.Doc") << true;
+    QTest::newRow("only an extension") << QStringLiteral(".doc") << true;
+    QTest::newRow("docx") << QStringLiteral("article.docx") << false;
+    QTest::newRow("rtf") << QStringLiteral("article.rtf") << false;
+    QTest::newRow("doc before the extension") << QStringLiteral("article.doc.txt") << false;
+    QTest::newRow("no dot") << QStringLiteral("articledoc") << false;
+}
+
+// A stand-in converter that fails shows whether a file was sent to conversion (a warning) or read
+// directly.
+void WordDocumentTest::onlyDocFilesAreConverted()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, isDocument);
+    QCOMPARE(isWordDocument(fileName), isDocument);
+
+    const QString failing = m_work + QStringLiteral("/failing-soffice");
+    writeFile(failing, "#!/bin/sh\nexit 1\n", true);
+    qputenv("QUORVEL_SOFFICE", QFile::encodeName(failing));
+    const QString path = m_work + u'/' + fileName;
+    const QByteArray content = "Description\r\nHeadline\r\nBody\r\n";
+    writeFile(path, content);
+
+    RecordingHost host;
+    TextFile::Decoded text;
+    QString error;
+    if (isDocument) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("exit code 1")));
+    }
+    QVERIFY2(readArticleSource(path, host, &text, &error), qPrintable(error));
+    QCOMPARE(host.messages.size(), isDocument ? 1 : 0);
+    QCOMPARE(text.text, content);
+}
+
+void WordDocumentTest::convertsDocument_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("codePage");
+
+    QTest::newRow("article.doc, UTF-8") << QStringLiteral("article.doc") << QStringLiteral("UTF-8");
+    QTest::newRow("ARTICLE.DOC, UTF-8") << QStringLiteral("ARTICLE.DOC") << QStringLiteral("UTF-8");
+    QTest::newRow("article.Doc, windows-1252") << QStringLiteral("article.Doc") << QStringLiteral("windows-1252");
+}
+
+// The converted text is the text the document was made from, in the code page, as 8-bit text.
+void WordDocumentTest::convertsDocument()
+{
+    requireLibreOffice();
+    QFETCH(QString, fileName);
+    QFETCH(QString, codePage);
+    qputenv("QUORVEL_CODEPAGE", codePage.toLatin1());
+    CodePage::reset();
+
+    const QString path = m_work + u'/' + fileName;
+    QVERIFY(QFile::copy(fixture(QStringLiteral("article.doc")), path));
+
+    RecordingHost host;
+    TextFile::Decoded text;
+    QString error;
+    QVERIFY2(readArticleSource(path, host, &text, &error), qPrintable(error));
+    QVERIFY2(host.messages.isEmpty(), host.messages.isEmpty() ? "" : qPrintable(host.messages.first().text));
+    QVERIFY(!text.wasUtf16);
+    QCOMPARE(TextFile::splitLines(text.text), expectedLines(QStringLiteral("article.txt")));
+}
+
+void WordDocumentTest::documentsReadOneAfterAnotherDoNotMix()
+{
+    requireLibreOffice();
+    const QString first = m_work + QStringLiteral("/article.doc");
+    const QString second = m_work + QStringLiteral("/second.doc");
+    QVERIFY(QFile::copy(fixture(QStringLiteral("article.doc")), first));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("second.doc")), second));
+
+    RecordingHost host;
+    TextFile::Decoded text;
+    QString error;
+    QVERIFY2(readArticleSource(first, host, &text, &error), qPrintable(error));
+    QCOMPARE(TextFile::splitLines(text.text), expectedLines(QStringLiteral("article.txt")));
+    QVERIFY2(readArticleSource(second, host, &text, &error), qPrintable(error));
+    QCOMPARE(TextFile::splitLines(text.text), expectedLines(QStringLiteral("second.txt")));
+    QVERIFY(host.messages.isEmpty());
+}
+
+void WordDocumentTest::failedConversionWarnsAndReadsFileAsText_data()
+{
+    QTest::addColumn<QByteArray>("converterScript"); // empty: the real soffice; "-": none at all
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<bool>("wasUtf16");
+
+    const QByteArray doc = fileBytes(fixture(QStringLiteral("article.doc")));
+    const QByteArray utf16Text = QByteArray("\xFF\xFE", 2) + QByteArray("H\0i\0\r\0\n\0", 8);
+    const QByteArray noteScript = "#!/bin/sh\necho $$ >> \"$QUORVEL_TEST_PIDS\"\n";
+
+    QTest::newRow("converter missing") << QByteArray("-") << doc << false;
+    QTest::newRow("converter missing, UTF-16 text") << QByteArray("-") << utf16Text << true;
+    QTest::newRow("converter fails") << QByteArray(noteScript + "exit 3\n") << doc << false;
+    QTest::newRow("converter writes nothing") << QByteArray(noteScript + "exit 0\n") << doc << false;
+    QTest::newRow("converter hangs") << QByteArray(noteScript +
+                                                   "sleep 300 &\necho $! >> \"$QUORVEL_TEST_PIDS\"\nwait\n")
+                                     << doc << false;
+    // LibreOffice exits 0 without output for a document it cannot load.
+    QTest::newRow("corrupt document") << QByteArray() << doc.left(3000) << false;
+}
+
+void WordDocumentTest::failedConversionWarnsAndReadsFileAsText()
+{
+    QFETCH(QByteArray, converterScript);
+    QFETCH(QByteArray, document);
+    QFETCH(bool, wasUtf16);
+
+    if (converterScript.isEmpty()) {
+        requireLibreOffice();
+    } else if (converterScript == "-") {
+        qputenv("QUORVEL_SOFFICE", QFile::encodeName(m_work + QStringLiteral("/no-such-soffice")));
+    } else {
+        const QString script = m_work + QStringLiteral("/soffice");
+        writeFile(script, converterScript, true);
+        qputenv("QUORVEL_SOFFICE", QFile::encodeName(script));
+    }
+    qputenv("QUORVEL_SOFFICE_TIMEOUT_MS", "1000");
+    const QString path = m_work + QStringLiteral("/My Article.doc");
+    writeFile(path, document);
+
+    RecordingHost host;
+    TextFile::Decoded text;
+    QString error;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("My Article\\.doc")));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY2(readArticleSource(path, host, &text, &error), qPrintable(error));
+    // Generous bound: only shows that the time limit ended the hanging converter.
+    QVERIFY(clock.elapsed() < 30'000);
+
+    QCOMPARE(host.messages.size(), 1);
+    QCOMPARE(host.messages.first().title, QStringLiteral("Warning"));
+    QCOMPARE(host.messages.first().text, warningFor(path));
+    QCOMPARE(host.messages.first().icon, MessageIcon::Warning);
+    QCOMPARE(host.messages.first().buttons, MessageButtons::Ok);
+    const TextFile::Decoded asText = TextFile::decode(document);
+    QCOMPARE(text.text, asText.text);
+    QCOMPARE(text.wasUtf16, wasUtf16);
+
+    QFile pids(m_pidFile);
+    if (pids.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> ids = pids.readAll().split('\n');
+        for (const QByteArray& id : ids) {
+            if (!id.trimmed().isEmpty()) {
+                QTRY_VERIFY2_WITH_TIMEOUT(processGone(id.trimmed().toLongLong()), id.constData(), 5000);
+            }
+        }
+    }
+}
+
+// After the warning the document is read as text; when that fails too, the caller gets the error.
+void WordDocumentTest::unreadableDocumentIsAnError()
+{
+    qputenv("QUORVEL_SOFFICE", QFile::encodeName(m_work + QStringLiteral("/no-such-soffice")));
+    const QString path = m_work + QStringLiteral("/gone.doc");
+
+    RecordingHost host;
+    TextFile::Decoded text;
+    QString error;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("gone\\.doc")));
+    QVERIFY(!readArticleSource(path, host, &text, &error));
+    QCOMPARE(host.messages.size(), 1);
+    QVERIFY2(error.contains(QStringLiteral("gone.doc")), qPrintable(error));
+}
+
+QTEST_GUILESS_MAIN(WordDocumentTest)
+#include "test_build_word.moc"
