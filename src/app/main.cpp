@@ -25,7 +25,7 @@ QString helpText()
         if (*c.usage) {
             line += u' ' + QLatin1String(c.usage);
         }
-        text += line.leftJustified(28) + u' ' + QLatin1String(c.summary) + u'\n';
+        text += line.leftJustified(30) + u' ' + QLatin1String(c.summary) + u'\n';
     }
     text += QStringLiteral("\nEnvironment:\n"
                            "  QUORVEL_HOME      folder of Schedule.ini and Errors.txt (default: the program's folder)\n"

@@ -131,6 +131,19 @@ QByteArrayList IniDocument::keys(QByteArrayView section) const
     return result;
 }
 
+QList<QPair<QByteArray, QByteArray>> IniDocument::entries(QByteArrayView section) const
+{
+    QList<QPair<QByteArray, QByteArray>> result;
+    if (const Section* s = findSection(section)) {
+        for (const Entry& e : s->entries) {
+            if (!e.removed) {
+                result.append({e.key, e.value});
+            }
+        }
+    }
+    return result;
+}
+
 bool IniDocument::hasKey(QByteArrayView section, QByteArrayView key) const
 {
     const Section* s = findSection(section);

@@ -4,6 +4,8 @@
 #include <QByteArrayList>
 #include <QByteArrayView>
 #include <QHash>
+#include <QList>
+#include <QPair>
 
 #include <vector>
 
@@ -32,6 +34,8 @@ public:
     // Keys of a section in document order.
     QByteArrayList keys(QByteArrayView section) const;
     bool hasKey(QByteArrayView section, QByteArrayView key) const;
+    // Every entry of a section as read or written (duplicate keys too), in document order.
+    QList<QPair<QByteArray, QByteArray>> entries(QByteArrayView section) const;
 
     QByteArray value(QByteArrayView section, QByteArrayView key, const QByteArray& defaultValue = {}) const;
     // Decimal or "0x" hexadecimal; a missing key or a value that is no integer gives defaultValue.

@@ -17,7 +17,7 @@ inline QChar upper(QChar c)
     return (u >= u'a' && u <= u'z') ? QChar(char16_t(u - u'a' + u'A')) : c;
 }
 
-template<typename Text> Text titleCase(Text out)
+template <typename Text> Text titleCase(Text out)
 {
     bool atWordStart = true;
     for (auto& c : out) {
@@ -173,6 +173,7 @@ int parseInteger(QByteArrayView text, bool* ok)
         return 0;
     }
     long long value = 0;
+    const qsizetype firstDigit = i;
     for (; i < n; ++i) {
         const char c = text[i];
         int digit;
@@ -189,6 +190,9 @@ int parseInteger(QByteArrayView text, bool* ok)
         if (value > 0x100000000LL) {
             return 0;
         }
+    }
+    if (i == firstDigit) {
+        return 0; // a sign or "0x" without digits is no integer
     }
     while (i < n && text[i] == ' ') {
         ++i;

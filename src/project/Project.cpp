@@ -13,8 +13,8 @@ QString Project::windowTitle() const
     if (Untitled) {
         return QStringLiteral("Quorvel - Untitled");
     }
-    return QStringLiteral("Quorvel - ") + TextHelpers::fileNameOf(ProjectPath).chopped(
-                                              qMin<qsizetype>(4, TextHelpers::fileNameOf(ProjectPath).size()));
+    return QStringLiteral("Quorvel - ") + TextHelpers::fileNameOf(ProjectPath)
+                                              .chopped(qMin<qsizetype>(4, TextHelpers::fileNameOf(ProjectPath).size()));
 }
 
 void Project::resetToNew()

@@ -47,5 +47,6 @@ public:
     bool autoIncreaseEnabled() const { return settings.chkPrefix; }
     bool directorySettingsEnabled() const { return !settings.chkNoArticles; }
     bool startIndexEnabled() const { return !settings.chkNoArticles && !continuation.AddToLast; }
+    bool proxySettingsEnabled() const { return settings.FTPUseProxy; }
     bool uploadFrequencyEnabled() const { return settings.chkEnableSchedule; }
 };

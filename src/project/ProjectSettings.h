@@ -62,6 +62,6 @@ struct ProjectSettings
 };
 
 // Item texts of the two drop-down lists, by index.
-inline constexpr const char* ProxyTypeNames[] = {"HTTP proxy with FTP", "Open", "Site", "Transparent",
-                                                 "User Pass",           "User Site"};
+inline constexpr const char* ProxyTypeNames[] = {"HTTP proxy with FTP", "Open",      "Site",
+                                                 "Transparent",         "User Pass", "User Site"};
 inline constexpr const char* UploadFrequencyNames[] = {"Daily", "Twice A Week", "Weekly", "Monthly"};
