@@ -4,6 +4,8 @@
 #include "TextFile.h"
 #include "TextHelpers.h"
 
+#include <algorithm>
+
 namespace {
 constexpr QByteArrayView LinksAnchor("<a name=\"QRLLinks\"></a>");
 constexpr QByteArrayView PageEndAnchor("<a name=\"QRLDP\"></a>");
