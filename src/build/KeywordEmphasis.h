@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+// Wraps the first occurrence of keyword (a..z compared case-blind) that is followed by a space, a
+// comma, a period, a semicolon or the end of the text in open and close; the occurrence keeps its
+// letters. The text comes back unchanged when no occurrence qualifies or the keyword is empty.
+QByteArray EmphasizeKeyword(QByteArrayView text, QByteArrayView keyword, QByteArrayView open, QByteArrayView close);

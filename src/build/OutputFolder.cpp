@@ -1,0 +1,40 @@
+#include "OutputFolder.h"
+
+#include "TextHelpers.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// The text has a folder part: something up to and including its last separator (or, on Windows, a
+// drive colon).
+bool hasFolderPart(const QString& path)
+{
+    for (qsizetype i = path.size() - 1; i >= 0; --i) {
+        if (TextHelpers::isLocalSeparator(path[i])) {
+            return true;
+        }
+#ifdef Q_OS_WIN
+        if (path[i] == u':') {
+            return true;
+        }
+#endif
+    }
+    return false;
+}
+
+bool makeFolder(const QString& path)
+{
+    QDir().mkpath(path);
+    return QFileInfo(path).isDir();
+}
+
+} // namespace
+
+QString resolveOutputFolder(const QString& targetDirectory, const QString& programFolder)
+{
+    const QString p = TextHelpers::WithTrailingBackslash(programFolder);
+    const QString wanted = hasFolderPart(targetDirectory) ? targetDirectory : p + targetDirectory;
+    return makeFolder(wanted) ? wanted : p;
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// The folder a run writes into, made from the TargetDirectory setting. A text with a folder part is
+// used as typed; a bare name stands for a folder beside the program (programFolder). Missing folders
+// are created; when the folder cannot be made, the program's folder is used instead.
+QString resolveOutputFolder(const QString& targetDirectory, const QString& programFolder);

@@ -1,0 +1,541 @@
+#include "GenerationRun.h"
+
+#include "SummaryRows.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Records what the run tells its host and answers from scripted lists.
+class RecordingHost : public RunHost
+{
+public:
+    struct Message
+    {
+        QString title;
+        QString text;
+    };
+    QList<Message> messages;
+    QStringList overwriteAsked;
+    QList<OverwriteAnswer> overwriteAnswers; // used in order; Overwrite when exhausted
+    bool summaryAnswer = true;
+    int summaryShown = 0;
+    QList<int> progress;
+    QStringList statusTexts;
+    bool controlsEnabled = true;
+    bool statusVisible = false;
+    bool progressVisible = false;
+    MessageAnswer questionAnswer = MessageAnswer::No;
+    int saves = 0;
+
+    MessageAnswer showMessage(const QString& title, const QString& text, MessageIcon, MessageButtons buttons) override
+    {
+        messages.append({title, text});
+        return buttons == MessageButtons::YesNo ? questionAnswer : MessageAnswer::Ok;
+    }
+    bool showSummary(const QList<SummaryRow>& rows) override
+    {
+        ++summaryShown;
+        (void)rows;
+        return summaryAnswer;
+    }
+    OverwriteAnswer askOverwrite(const QString& path) override
+    {
+        overwriteAsked.append(QDir(path).dirName());
+        return overwriteAnswers.isEmpty() ? OverwriteAnswer::Overwrite : overwriteAnswers.takeFirst();
+    }
+    bool saveProject() override { return ++saves, true; }
+    void setStatusText(const QString& text) override { statusTexts.append(text); }
+    void setStatusVisible(bool visible) override { statusVisible = visible; }
+    void setProgress(int position, int maximum) override
+    {
+        QCOMPARE(maximum, 100);
+        progress.append(position);
+    }
+    void setProgressVisible(bool visible) override { progressVisible = visible; }
+    void setControlsEnabled(bool enabled) override { controlsEnabled = enabled; }
+
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const Message& m : messages) {
+            out.append(m.title + u'|' + m.text);
+        }
+        return out;
+    }
+};
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class GenerationRunTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    Project project;
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString out(const QString& name) const { return dir.filePath(QStringLiteral("out/") + name); }
+    void addArticles(int count);
+
+private slots:
+    void init();
+    void checksStopTheRun_data();
+    void checksStopTheRun();
+    void summaryCancelChangesNothing();
+    void completedRun();
+    void progressRoundsHalvesToEven_data();
+    void progressRoundsHalvesToEven();
+    void overwriteAnswers_data();
+    void overwriteAnswers();
+    void processAndUploadRecordsSkippedPages();
+    void scheduleOnlyWritesNothing();
+    void autoRunOverwritesSilently();
+    void shortArticlesAreSkippedAndReported();
+    void errorMidRunKeepsWrittenPages();
+    void phasesRunInOrder();
+    void phaseErrorEndsRun();
+    void outputFolderFallsBack();
+    void summaryRows();
+};
+
+void GenerationRunTest::init()
+{
+    QVERIFY(dir.isValid());
+    QDir(dir.path()).removeRecursively();
+    QVERIFY(QDir().mkpath(dir.path()));
+    project = Project{};
+    writeFile(path(QStringLiteral("article.tpl")), "<title>%MAINHEADLINE%</title>\n%MAINBODY%");
+    project.settings.HTMLTemplate = path(QStringLiteral("article.tpl"));
+    project.settings.TargetDirectory = path(QStringLiteral("out"));
+}
+
+void GenerationRunTest::addArticles(int count)
+{
+    for (int i = 1; i <= count; ++i) {
+        const QString name = QStringLiteral("a%1.txt").arg(i);
+        writeFile(path(name), "Desc " + QByteArray::number(i) + "\nHead " + QByteArray::number(i) + "\nBody\n");
+        project.FilesListBox.append(path(name));
+    }
+}
+
+void GenerationRunTest::checksStopTheRun_data()
+{
+    QTest::addColumn<int>("broken");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("output folder blank") << 1
+                                         << QStringLiteral("The output folder is empty! Please check to make sure that "
+                                                           "you entered a correct output folder.");
+    QTest::newRow("template missing") << 2
+                                      << QStringLiteral("The template file does not exist! Please check to make sure "
+                                                        "that you entered a correct template file.");
+    QTest::newRow("template is a folder") << 3
+                                          << QStringLiteral("The template file does not exist! Please check to make "
+                                                            "sure that you entered a correct template file.");
+    QTest::newRow("directory template missing")
+        << 4
+        << QStringLiteral("The article template file does not exist! Please check to make sure that you entered a "
+                          "correct article template file.");
+    QTest::newRow("no articles") << 5
+                                 << QStringLiteral("Please select at least one text file to use in the \"My Articles\" "
+                                                   "page!");
+    QTest::newRow("extension with separator")
+        << 6 << QStringLiteral("The extension of produced files must not contain");
+}
+
+void GenerationRunTest::checksStopTheRun()
+{
+    QFETCH(int, broken);
+    QFETCH(QString, message);
+    if (broken != 5) {
+        addArticles(1);
+    }
+    switch (broken) {
+    case 1:
+        project.settings.TargetDirectory = QStringLiteral("  \t");
+        break;
+    case 2:
+        project.settings.HTMLTemplate = path(QStringLiteral("nope.tpl"));
+        break;
+    case 3:
+        project.settings.HTMLTemplate = dir.path();
+        break;
+    case 4:
+        project.settings.ArticleTemplate = path(QStringLiteral("nope.tpl"));
+        break;
+    case 6:
+        project.settings.FileExtension = QStringLiteral("/../../x.html");
+        break;
+    }
+    RecordingHost host;
+    QCOMPARE(runGeneration(project, host, RunStart::Process, {}), RunOutcome::Stopped);
+    QCOMPARE(host.messages.size(), 1);
+    QCOMPARE(host.messages[0].title, QStringLiteral("Warning"));
+    QVERIFY2(host.messages[0].text.startsWith(message), qPrintable(host.messages[0].text));
+    QCOMPARE(host.summaryShown, 0);
+    QVERIFY(!QFileInfo::exists(out(QString())));
+    QVERIFY(host.controlsEnabled);
+}
+
+void GenerationRunTest::summaryCancelChangesNothing()
+{
+    addArticles(2);
+    project.settings.Prefix = 5;
+    RecordingHost host;
+    host.summaryAnswer = false;
+    QCOMPARE(runGeneration(project, host, RunStart::Process, {}), RunOutcome::Stopped);
+    QCOMPARE(host.summaryShown, 1);
+    QVERIFY(host.messages.isEmpty());
+    QVERIFY(!QFileInfo::exists(out(QString())));
+    QCOMPARE(project.settings.Prefix, 5);
+    QVERIFY(!project.continuation.AddToLast);
+    QVERIFY(host.progress.isEmpty());
+}
+
+void GenerationRunTest::completedRun()
+{
+    addArticles(3);
+    project.settings.Prefix = 5;
+    project.settings.chkPrefix = true;
+    project.settings.chkAutoIncrease = true;
+    project.settings.chkHItalic = true;
+    project.continuation.HeadlineList = {"Old"};
+    project.continuation.FileNameList = {"old.html"};
+    project.continuation.DescriptionList = {""};
+    project.Unchanged = true;
+    RecordingHost host;
+    QCOMPARE(runGeneration(project, host, RunStart::Process, {}), RunOutcome::Completed);
+
+    QCOMPARE(readFile(out(QStringLiteral("5-a1.html"))), QByteArray("<title>Head 1</title>\r\n<p>Body</p>\r\n\r\n"));
+    QVERIFY(QFileInfo::exists(out(QStringLiteral("7-a3.html"))));
+    QCOMPARE(project.continuation.FileNameList, (QByteArrayList{"old.html", "5-a1.html", "6-a2.html", "7-a3.html"}));
+    QCOMPARE(project.continuation.HeadlineList, (QByteArrayList{"Old", "Head 1", "Head 2", "Head 3"}));
+    QCOMPARE(project.continuation.DescriptionList, (QByteArrayList{"", "Desc 1", "Desc 2", "Desc 3"}));
+    QCOMPARE(project.LatestHeadline, QByteArray("Head 3"));
+    QCOMPARE(project.LatestParagraph, QByteArray("Body"));
+    QCOMPARE(host.texts(), QStringList{QStringLiteral("Information|3 files have been processed.")});
+    QCOMPARE(host.progress, (QList<int>{0, 33, 67, 100}));
+    QVERIFY(host.statusTexts.contains(QStringLiteral("Saving HTML file \"7-a3.html\"...")));
+    QCOMPARE(host.statusTexts.last(), QStringLiteral("Completed!"));
+    QVERIFY(host.controlsEnabled && !host.statusVisible && !host.progressVisible);
+    QCOMPARE(project.settings.Prefix, 8); // grows by the number of files, not by the counter
+    QVERIFY(project.continuation.AddToLast);
+    QVERIFY(!project.Unchanged);
+    QCOMPARE(project.ADPage, out(QString())); // no directory page: the folder with its separator
+    QVERIFY(!project.startIndexEnabled());
+
+    // Without prefixes Prefix still grows, and a single file is "1 file".
+    project.settings.chkPrefix = false;
+    project.FilesListBox = {project.FilesListBox.first()};
+    RecordingHost again;
+    again.overwriteAnswers = {OverwriteAnswer::Overwrite};
+    QCOMPARE(runGeneration(project, again, RunStart::Process, {}), RunOutcome::Completed);
+    QCOMPARE(again.texts(), QStringList{QStringLiteral("Information|1 file has been processed.")});
+    QCOMPARE(project.settings.Prefix, 9);
+}
+
+void GenerationRunTest::progressRoundsHalvesToEven_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<QList<int>>("positions");
+    QTest::newRow("8 files") << 8 << QList<int>{0, 12, 25, 38, 50, 62, 75, 88, 100};
+    QTest::newRow("1 file") << 1 << QList<int>{0, 100};
+}
+
+void GenerationRunTest::progressRoundsHalvesToEven()
+{
+    QFETCH(int, files);
+    QFETCH(QList<int>, positions);
+    addArticles(files);
+    RecordingHost host;
+    QCOMPARE(runGeneration(project, host, RunStart::Process, {}), RunOutcome::Completed);
+    QCOMPARE(host.progress, positions);
+}
+
+void GenerationRunTest::overwriteAnswers_data()
+{
+    QTest::addColumn<QList<OverwriteAnswer>>("answers");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QByteArrayList>("recorded");
+
+    // a1, a2 and a4 exist beforehand; a3 does not.
+    QTest::newRow("skip all skips later new pages too") << QList<OverwriteAnswer>{OverwriteAnswer::SkipAll}
+                                                        << QStringList{QStringLiteral("a1.html")} << QByteArrayList{};
+    QTest::newRow("overwrite all asks no more")
+        << QList<OverwriteAnswer>{OverwriteAnswer::OverwriteAll} << QStringList{QStringLiteral("a1.html")}
+        << QByteArrayList{"a1.html", "a2.html", "a3.html", "a4.html"};
+    QTest::newRow("skip one, then ask again")
+        << QList<OverwriteAnswer>{OverwriteAnswer::Skip, OverwriteAnswer::Overwrite, OverwriteAnswer::Skip}
+        << QStringList{QStringLiteral("a1.html"), QStringLiteral("a2.html"), QStringLiteral("a4.html")}
+        << QByteArrayList{"a2.html", "a3.html"};
+}
+
+void GenerationRunTest::overwriteAnswers()
+{
+    QFETCH(QList<OverwriteAnswer>, answers);
+    QFETCH(QStringList, asked);
+    QFETCH(QByteArrayList, recorded);
+    addArticles(4);
+    for (const char* name : {"a1.html", "a2.html", "a4.html"}) {
+        writeFile(out(QString::fromLatin1(name)), "old");
+    }
+    RecordingHost host;
+    host.overwriteAnswers = answers;
+    QCOMPARE(runGeneration(project, host, RunStart::Process, {}), RunOutcome::Completed);
+    QCOMPARE(host.overwriteAsked, asked);
+    QCOMPARE(project.continuation.FileNameList, recorded);
+    for (int i = 1; i <= 4; ++i) {
+        const QString name = QStringLiteral("a%1.html").arg(i);
+        const bool written = recorded.contains(name.toLatin1());
+        QCOMPARE(readFile(out(name)) != "old" && readFile(out(name)) != "<missing>", written);
+    }
+    QCOMPARE(host.messages.last().text, QStringLiteral("4 files have been processed."));
+}
+
+void GenerationRunTest::processAndUploadRecordsSkippedPages()
+{
+    addArticles(2);
+    writeFile(out(QStringLiteral("a1.html")), "old");
+    RecordingHost host;
+    host.overwriteAnswers = {OverwriteAnswer::Skip};
+    QStringList uploaded;
+    RunPhases phases;
+    phases.uploadOrSchedule = [&](Project&, RunState& state, RunHost&) { uploaded = state.ArticlePagePaths; };
+    QCOMPARE(runGeneration(project, host, RunStart::ProcessAndUpload, phases), RunOutcome::Completed);
+    QCOMPARE(readFile(out(QStringLiteral("a1.html"))), QByteArray("old"));
+    QCOMPARE(uploaded, (QStringList{out(QStringLiteral("a1.html")), out(QStringLiteral("a2.html"))}));
+    QCOMPARE(project.continuation.FileNameList.size(), 2);
+}
+
+void GenerationRunTest::scheduleOnlyWritesNothing()
+{
+    addArticles(2);
+    project.settings.chkEnableSchedule = true;
+    RecordingHost host;
+    host.questionAnswer = MessageAnswer::Yes;
+    bool scheduleOnly = false;
+    RunPhases phases;
+    phases.uploadOrSchedule = [&](Project&, RunState& state, RunHost&) { scheduleOnly = state.ScheduleOnly; };
+    QCOMPARE(runGeneration(project, host, RunStart::ProcessAndUpload, phases), RunOutcome::Completed);
+    QCOMPARE(host.messages.first().title, QStringLiteral("Question")); // untitled: asked to save first
+    QCOMPARE(host.saves, 1);
+    QVERIFY(scheduleOnly);
+    QVERIFY(!QFileInfo::exists(out(QStringLiteral("a1.html"))));
+    QCOMPARE(project.continuation.FileNameList, (QByteArrayList{"a1.html", "a2.html"}));
+    QCOMPARE(project.settings.Prefix, 2);
+}
+
+void GenerationRunTest::autoRunOverwritesSilently()
+{
+    addArticles(2);
+    writeFile(out(QStringLiteral("a1.html")), "old");
+    project.AutoRun = true;
+    RecordingHost host;
+    bool uploadCalled = false;
+    RunPhases phases;
+    phases.buildDirectoryPages = [](Project&, RunState& state, RunHost&, QString*) {
+        state.DirectoryPagePaths = {QStringLiteral("/d/1.html")};
+        return true;
+    };
+    phases.uploadOrSchedule = [&](Project&, RunState&, RunHost&) { uploadCalled = true; };
+    project.settings.ArticleTemplate = project.settings.HTMLTemplate;
+    QCOMPARE(runGeneration(project, host, RunStart::Scheduled, phases), RunOutcome::Completed);
+    QVERIFY(host.messages.isEmpty());
+    QCOMPARE(host.summaryShown, 0);
+    QVERIFY(host.overwriteAsked.isEmpty());
+    QVERIFY(readFile(out(QStringLiteral("a1.html"))) != "old");
+    QVERIFY(!uploadCalled);
+    QCOMPARE(project.AutoDirectoryPagePaths, QStringList{QStringLiteral("/d/1.html")});
+}
+
+void GenerationRunTest::shortArticlesAreSkippedAndReported()
+{
+    addArticles(2);
+    writeFile(path(QStringLiteral("short.txt")), "TOKEN=1\nonly a headline\n");
+    writeFile(path(QStringLiteral("empty.txt")), "");
+    project.FilesListBox.insert(1, path(QStringLiteral("short.txt")));
+    project.FilesListBox.append(path(QStringLiteral("empty.txt")));
+    RecordingHost host;
+    QCOMPARE(runGeneration(project, host, RunStart::Process, {}), RunOutcome::Completed);
+    QCOMPARE(project.continuation.FileNameList, (QByteArrayList{"a1.html", "a2.html"}));
+    QCOMPARE(host.messages.size(), 2);
+    QCOMPARE(host.messages[0].title, QStringLiteral("Warning"));
+    QVERIFY(host.messages[0].text.contains(QStringLiteral("short.txt")));
+    QVERIFY(host.messages[0].text.contains(QStringLiteral("empty.txt")));
+    QCOMPARE(host.messages[1].text, QStringLiteral("4 files have been processed."));
+    QCOMPARE(host.progress.last(), 100);
+}
+
+void GenerationRunTest::errorMidRunKeepsWrittenPages()
+{
+    addArticles(3);
+    project.FilesListBox[1] = path(QStringLiteral("gone.txt"));
+    project.settings.Prefix = 5;
+    RecordingHost host;
+    QCOMPARE(runGeneration(project, host, RunStart::Process, {}), RunOutcome::Failed);
+    QVERIFY(QFileInfo::exists(out(QStringLiteral("a1.html"))));
+    QVERIFY(!QFileInfo::exists(out(QStringLiteral("a3.html"))));
+    QCOMPARE(project.continuation.FileNameList, QByteArrayList{"a1.html"});
+    QCOMPARE(host.messages.size(), 1);
+    QCOMPARE(host.messages[0].title, QStringLiteral("Warning"));
+    QVERIFY(host.messages[0].text.contains(QStringLiteral("gone.txt")));
+    QVERIFY(host.controlsEnabled && !host.statusVisible && !host.progressVisible);
+    QVERIFY(!project.continuation.AddToLast);
+    QCOMPARE(project.settings.Prefix, 5);
+
+    // A page that cannot be written ends the run the same way.
+    init();
+    addArticles(2);
+    QVERIFY(QDir().mkpath(out(QStringLiteral("a2.html"))));
+    RecordingHost second;
+    second.overwriteAnswers = {OverwriteAnswer::Overwrite};
+    QCOMPARE(runGeneration(project, second, RunStart::Process, {}), RunOutcome::Failed);
+    QVERIFY(second.messages.last().text.contains(QStringLiteral("a2.html")));
+    QCOMPARE(project.continuation.FileNameList, QByteArrayList{"a1.html"});
+}
+
+void GenerationRunTest::phasesRunInOrder()
+{
+    addArticles(1);
+    writeFile(path(QStringLiteral("dir.tpl")), "x");
+    writeFile(path(QStringLiteral("home.html")), "x");
+    project.settings.ArticleTemplate = path(QStringLiteral("dir.tpl"));
+    project.settings.chkLinkToAD = true;
+    project.settings.LinkToAD = path(QStringLiteral("home.html"));
+    project.continuation.AddToLast = true;
+    project.continuation.LHeadline = QStringLiteral("Tips");
+    project.continuation.LIndex = 4;
+    project.continuation.HeadlineList = {"h"};
+    project.continuation.FileNameList = {"f"};
+    project.continuation.DescriptionList = {"d"};
+    project.LatestPageName = "stale";
+
+    QStringList calls;
+    RunPhases phases;
+    phases.buildDirectoryPages = [&](Project& p, RunState& state, RunHost&, QString*) {
+        calls << QStringLiteral("pages %1 %2 %3 %4 %5")
+                     .arg(state.PendingName)
+                     .arg(state.PageNumber)
+                     .arg(state.Pending)
+                     .arg(state.RecordedCount)
+                     .arg(QString::fromUtf8(p.LatestPageName));
+        state.DirectoryPagePaths = {out(QStringLiteral("tips-4.html")), out(QStringLiteral("tips-5.html")),
+                                    out(QStringLiteral("missing.html"))};
+        writeFile(out(QStringLiteral("tips-4.html")), "x");
+        writeFile(out(QStringLiteral("tips-5.html")), "x");
+        state.LastDirectoryPageName = QStringLiteral("tips-5.html");
+        return true;
+    };
+    phases.writePageLinks = [&](const QString& page, int position, const QStringList& paths, QString*) {
+        calls << QStringLiteral("links %1 %2/%3").arg(QDir(page).dirName()).arg(position).arg(paths.size());
+        return true;
+    };
+    phases.linkPageToDirectory = [&](Project&, RunState&, QString*) { return calls << QStringLiteral("link"), true; };
+    phases.uploadOrSchedule = [&](Project&, RunState&, RunHost&) { calls << QStringLiteral("upload"); };
+    RecordingHost host;
+    QCOMPARE(runGeneration(project, host, RunStart::Process, phases), RunOutcome::Completed);
+    QCOMPARE(calls, (QStringList{QStringLiteral("pages Tips 4 1 1 "), QStringLiteral("links tips-4.html 0/3"),
+                                 QStringLiteral("links tips-5.html 1/3"), QStringLiteral("link")}));
+    QCOMPARE(project.ADPage, out(QStringLiteral("tips-5.html")));
+
+    // With no directory pages wanted, the phase is passed over.
+    calls.clear();
+    project.settings.chkNoArticles = true;
+    RecordingHost again;
+    again.overwriteAnswers = {OverwriteAnswer::OverwriteAll};
+    QCOMPARE(runGeneration(project, again, RunStart::ProcessAndUpload, phases), RunOutcome::Completed);
+    QCOMPARE(calls, (QStringList{QStringLiteral("link"), QStringLiteral("upload")}));
+}
+
+void GenerationRunTest::phaseErrorEndsRun()
+{
+    addArticles(1);
+    project.settings.ArticleTemplate = project.settings.HTMLTemplate;
+    RunPhases phases;
+    phases.buildDirectoryPages = [](Project&, RunState&, RunHost&, QString* error) {
+        *error = QStringLiteral("/x/dir-1.html: disk full");
+        return false;
+    };
+    RecordingHost host;
+    QCOMPARE(runGeneration(project, host, RunStart::Process, phases), RunOutcome::Failed);
+    QVERIFY(host.messages.last().text.contains(QStringLiteral("dir-1.html: disk full")));
+    QVERIFY(QFileInfo::exists(out(QStringLiteral("a1.html"))));
+    QCOMPARE(project.continuation.FileNameList, QByteArrayList{"a1.html"});
+    QVERIFY(!project.continuation.AddToLast);
+    QVERIFY(host.controlsEnabled);
+}
+
+void GenerationRunTest::outputFolderFallsBack()
+{
+    // QUORVEL_HOME stands for the program's folder.
+    const QString home = qEnvironmentVariable("QUORVEL_HOME");
+    QVERIFY(!home.isEmpty());
+    addArticles(1);
+    project.settings.TargetDirectory = QStringLiteral("bare-site");
+    RecordingHost host;
+    QCOMPARE(runGeneration(project, host, RunStart::Process, {}), RunOutcome::Completed);
+    QVERIFY(QFileInfo::exists(home + QStringLiteral("/bare-site/a1.html")));
+
+    // A folder that cannot be made (a file is in the way) means the program's folder.
+    writeFile(path(QStringLiteral("blocker")), "x");
+    project.settings.TargetDirectory = path(QStringLiteral("blocker/site"));
+    RecordingHost second;
+    QCOMPARE(runGeneration(project, second, RunStart::Process, {}), RunOutcome::Completed);
+    QVERIFY(QFileInfo::exists(home + QStringLiteral("/a1.html")));
+    QFile::remove(home + QStringLiteral("/a1.html"));
+    QDir(home + QStringLiteral("/bare-site")).removeRecursively();
+}
+
+void GenerationRunTest::summaryRows()
+{
+    Project p;
+    p.settings.Prefix = -3;
+    const QList<SummaryRow> rows = ::summaryRows(p);
+    QCOMPARE(rows.size(), 19);
+    QCOMPARE(rows[5].item, QStringLiteral("Starting file prefix"));
+    QCOMPARE(rows[5].value, QStringLiteral("-3"));
+    QStringList grey;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows[i].inactive) {
+            grey << QString::number(i + 1);
+        }
+    }
+    QCOMPARE(grey, (QStringList{QStringLiteral("6"), QStringLiteral("7")}));
+    QCOMPARE(rows[8].value, QStringLiteral("Dash"));
+
+    p.settings.chkPrefix = true;
+    p.settings.chkNoArticles = true;
+    p.settings.radioDash = false;
+    grey.clear();
+    for (int i = 0; i < rows.size(); ++i) {
+        if (::summaryRows(p)[i].inactive) {
+            grey << QString::number(i + 1);
+        }
+    }
+    QCOMPARE(grey, (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("18"),
+                                QStringLiteral("19")}));
+    QCOMPARE(::summaryRows(p)[8].value, QStringLiteral("Underscore"));
+    QCOMPARE(::summaryRows(p)[4].value, QStringLiteral("Yes"));
+}
+
+QTEST_GUILESS_MAIN(GenerationRunTest)
+#include "GenerationRunTest.moc"
