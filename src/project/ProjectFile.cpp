@@ -154,12 +154,25 @@ void writeFiles(IniDocument& ini, const QStringList& files)
     }
 }
 
+// The stored form of a password. A protected value already in the file that holds the same password is
+// kept: protecting again would give new bytes every time and rewrite an unchanged project.
+bool storedPassword(const IniDocument& ini, QByteArrayView key, const QString& password, QByteArray* stored,
+                    QString* error)
+{
+    const QByteArray existing = ini.value(FtpSection, key);
+    if (!password.isEmpty() && existing != CodePage::encode(password) && unprotectPassword(existing) == password) {
+        *stored = existing;
+        return true;
+    }
+    return protectPassword(password, stored, error);
+}
+
 bool writeFtp(IniDocument& ini, const ProjectSettings& s, QString* error)
 {
     QByteArray password;
     QByteArray proxyPassword;
-    if (!protectPassword(s.FTPPassword, &password, error) ||
-        !protectPassword(s.FTPProxyPassword, &proxyPassword, error)) {
+    if (!storedPassword(ini, "Password", s.FTPPassword, &password, error) ||
+        !storedPassword(ini, "ProxyPassword", s.FTPProxyPassword, &proxyPassword, error)) {
         return false;
     }
     auto setText = [&](QByteArrayView key, const QString& value) {

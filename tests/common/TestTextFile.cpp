@@ -1,0 +1,162 @@
+#include "TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestTextFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void decodes_data();
+    void decodes();
+    void splitsLines_data();
+    void splitsLines();
+    void writesBackInItsOwnEncoding_data();
+    void writesBackInItsOwnEncoding();
+    void reportsUnreadableFiles();
+    void atomicWriteReplacesWholeFile();
+};
+
+void TestTextFile::decodes_data()
+{
+    QTest::addColumn<QByteArray>("fileBytes");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("wasUtf16");
+
+    QTest::newRow("8-bit") << QByteArray("ab\r\ncd") << QByteArray("ab\r\ncd") << false;
+    QTest::newRow("8-bit NUL ends text") << QByteArray("ab\0cd", 5) << QByteArray("ab") << false;
+    QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE"
+                                             "a\0b\0",
+                                             6)
+                               << QByteArray("ab") << true;
+    QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF\0a\0b", 6) << QByteArray("ab") << true;
+    QTest::newRow("UTF-16 odd byte count") << QByteArray("\xFF\xFE"
+                                                         "a\0b\0c",
+                                                         7)
+                                           << QByteArray("ab") << true;
+    QTest::newRow("UTF-16 NUL ends text") << QByteArray("\xFF\xFE"
+                                                        "a\0\0\0b\0",
+                                                        8)
+                                          << QByteArray("a") << true;
+    QTest::newRow("UTF-16 non-ASCII to UTF-8") << QByteArray("\xFF\xFE\xE9\0", 4) << QByteArray("\xC3\xA9") << true;
+    QTest::newRow("mark only") << QByteArray("\xFF\xFE") << QByteArray() << true;
+    QTest::newRow("one byte") << QByteArray("\xFF") << QByteArray("\xFF") << false;
+    QTest::newRow("empty") << QByteArray() << QByteArray() << false;
+}
+
+void TestTextFile::decodes()
+{
+    QFETCH(QByteArray, fileBytes);
+    QFETCH(QByteArray, text);
+    QFETCH(bool, wasUtf16);
+    const TextFile::Decoded d = TextFile::decode(fileBytes);
+    QCOMPARE(d.text, text);
+    QCOMPARE(d.wasUtf16, wasUtf16);
+}
+
+void TestTextFile::splitsLines_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArrayList>("lines");
+
+    QTest::newRow("CR LF is one break") << QByteArray("a\r\nb") << QByteArrayList{"a", "b"};
+    QTest::newRow("LF CR is two") << QByteArray("a\n\rb") << QByteArrayList{"a", "", "b"};
+    QTest::newRow("CR") << QByteArray("a\rb") << QByteArrayList{"a", "b"};
+    QTest::newRow("LF") << QByteArray("a\nb") << QByteArrayList{"a", "b"};
+    QTest::newRow("VT") << QByteArray("a\vb") << QByteArrayList{"a", "b"};
+    QTest::newRow("FF") << QByteArray("a\fb") << QByteArrayList{"a", "b"};
+    QTest::newRow("U+2028") << QByteArray("a\xE2\x80\xA8"
+                                          "b")
+                            << QByteArrayList{"a", "b"};
+    QTest::newRow("U+2029") << QByteArray("a\xE2\x80\xA9"
+                                          "b")
+                            << QByteArrayList{"a", "b"};
+    QTest::newRow("other E2 character stays") << QByteArray("a\xE2\x82\xAC"
+                                                            "b")
+                                              << QByteArrayList{"a\xE2\x82\xAC"
+                                                                "b"};
+    QTest::newRow("final break adds no line") << QByteArray("a\r\n") << QByteArrayList{"a"};
+    QTest::newRow("empty lines kept") << QByteArray("\r\n\r\na") << QByteArrayList{"", "", "a"};
+    QTest::newRow("NUL ends text") << QByteArray("a\nb\0c\nd", 7) << QByteArrayList{"a", "b"};
+    QTest::newRow("empty") << QByteArray() << QByteArrayList{};
+}
+
+void TestTextFile::splitsLines()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArrayList, lines);
+    QCOMPARE(TextFile::splitLines(text), lines);
+    QCOMPARE(TextFile::normalizeLineBreaks(text), TextFile::joinLines(lines));
+}
+
+void TestTextFile::writesBackInItsOwnEncoding_data()
+{
+    QTest::addColumn<QByteArray>("original");
+    QTest::addColumn<QByteArray>("written");
+
+    QTest::newRow("8-bit, last line gets CR LF") << QByteArray("a\nb") << QByteArray("a\r\nb\r\n");
+    QTest::newRow("8-bit, mixed breaks") << QByteArray("a\rb\vc\r\n") << QByteArray("a\r\nb\r\nc\r\n");
+    QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE"
+                                             "a\0\n\0\xE9\0",
+                                             8)
+                               << QByteArray("\xFF\xFE"
+                                             "a\0\r\0\n\0\xE9\0\r\0\n\0",
+                                             14);
+    QTest::newRow("UTF-16 BE comes back LE") << QByteArray("\xFE\xFF\0a", 4)
+                                             << QByteArray("\xFF\xFE"
+                                                           "a\0\r\0\n\0",
+                                                           8);
+}
+
+void TestTextFile::writesBackInItsOwnEncoding()
+{
+    QFETCH(QByteArray, original);
+    QFETCH(QByteArray, written);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.html"));
+    QString error;
+    QVERIFY(TextFile::writeBytes(path, original, &error));
+    TextFile::Decoded d;
+    QVERIFY2(TextFile::read(path, &d, &error), qPrintable(error));
+    QVERIFY2(TextFile::write(path, d.text, d.wasUtf16, &error), qPrintable(error));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), written);
+}
+
+void TestTextFile::reportsUnreadableFiles()
+{
+    QTemporaryDir dir;
+    QByteArray bytes;
+    QString error;
+    QVERIFY(!TextFile::readBytes(dir.filePath(QStringLiteral("missing.txt")), &bytes, &error));
+    QVERIFY2(error.contains(QLatin1String("missing.txt")), qPrintable(error));
+
+    QVERIFY(!TextFile::readBytes(dir.path(), &bytes, &error));
+    QVERIFY2(error.contains(QLatin1String("folder")), qPrintable(error));
+
+    const QString inMissingFolder = dir.filePath(QStringLiteral("no/such/out.html"));
+    QVERIFY(!TextFile::writeBytes(inMissingFolder, "x", &error, TextFile::WriteMode::Atomic));
+    QVERIFY2(error.contains(QLatin1String("out.html")), qPrintable(error));
+    QVERIFY(!TextFile::writeBytes(inMissingFolder, "x", &error, TextFile::WriteMode::Direct));
+    QVERIFY2(error.contains(QLatin1String("out.html")), qPrintable(error));
+}
+
+void TestTextFile::atomicWriteReplacesWholeFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.txt"));
+    QString error;
+    QVERIFY(TextFile::writeBytes(path, QByteArray(1000, 'x'), &error, TextFile::WriteMode::Atomic));
+    QVERIFY(TextFile::writeBytes(path, "short", &error, TextFile::WriteMode::Atomic));
+    QByteArray bytes;
+    QVERIFY(TextFile::readBytes(path, &bytes, &error));
+    QCOMPARE(bytes, QByteArray("short"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.txt")});
+}
+
+QTEST_GUILESS_MAIN(TestTextFile)
+#include "TestTextFile.moc"
