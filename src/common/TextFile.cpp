@@ -55,6 +55,19 @@ Decoded decode(const QByteArray& fileBytes)
     return d;
 }
 
+// True when one of the eight bytes in x is below 14 (a possible line break) or, in UTF-8, is 0xE2
+// (the lead byte of U+2028/U+2029). Exact: no byte is missed.
+static inline bool mayHoldBreak(quint64 x, bool utf8)
+{
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 highs = 0x8080808080808080ULL;
+    if (((x - ones * 14) & ~x & highs) != 0) {
+        return true;
+    }
+    const quint64 y = x ^ (ones * 0xE2);
+    return utf8 && ((y - ones) & ~y & highs) != 0;
+}
+
 // Calls onLine(begin, end) for each line of the text.
 template<typename OnLine> static void forEachLine(QByteArrayView text, bool utf8, OnLine onLine)
 {
@@ -65,6 +78,18 @@ template<typename OnLine> static void forEachLine(QByteArrayView text, bool utf8
     }
     const char* lineStart = p;
     while (p < end) {
+        // Pages are written through here: skip ordinary text eight bytes at a time.
+        while (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            if (mayHoldBreak(word, utf8)) {
+                break;
+            }
+            p += 8;
+        }
+        if (p == end) {
+            break;
+        }
         const unsigned char c = static_cast<unsigned char>(*p);
         if (c > 13 && !(utf8 && c == 0xE2)) {
             ++p;
