@@ -1,0 +1,61 @@
+#include "ErrorLog.h"
+
+#include "CodePage.h"
+#include "DataFolder.h"
+#include "TextFile.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+QString ErrorLog::defaultPath()
+{
+    return dataFilePath(QStringLiteral("Errors.txt"));
+}
+
+bool ErrorLog::load(const QString& path, QString* error)
+{
+    m_path = path;
+    m_lines.clear();
+    m_wasUtf16 = false;
+    m_unreadable = false;
+    if (!QFileInfo::exists(path)) {
+        return true;
+    }
+    if (!TextFile::readLines(path, &m_lines, &m_wasUtf16, error)) {
+        m_lines.clear();
+        m_unreadable = true;
+        return false;
+    }
+    return true;
+}
+
+QString ErrorLog::entryText(const QString& projectPath, const QString& message, const QDateTime& when)
+{
+    const QLocale locale = QLocale::system();
+    const QString stamp =
+        locale.toString(when.date(), QLocale::ShortFormat) + u' ' + locale.toString(when.time(), QLocale::LongFormat);
+    return QStringLiteral("\r\n*** [") + stamp + QStringLiteral("] ***\r\n") +
+           QStringLiteral("An error has occured when uploading files for project \"") + projectPath +
+           QStringLiteral("\". The error message returned is:\r\n\r\n") + message + QStringLiteral("\r\n");
+}
+
+void ErrorLog::addEntry(const QString& projectPath, const QString& message, const QDateTime& when)
+{
+    // The entry's own line breaks (those in the message included) become lines of the log; the
+    // saved entry ends with one more empty line.
+    m_lines += TextFile::splitLines(CodePage::encode(entryText(projectPath, message, when)));
+    m_lines.append(QByteArray());
+    ++m_entries;
+}
+
+bool ErrorLog::save(QString* error) const
+{
+    if (m_unreadable) {
+        if (error) {
+            *error = QStringLiteral("The log file ") + m_path +
+                     QStringLiteral(" could not be read, so it was left as it is and the new entries were not saved.");
+        }
+        return false;
+    }
+    return TextFile::write(m_path, TextFile::joinLines(m_lines), m_wasUtf16, error, TextFile::WriteMode::Atomic);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArrayList>
+#include <QDateTime>
+#include <QString>
+
+// "Errors.txt" in the program's data folder: one entry per project whose scheduled turn failed. The
+// file only grows. One that began with a UTF-16 byte-order mark stays UTF-16 (little-endian, FF FE);
+// any other, and a new one, is 8-bit text in the code page.
+class ErrorLog
+{
+public:
+    static QString defaultPath();
+
+    // Loads the existing lines; a missing file gives an empty log. False with a message naming the
+    // file when it exists but cannot be read (the log then starts empty and load() refuses to let
+    // save() replace the unread file).
+    [[nodiscard]] bool load(const QString& path, QString* error);
+
+    // Appends one entry:
+    //   (empty line)
+    //   *** [<short date> <long time>] ***
+    //   An error has occured when uploading files for project "<path>". The error message returned is:
+    //   (empty line)
+    //   <message>
+    //   (empty line)
+    void addEntry(const QString& projectPath, const QString& message, const QDateTime& when);
+
+    // Writes the whole log atomically in its encoding. False with a message naming the file.
+    [[nodiscard]] bool save(QString* error) const;
+
+    qsizetype entryCount() const { return m_entries; }
+
+    // The text of one entry, as addEntry() appends it (for standard error).
+    static QString entryText(const QString& projectPath, const QString& message, const QDateTime& when);
+
+private:
+    QString m_path;
+    QByteArrayList m_lines;
+    bool m_wasUtf16 = false;
+    bool m_unreadable = false;
+    qsizetype m_entries = 0;
+};

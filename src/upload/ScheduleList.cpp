@@ -1,0 +1,181 @@
+#include "ScheduleList.h"
+
+#include "CodePage.h"
+#include "DataFolder.h"
+#include "ScheduleTime.h"
+#include "TextFile.h"
+#include "TextHelpers.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+QString scheduleFilePath()
+{
+    return dataFilePath(QStringLiteral("Schedule.ini"));
+}
+
+ScheduleLock::ScheduleLock(const QString& schedulePath)
+    : m_lockPath(schedulePath + QStringLiteral(".lock")), m_lock(m_lockPath)
+{
+    // A scheduled run can hold the lock for a long time: only a lock whose program has died is stale.
+    m_lock.setStaleLockTime(0);
+}
+
+bool ScheduleLock::acquire(int timeoutMs, QString* error)
+{
+    if (m_lock.tryLock(timeoutMs)) {
+        return true;
+    }
+    if (error) {
+        const QString where = QDir::toNativeSeparators(m_lockPath);
+        switch (m_lock.error()) {
+        case QLockFile::LockFailedError:
+            *error = QStringLiteral("The schedule list is in use by another copy of the program (lock file ") + where +
+                     QStringLiteral("). Try again when it has finished.");
+            break;
+        default:
+            *error = QStringLiteral("The lock file ") + where +
+                     QStringLiteral(" of the schedule list could not be created: the folder may be read-only.");
+            break;
+        }
+    }
+    return false;
+}
+
+void ScheduleLock::release()
+{
+    m_lock.unlock();
+}
+
+bool ScheduleList::read(const QString& path, QString* error)
+{
+    m_path = path;
+    QByteArray bytes;
+    if (QFileInfo::exists(path) && !TextFile::readBytes(path, &bytes, error)) {
+        return false;
+    }
+    m_document = IniDocument::fromBytes(bytes);
+    m_written = m_document.toBytes();
+    return true;
+}
+
+bool ScheduleList::changed() const
+{
+    return m_document.toBytes() != m_written;
+}
+
+bool ScheduleList::writeIfChanged(QString* error)
+{
+    const QByteArray bytes = m_document.toBytes();
+    if (bytes == m_written) {
+        return true;
+    }
+    if (!TextFile::writeBytes(m_path, bytes, error, TextFile::WriteMode::Atomic)) {
+        return false;
+    }
+    m_written = bytes;
+    return true;
+}
+
+qsizetype listedCount(const IniDocument& document, QByteArrayView section, const char* countKey,
+                      std::initializer_list<const char*> itemPrefixes)
+{
+    const int stated = document.integer(section, countKey, 0);
+    if (stated <= 0) {
+        return 0;
+    }
+    qsizetype highest = -1;
+    for (const QByteArray& key : document.keys(section)) {
+        const QByteArray upper = TextHelpers::upperAscii(key);
+        for (const char* prefix : itemPrefixes) {
+            const QByteArray upperPrefix = TextHelpers::upperAscii(QByteArrayView(prefix));
+            if (!upper.startsWith(upperPrefix) || upper.size() == upperPrefix.size()) {
+                continue;
+            }
+            const QByteArray digits = upper.sliced(upperPrefix.size());
+            // Keys are written without leading zeros; "File01" is not entry 1.
+            if (digits.size() > 1 && digits.front() == '0') {
+                continue;
+            }
+            bool ok = false;
+            const qlonglong n = digits.toLongLong(&ok);
+            if (ok && n >= 0 && digits.front() != '+' && digits.front() != '-') {
+                highest = std::max(highest, qsizetype(n));
+            }
+        }
+    }
+    return std::min(qsizetype(stated), highest + 1);
+}
+
+bool UpdateListedFile(IniDocument& document, QByteArrayView section, QByteArrayView file, qsizetype count,
+                      int frequency)
+{
+    using namespace ScheduleKeys;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (TextHelpers::equalsCaseBlind(document.value(section, numbered(File, i)), file)) {
+            document.setValue(section, numbered(ScheduleType, i), QByteArray::number(frequency));
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+bool holdsLineBreak(const QString& text)
+{
+    return text.contains(u'\r') || text.contains(u'\n');
+}
+
+} // namespace
+
+bool RegisterProject(const QString& projectPath, const QStringList& files, int frequency, QString* error,
+                     const QDateTime& now, int lockTimeoutMs)
+{
+    using namespace ScheduleKeys;
+    // A line break would end the INI line early and turn the rest into a key of its own.
+    if (holdsLineBreak(projectPath)) {
+        if (error) {
+            *error = QStringLiteral("The project path holds a line break and cannot be scheduled: ") + projectPath;
+        }
+        return false;
+    }
+    for (const QString& file : files) {
+        if (holdsLineBreak(file)) {
+            if (error) {
+                *error = QStringLiteral("The article file name holds a line break and cannot be scheduled: ") + file;
+            }
+            return false;
+        }
+    }
+
+    const QString path = scheduleFilePath();
+    ScheduleLock lock(path);
+    if (!lock.acquire(lockTimeoutMs, error)) {
+        return false;
+    }
+    ScheduleList list;
+    if (!list.read(path, error)) {
+        return false;
+    }
+    IniDocument& doc = list.document();
+    const QByteArray section = CodePage::encode(projectPath);
+    qsizetype count = listedCount(doc, section, NrFiles, {File, ScheduleType});
+    for (const QString& file : files) {
+        const QByteArray name = CodePage::encode(file);
+        if (UpdateListedFile(doc, section, name, count, frequency)) {
+            continue;
+        }
+        doc.setValue(section, NrFiles, QByteArray::number(count + 1));
+        doc.setValue(section, numbered(File, count), name);
+        doc.setValue(section, numbered(ScheduleType, count), QByteArray::number(frequency));
+        ++count;
+    }
+    if (const std::optional<double> days = ScheduleTime::FrequencyDays(frequency)) {
+        doc.setValue(section, numbered(LastUploaded, frequency),
+                     ScheduleTime::formatTimeValue(ScheduleTime::toOleDate(now) - *days));
+    }
+    return list.writeIfChanged(error);
+}
