@@ -1,0 +1,116 @@
+#include "Commands.h"
+#include "ConsoleMessageHost.h"
+#include "ConsoleRunHost.h"
+#include "DirectoryPhases.h"
+#include "GenerationRun.h"
+#include "ProjectFile.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+const char usageText[] = "Usage: quorvel build PROJECT.prj [--yes] [--overwrite=ask|all|skip] [--no-save]\n";
+
+void printError(const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+// Passes warnings on to the terminal and keeps the notes a window would show ("Project Loaded",
+// "Project Saved") off it.
+class QuietHost : public MessageHost
+{
+public:
+    MessageAnswer showMessage(const QString& title, const QString& text, MessageIcon icon,
+                              MessageButtons buttons) override
+    {
+        if (icon == MessageIcon::Warning) {
+            m_warned = true;
+            return m_console.showMessage(title, text, icon, buttons);
+        }
+        return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
+    }
+    bool warned() const { return m_warned; }
+
+private:
+    ConsoleMessageHost m_console;
+    bool m_warned = false;
+};
+
+struct BuildArguments
+{
+    QString projectPath;
+    ConsoleRunHost::Options host;
+    bool save = true;
+};
+
+// False on wrong usage.
+bool parseArguments(const QStringList& arguments, BuildArguments* parsed)
+{
+    bool overwriteGiven = false;
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("--yes")) {
+            parsed->host.confirmSummary = false;
+        } else if (argument == QLatin1String("--no-save")) {
+            parsed->save = false;
+        } else if (argument.startsWith(QLatin1String("--overwrite="))) {
+            const QString value = argument.mid(12);
+            if (value == QLatin1String("ask")) {
+                parsed->host.overwrite = ConsoleRunHost::OverwritePolicy::Ask;
+            } else if (value == QLatin1String("all")) {
+                parsed->host.overwrite = ConsoleRunHost::OverwritePolicy::OverwriteAll;
+            } else if (value == QLatin1String("skip")) {
+                parsed->host.overwrite = ConsoleRunHost::OverwritePolicy::SkipAll;
+            } else {
+                return false;
+            }
+            overwriteGiven = true;
+        } else if (argument.startsWith(u'-') || !parsed->projectPath.isEmpty()) {
+            return false;
+        } else {
+            parsed->projectPath = argument;
+        }
+    }
+    if (!overwriteGiven) {
+        // Nobody to ask: existing pages are replaced, as a scheduled build does.
+        parsed->host.overwrite = ConsoleRunHost::stdinIsTerminal() ? ConsoleRunHost::OverwritePolicy::Ask
+                                                                   : ConsoleRunHost::OverwritePolicy::OverwriteAll;
+    }
+    return !parsed->projectPath.isEmpty();
+}
+
+} // namespace
+
+int runBuildCommand(const QStringList& arguments)
+{
+    BuildArguments parsed;
+    if (!parseArguments(arguments, &parsed)) {
+        printError(QString::fromLatin1(usageText));
+        return 2;
+    }
+    const QString path = QFileInfo(parsed.projectPath).absoluteFilePath();
+    if (!QFileInfo(path).isFile()) {
+        printError(QStringLiteral("quorvel build: %1: no such project file\n").arg(parsed.projectPath));
+        return 1;
+    }
+
+    Project project;
+    QuietHost quiet;
+    if (!LoadProject(project, path, quiet)) {
+        return 1;
+    }
+
+    ConsoleRunHost host(parsed.host);
+    const RunOutcome outcome = runGeneration(project, host, RunStart::Process, directoryPhases());
+    if (outcome != RunOutcome::Completed) {
+        return 1;
+    }
+    // Saving keeps the continuation state, so that the next build goes on where this one ended.
+    if (parsed.save && !SaveProject(project, path, quiet)) {
+        return 1;
+    }
+    return 0;
+}

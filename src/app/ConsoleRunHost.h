@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ConsoleMessageHost.h"
+#include "RunHost.h"
+
+#include <QString>
+
+// Watches a generation run from the terminal: messages as ConsoleMessageHost prints them, the Summary
+// and the "File Already Exists" question asked at the terminal or answered from the command line, and
+// a progress line on standard error when that is a terminal.
+class ConsoleRunHost : public RunHost
+{
+public:
+    enum class OverwritePolicy
+    {
+        Ask,          // ask at the terminal (Skip This File when nobody answers)
+        OverwriteAll, // every existing page is replaced
+        SkipAll       // no existing page is replaced, nor any later page (as "Skip All" does)
+    };
+
+    struct Options
+    {
+        bool confirmSummary = true; // print the Summary and ask before going on (only at a terminal)
+        OverwritePolicy overwrite = OverwritePolicy::Ask;
+        bool showProgress = true; // progress line on standard error (only at a terminal)
+    };
+
+    explicit ConsoleRunHost(const Options& options);
+    ~ConsoleRunHost() override;
+
+    MessageAnswer showMessage(const QString& title, const QString& text, MessageIcon icon,
+                              MessageButtons buttons) override;
+    bool showSummary(const QList<SummaryRow>& rows) override;
+    OverwriteAnswer askOverwrite(const QString& path) override;
+    void setStatusText(const QString& text) override;
+    void setStatusVisible(bool visible) override;
+    void setProgress(int position, int maximum) override;
+    void setProgressVisible(bool visible) override;
+
+    static bool stdinIsTerminal();
+    static bool stderrIsTerminal();
+
+private:
+    void drawProgress();
+    void clearProgress();
+
+    Options m_options;
+    ConsoleMessageHost m_messages;
+    QString m_status;
+    int m_position = 0;
+    int m_maximum = 100;
+    bool m_progressVisible = false;
+    bool m_lineShown = false;
+};
