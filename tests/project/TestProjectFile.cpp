@@ -1,0 +1,559 @@
+#include "IniDocument.h"
+#include "ProjectFile.h"
+#include "RecordingHost.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray crlf(const char* text)
+{
+    return QByteArray(text).replace('|', "\r\n");
+}
+
+// The project that fixtures/full.prj holds: every setting away from its default.
+Project fullProject()
+{
+    Project p;
+    ProjectSettings& s = p.settings;
+    s.HTMLTemplate = QStringLiteral("/t/article.html");
+    s.ArticleTemplate = QStringLiteral("/t/directory.html");
+    s.ArticleDirectoryName = QStringLiteral("dog tips");
+    s.MetaDescription = QStringLiteral("All about dogs");
+    s.chkUseADPN = false;
+    s.chkUseHD = true;
+    s.LinkToAD = QStringLiteral("/site/index.html");
+    s.chkLinkToAD = true;
+    p.FilesToUpdate = {QStringLiteral("/site/a.html"), QStringLiteral("/site/b.html")};
+    s.chkPrefix = true;
+    s.Prefix = -3;
+    s.chkAutoIncrease = true;
+    s.chkNoDescription = true;
+    s.chkIncludeDescription = true;
+    s.radioDash = false;
+    s.FileExtension = QStringLiteral(".htm");
+    s.chkMakeURLs = true;
+    s.TargetDirectory = QStringLiteral("/out");
+    s.chkABold = true;
+    s.chkHItalic = true;
+    s.chkUseFRESH = true;
+    s.NrArticles = 2;
+    s.StartIndex = 5;
+    ContinuationState& c = p.continuation;
+    c.AddToLast = true;
+    c.LIndex = 7;
+    c.LHeadline = QStringLiteral("Dog Tips");
+    c.HeadlineList = {"First", "Second"};
+    c.FileNameList = {"first.htm", "second.htm"};
+    c.DescriptionList = {"One", ""};
+    p.FilesListBox = {QStringLiteral("/articles/one.txt"), QStringLiteral("/articles/two.doc")};
+    s.FTPHostname = QStringLiteral("ftp.example.org");
+    s.FTPPort = QStringLiteral("2121");
+    s.FTPPassive = true;
+    s.FTPUsername = QStringLiteral("me");
+    s.FTPDirectory = QStringLiteral("/www");
+    s.FTPUseProxy = true;
+    s.FTPProxyHostname = QStringLiteral("proxy");
+    s.FTPProxyPort = QStringLiteral("8021");
+    s.FTPProxyUsername = QStringLiteral("pu");
+    s.FTPProxyType = 3;
+    s.chkEnableSchedule = true;
+    s.comboUploadFrequency = 2;
+    return p;
+}
+
+void compareProjects(const Project& a, const Project& b)
+{
+    const ProjectSettings& x = a.settings;
+    const ProjectSettings& y = b.settings;
+    QCOMPARE(x.HTMLTemplate, y.HTMLTemplate);
+    QCOMPARE(x.ArticleTemplate, y.ArticleTemplate);
+    QCOMPARE(x.ArticleDirectoryName, y.ArticleDirectoryName);
+    QCOMPARE(x.MetaDescription, y.MetaDescription);
+    QCOMPARE(x.chkUseADPN, y.chkUseADPN);
+    QCOMPARE(x.chkUseHD, y.chkUseHD);
+    QCOMPARE(x.LinkToAD, y.LinkToAD);
+    QCOMPARE(x.chkLinkToAD, y.chkLinkToAD);
+    QCOMPARE(x.chkPrefix, y.chkPrefix);
+    QCOMPARE(x.Prefix, y.Prefix);
+    QCOMPARE(x.chkAutoIncrease, y.chkAutoIncrease);
+    QCOMPARE(x.chkNoDescription, y.chkNoDescription);
+    QCOMPARE(x.chkNoArticles, y.chkNoArticles);
+    QCOMPARE(x.chkIncludeDescription, y.chkIncludeDescription);
+    QCOMPARE(x.radioDash, y.radioDash);
+    QCOMPARE(x.FileExtension, y.FileExtension);
+    QCOMPARE(x.chkMakeURLs, y.chkMakeURLs);
+    QCOMPARE(x.TargetDirectory, y.TargetDirectory);
+    QCOMPARE(x.chkABold, y.chkABold);
+    QCOMPARE(x.chkAItalic, y.chkAItalic);
+    QCOMPARE(x.chkHItalic, y.chkHItalic);
+    QCOMPARE(x.chkUseFRESH, y.chkUseFRESH);
+    QCOMPARE(x.NrArticles, y.NrArticles);
+    QCOMPARE(x.StartIndex, y.StartIndex);
+    QCOMPARE(x.FTPHostname, y.FTPHostname);
+    QCOMPARE(x.FTPPort, y.FTPPort);
+    QCOMPARE(x.FTPPassive, y.FTPPassive);
+    QCOMPARE(x.FTPUsername, y.FTPUsername);
+    QCOMPARE(x.FTPPassword, y.FTPPassword);
+    QCOMPARE(x.FTPDirectory, y.FTPDirectory);
+    QCOMPARE(x.FTPUseProxy, y.FTPUseProxy);
+    QCOMPARE(x.FTPProxyHostname, y.FTPProxyHostname);
+    QCOMPARE(x.FTPProxyPort, y.FTPProxyPort);
+    QCOMPARE(x.FTPProxyUsername, y.FTPProxyUsername);
+    QCOMPARE(x.FTPProxyPassword, y.FTPProxyPassword);
+    QCOMPARE(x.FTPProxyType, y.FTPProxyType);
+    QCOMPARE(x.chkEnableSchedule, y.chkEnableSchedule);
+    QCOMPARE(x.comboUploadFrequency, y.comboUploadFrequency);
+    QCOMPARE(a.continuation.AddToLast, b.continuation.AddToLast);
+    QCOMPARE(a.continuation.LIndex, b.continuation.LIndex);
+    QCOMPARE(a.continuation.LHeadline, b.continuation.LHeadline);
+    QCOMPARE(a.continuation.HeadlineList, b.continuation.HeadlineList);
+    QCOMPARE(a.continuation.FileNameList, b.continuation.FileNameList);
+    QCOMPARE(a.continuation.DescriptionList, b.continuation.DescriptionList);
+    QCOMPARE(a.FilesListBox, b.FilesListBox);
+    QCOMPARE(a.FilesToUpdate, b.FilesToUpdate);
+}
+
+} // namespace
+
+class TestProjectFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void newFileHasFixedSectionsKeysAndOrder();
+    void roundTripKeepsEverySetting();
+    void saveAndLoadTellTheHost();
+    void editInPlaceKeepsForeignAndStaleEntries();
+    void duplicateAndSpecialPathsInFiles();
+    void writesOnlyWhenContentChanges();
+    void readsOddValues_data();
+    void readsOddValues();
+    void badInputLoadsDefaults_data();
+    void badInputLoadsDefaults();
+    void unreadableFileLeavesProjectAsItWas();
+    void saveFailureNamesFileAndKeepsUnchanged();
+    void passwordsStoredProtectedAndReadPlain();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+void TestProjectFile::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    // The password key goes into this test's own config folder.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
+}
+
+void TestProjectFile::init()
+{
+    m_path = m_dir.filePath(QStringLiteral("My Site.prj"));
+    QFile::remove(m_path);
+}
+
+void TestProjectFile::newFileHasFixedSectionsKeysAndOrder()
+{
+    Project p = fullProject();
+    RecordingHost host;
+    QVERIFY(SaveProject(p, m_path, host));
+    QCOMPARE(readAll(m_path), readAll(QStringLiteral(QUORVEL_TEST_DATA "/fixtures/full.prj")));
+
+    // A project with empty lists writes no LATEST, Headlines or Files section.
+    Project empty;
+    QVERIFY(SaveProject(empty, m_path + QStringLiteral("2"), host));
+    const IniDocument ini = IniDocument::fromBytes(readAll(m_path + QStringLiteral("2")));
+    QCOMPARE(ini.sectionNames(), (QByteArrayList{"ProjectSpecific", "FTPSpecific"}));
+    QCOMPARE(ini.value("ProjectSpecific", "FileExtension"), QByteArray(".html"));
+}
+
+void TestProjectFile::roundTripKeepsEverySetting()
+{
+    Project saved = fullProject();
+    saved.settings.FTPPassword = QStringLiteral("s3cret pass");
+    saved.settings.FTPProxyPassword = QStringLiteral("pr\u00F6xy");
+    const QString longPath = QStringLiteral("/articles/") + QString(290, u'x') + QStringLiteral(".txt");
+    saved.FilesListBox.append(longPath);
+    saved.FilesToUpdate.append(QString()); // an empty entry is kept
+    RecordingHost host;
+    QVERIFY(SaveProject(saved, m_path, host));
+
+    Project loaded;
+    QVERIFY(LoadProject(loaded, m_path, host));
+    compareProjects(loaded, saved);
+    QCOMPARE(loaded.FilesListBox.last().size(), longPath.size());
+    QCOMPARE(loaded.ADPage, QStringLiteral("/out/dog-tips-7.htm"));
+}
+
+void TestProjectFile::saveAndLoadTellTheHost()
+{
+    Project p;
+    RecordingHost host;
+    QVERIFY(SaveProject(p, m_path, host));
+    QVERIFY(!p.Untitled);
+    QVERIFY(p.Unchanged);
+    QCOMPARE(p.ProjectPath, m_path);
+    QCOMPARE(host.windowTitle, QStringLiteral("Quorvel - My Site"));
+    QCOMPARE(host.messages.size(), 1);
+    QCOMPARE(host.messages[0].title, QStringLiteral("Project Saved"));
+    QCOMPARE(host.messages[0].text, QStringLiteral("Project has been saved to:\r\n\r\n") + m_path);
+    QCOMPARE(host.messages[0].icon, MessageIcon::Information);
+
+    Project q;
+    RecordingHost loadHost;
+    QVERIFY(LoadProject(q, m_path, loadHost));
+    QVERIFY(!q.Untitled);
+    QVERIFY(q.Unchanged);
+    QCOMPARE(loadHost.windowTitle, QStringLiteral("Quorvel - My Site"));
+    QCOMPARE(loadHost.messages.size(), 1);
+    QCOMPARE(loadHost.messages[0].title, QStringLiteral("Project Loaded"));
+    QCOMPARE(loadHost.messages[0].text, QStringLiteral("Project has been loaded from:\r\n\r\n") + m_path);
+
+    Project scheduled;
+    scheduled.AutoRun = true;
+    RecordingHost quiet;
+    QVERIFY(LoadProject(scheduled, m_path, quiet));
+    QVERIFY(quiet.messages.isEmpty());
+    QVERIFY(scheduled.Unchanged);
+
+    // A path where no file stands loads as an empty project.
+    Project missing;
+    missing.settings.HTMLTemplate = QStringLiteral("old");
+    QVERIFY(LoadProject(missing, m_dir.filePath(QStringLiteral("none.prj")), quiet));
+    QCOMPARE(missing.settings.HTMLTemplate, QString());
+    QCOMPARE(missing.settings.FileExtension, QString());
+    QCOMPARE(missing.settings.NrArticles, 30);
+}
+
+void TestProjectFile::editInPlaceKeepsForeignAndStaleEntries()
+{
+    writeAll(m_path, crlf("[projectspecific]|Custom=kept|htmltemplate=/old.html|FRESH_Count=3|Headlines=5||"
+                          "[LATEST]|File0=/l0|File1=/l1|File2=/l2||"
+                          "[Files]|/old.txt=0||"
+                          "[Headlines]|Headline0=h0|FileName0=f0|Description0=d0|Headline1=h1|FileName1=f1|"
+                          "Description1=d1|Headline2=h2|FileName2=f2|Description2=d2|Headline3=h3|FileName3=f3|"
+                          "Description3=d3|Headline4=h4|FileName4=f4|Description4=d4||"
+                          "[FTPSpecific]|Hostname=old||[Mine]|x=1||"));
+    Project p;
+    p.FilesToUpdate = {QStringLiteral("/n0")};
+    p.continuation.HeadlineList = {"a", "b", "c"};
+    p.continuation.FileNameList = {"a.html", "b.html", "c.html"};
+    p.continuation.DescriptionList = {"", "", ""};
+    p.FilesListBox = {QStringLiteral("/new.txt")};
+    RecordingHost host;
+    QVERIFY(SaveProject(p, m_path, host));
+
+    const QByteArray bytes = readAll(m_path);
+    const IniDocument ini = IniDocument::fromBytes(bytes);
+    QVERIFY(bytes.startsWith(crlf("[projectspecific]|Custom=kept|htmltemplate=|FRESH_Count=1|Headlines=3|")));
+    QCOMPARE(ini.sectionNames(),
+             (QByteArrayList{"projectspecific", "LATEST", "Headlines", "FTPSpecific", "Mine", "Files"}));
+    QCOMPARE(ini.value("LATEST", "File2"), QByteArray("/l2"));
+    QCOMPARE(ini.value("Headlines", "Headline4"), QByteArray("h4"));
+    QCOMPARE(ini.value("Headlines", "FileName1"), QByteArray("b.html"));
+    QCOMPARE(ini.keys("Files"), QByteArrayList{"/new.txt"});
+    QVERIFY(bytes.endsWith(crlf("[Files]|/new.txt=0||")));
+
+    Project loaded;
+    QVERIFY(LoadProject(loaded, m_path, host));
+    QCOMPARE(loaded.continuation.HeadlineList, (QByteArrayList{"a", "b", "c"}));
+    QCOMPARE(loaded.FilesToUpdate, QStringList{QStringLiteral("/n0")});
+}
+
+void TestProjectFile::duplicateAndSpecialPathsInFiles()
+{
+    Project p;
+    p.FilesListBox = {QStringLiteral("/a/One.txt"), QStringLiteral("/b.txt"), QStringLiteral("/A/ONE.TXT"),
+                      QStringLiteral("/a/x=y.txt"), QStringLiteral("/c.txt")};
+    RecordingHost host;
+    QVERIFY(SaveProject(p, m_path, host));
+    const IniDocument ini = IniDocument::fromBytes(readAll(m_path));
+    QCOMPARE(ini.entries("Files").size(), 4);
+
+    Project loaded;
+    QVERIFY(LoadProject(loaded, m_path, host));
+    QCOMPARE(loaded.FilesListBox, (QStringList{QStringLiteral("/a/One.txt"), QStringLiteral("/b.txt"),
+                                               QStringLiteral("/a/x=y.txt"), QStringLiteral("/c.txt")}));
+
+    // Hand-written lines: no index after the path, an empty path, a duplicate in other letters.
+    writeAll(m_path, crlf("[Files]|/p=q|=3|/d.txt=0|/D.TXT=1||"));
+    QVERIFY(LoadProject(loaded, m_path, host));
+    QCOMPARE(loaded.FilesListBox, (QStringList{QStringLiteral("/p"), QStringLiteral("/d.txt")}));
+}
+
+void TestProjectFile::writesOnlyWhenContentChanges()
+{
+    Project p = fullProject();
+    p.settings.FTPPassword = QStringLiteral("pw");
+    RecordingHost host;
+    QVERIFY(SaveProject(p, m_path, host));
+    QVERIFY(SaveProject(p, m_path, host)); // the second save moves Files behind FTPSpecific
+    const QByteArray first = readAll(m_path);
+    QVERIFY(first.endsWith(crlf("[Files]|/articles/one.txt=0|/articles/two.doc=1||")));
+    const QDateTime past = QDateTime::currentDateTimeUtc().addDays(-2);
+    {
+        QFile f(m_path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(past, QFileDevice::FileModificationTime));
+    }
+    QVERIFY(SaveProject(p, m_path, host));
+    QCOMPARE(readAll(m_path), first);
+    QCOMPARE(QFileInfo(m_path).lastModified().toSecsSinceEpoch(), past.toSecsSinceEpoch());
+    QCOMPARE(host.messages.last().title, QStringLiteral("Project Saved"));
+
+    p.settings.Prefix = 99;
+    QVERIFY(SaveProject(p, m_path, host));
+    QVERIFY(QFileInfo(m_path).lastModified() > past);
+}
+
+void TestProjectFile::readsOddValues_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("hex integer") << crlf("[ProjectSpecific]|Prefix=0x1F|") << "Prefix"
+                                 << "31";
+    QTest::newRow("text in integer") << crlf("[ProjectSpecific]|StartIndex=abc|") << "StartIndex"
+                                     << "1";
+    QTest::newRow("yes in flag") << crlf("[ProjectSpecific]|chkUseADPN=yes|") << "link"
+                                 << "ADPN";
+    QTest::newRow("flag any non-zero") << crlf("[ProjectSpecific]|chkPrefix=-7|") << "chkPrefix"
+                                       << "1";
+    QTest::newRow("link choices both 0") << crlf("[ProjectSpecific]|chkUseADPN=0|chkUseHD=0|") << "link"
+                                         << "none";
+    QTest::newRow("link choices both 1") << crlf("[ProjectSpecific]|chkUseADPN=1|chkUseHD=1|") << "link"
+                                         << "HD";
+    QTest::newRow("no FileExtension") << crlf("[ProjectSpecific]|Prefix=1|") << "FileExtension"
+                                      << "";
+    QTest::newRow("small letters") << crlf("[projectspecific]|fileextension=.php|") << "FileExtension"
+                                   << ".php";
+    QTest::newRow("underscore") << crlf("[ProjectSpecific]|DashSeparator=0|") << "radioDash"
+                                << "0";
+    QTest::newRow("NrArticles 0") << crlf("[ProjectSpecific]|NrArticles=0|") << "NrArticles"
+                                  << "1";
+    QTest::newRow("NrArticles 20000") << crlf("[ProjectSpecific]|NrArticles=20000|") << "NrArticles"
+                                      << "10000";
+    QTest::newRow("ProxyType 5") << crlf("[FTPSpecific]|ProxyType=5|") << "FTPProxyType"
+                                 << "5";
+    QTest::newRow("ProxyType 6") << crlf("[FTPSpecific]|ProxyType=6|") << "FTPProxyType"
+                                 << "-1";
+    QTest::newRow("UploadFrequency 4") << crlf("[FTPSpecific]|UploadFrequency=4|") << "comboUploadFrequency"
+                                       << "-1";
+    QTest::newRow("UploadFrequency -1") << crlf("[FTPSpecific]|UploadFrequency=-1|") << "comboUploadFrequency"
+                                        << "-1";
+    QTest::newRow("Port default") << crlf("[FTPSpecific]|Hostname=h|") << "FTPPort"
+                                  << "21";
+    QTest::newRow("Port empty") << crlf("[FTPSpecific]|Port=|") << "FTPPort"
+                                << "";
+    QTest::newRow("ProxyPort default") << crlf("[FTPSpecific]|Hostname=h|") << "FTPProxyPort"
+                                       << "0";
+    QTest::newRow("missing LATEST entry")
+        << crlf("[ProjectSpecific]|FRESH_Count=2||[LATEST]|File1=/b|") << "FilesToUpdate"
+        << "|/b";
+    QTest::newRow("Headlines count rules")
+        << crlf("[ProjectSpecific]|Headlines=1||[Headlines]|Headline0=a|Headline1=b|") << "HeadlineList"
+        << "a";
+    QTest::newRow("negative count") << crlf("[ProjectSpecific]|Headlines=-4|") << "HeadlineList"
+                                    << "";
+    QTest::newRow("ADPage continued")
+        << crlf("[ProjectSpecific]|TargetDirectory=/o|FileExtension=.html|AddToLast=1|LIndex=4|LHeadline=My Dogs|")
+        << "ADPage"
+        << "/o/my-dogs-4.html";
+    QTest::newRow("ADPage fresh") << crlf("[ProjectSpecific]|ArticleDirectoryName=iPhone tips|StartIndex=0|")
+                                  << "ADPage"
+                                  << "iphone-tips-0";
+}
+
+void TestProjectFile::readsOddValues()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, field);
+    QFETCH(QString, expected);
+    writeAll(m_path, file);
+    Project p;
+    RecordingHost host;
+    QVERIFY(LoadProject(p, m_path, host));
+    const ProjectSettings& s = p.settings;
+    QString actual;
+    if (field == QLatin1String("Prefix")) {
+        actual = QString::number(s.Prefix);
+    } else if (field == QLatin1String("StartIndex")) {
+        actual = QString::number(s.StartIndex);
+    } else if (field == QLatin1String("link")) {
+        actual = s.chkUseHD ? QStringLiteral("HD") : (s.chkUseADPN ? QStringLiteral("ADPN") : QStringLiteral("none"));
+        QVERIFY(!(s.chkUseHD && s.chkUseADPN));
+    } else if (field == QLatin1String("chkPrefix")) {
+        actual = QString::number(s.chkPrefix);
+    } else if (field == QLatin1String("FileExtension")) {
+        actual = s.FileExtension;
+    } else if (field == QLatin1String("radioDash")) {
+        actual = QString::number(s.radioDash);
+    } else if (field == QLatin1String("NrArticles")) {
+        actual = QString::number(s.NrArticles);
+    } else if (field == QLatin1String("FTPProxyType")) {
+        actual = QString::number(s.FTPProxyType);
+    } else if (field == QLatin1String("comboUploadFrequency")) {
+        actual = QString::number(s.comboUploadFrequency);
+    } else if (field == QLatin1String("FTPPort")) {
+        actual = s.FTPPort;
+    } else if (field == QLatin1String("FTPProxyPort")) {
+        actual = s.FTPProxyPort;
+    } else if (field == QLatin1String("FilesToUpdate")) {
+        actual = p.FilesToUpdate.join(u'|');
+    } else if (field == QLatin1String("HeadlineList")) {
+        actual = QString::fromUtf8(p.continuation.HeadlineList.join('|'));
+        QCOMPARE(p.continuation.FileNameList.size(), p.continuation.HeadlineList.size());
+    } else if (field == QLatin1String("ADPage")) {
+        actual = p.ADPage;
+    } else {
+        QFAIL("unknown field");
+    }
+    QCOMPARE(actual, expected);
+}
+
+void TestProjectFile::badInputLoadsDefaults_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QByteArray noise;
+    quint32 x = 7;
+    for (int i = 0; i < 100000; ++i) {
+        x = x * 1664525u + 1013904223u;
+        noise.append(char(x >> 24));
+    }
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("binary") << noise;
+    QTest::newRow("UTF-16, odd byte count") << QByteArray("\xFF\xFE[\0P\0]\0\r\0\n\0x", 13);
+    QTest::newRow("lines without =") << crlf("[ProjectSpecific]|HTMLTemplate|NrArticles|");
+    QTest::newRow("[] and =value") << crlf("[]|=value||[ProjectSpecific]|=x|");
+    QTest::newRow("10 MB line") << (crlf("[ProjectSpecific]|Prefix=") + QByteArray(10 * 1024 * 1024, '9') + "\r\n");
+    QTest::newRow("huge counts") << crlf("[ProjectSpecific]|Headlines=2000000000|FRESH_Count=0x7FFFFFFF|");
+}
+
+void TestProjectFile::badInputLoadsDefaults()
+{
+    QFETCH(QByteArray, file);
+    writeAll(m_path, file);
+    Project p;
+    RecordingHost host;
+    QVERIFY(LoadProject(p, m_path, host));
+    QCOMPARE(p.settings.Prefix, 0);
+    QCOMPARE(p.settings.NrArticles, 30);
+    QVERIFY(p.settings.HTMLTemplate.isEmpty());
+    QVERIFY(p.continuation.HeadlineList.size() <= 10000);
+    QVERIFY(p.FilesToUpdate.size() <= 10000);
+    QVERIFY(p.Unchanged);
+}
+
+void TestProjectFile::unreadableFileLeavesProjectAsItWas()
+{
+    Project p = fullProject();
+    p.Untitled = true;
+    p.Unchanged = false;
+    const QString folder = m_dir.filePath(QStringLiteral("Folder.prj"));
+    QVERIFY(QDir().mkpath(folder));
+    RecordingHost host;
+    host.windowTitle = QStringLiteral("Quorvel - Untitled");
+    QVERIFY(!LoadProject(p, folder, host));
+    QCOMPARE(host.messages.size(), 1);
+    QCOMPARE(host.messages[0].title, QStringLiteral("Warning"));
+    QCOMPARE(host.messages[0].icon, MessageIcon::Warning);
+    QVERIFY2(host.messages[0].text.contains(QLatin1String("Folder.prj")), qPrintable(host.messages[0].text));
+    QVERIFY(p.Untitled);
+    QVERIFY(!p.Unchanged);
+    QVERIFY(p.ProjectPath.isEmpty());
+    QCOMPARE(host.windowTitle, QStringLiteral("Quorvel - Untitled"));
+    compareProjects(p, fullProject());
+
+    // Saving over something that cannot be read first writes nothing.
+    QVERIFY(!SaveProject(p, folder, host));
+    QCOMPARE(host.messages.last().title, QStringLiteral("Warning"));
+    QVERIFY(QFileInfo(folder).isDir());
+    QVERIFY(!p.Unchanged);
+
+    writeAll(m_path, crlf("[ProjectSpecific]|Prefix=5|"));
+    QFile::setPermissions(m_path, QFileDevice::WriteOwner);
+    QFile probe(m_path);
+    if (probe.open(QIODevice::ReadOnly)) {
+        QSKIP("running with rights that read any file");
+    }
+    QVERIFY(!LoadProject(p, m_path, host));
+    QVERIFY(host.messages.last().text.contains(QLatin1String("My Site.prj")));
+    QCOMPARE(p.settings.Prefix, -3);
+    QVERIFY(!SaveProject(p, m_path, host));
+    QFile::setPermissions(m_path, QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+    QCOMPARE(readAll(m_path), crlf("[ProjectSpecific]|Prefix=5|"));
+}
+
+void TestProjectFile::saveFailureNamesFileAndKeepsUnchanged()
+{
+    Project p;
+    p.Unchanged = false;
+    const QString path = m_dir.filePath(QStringLiteral("no-such-folder/My Site.prj"));
+    RecordingHost host;
+    QVERIFY(!SaveProject(p, path, host));
+    QCOMPARE(host.messages.size(), 1);
+    const RecordingHost::Message& m = host.messages[0];
+    QCOMPARE(m.title, QStringLiteral("Warning"));
+    QCOMPARE(m.icon, MessageIcon::Warning);
+    QVERIFY2(m.text.contains(QLatin1String("MY SITE.PRJ")), qPrintable(m.text));
+    QVERIFY2(m.text.contains(QLatin1String("Archive")), qPrintable(m.text));
+    QVERIFY(!p.Unchanged);
+    QVERIFY(!p.Untitled);
+    QCOMPARE(p.ProjectPath, path);
+    QCOMPARE(host.windowTitle, QStringLiteral("Quorvel - My Site"));
+}
+
+void TestProjectFile::passwordsStoredProtectedAndReadPlain()
+{
+    Project p;
+    p.settings.FTPPassword = QStringLiteral("hunter2");
+    RecordingHost host;
+    QVERIFY(SaveProject(p, m_path, host));
+    const QByteArray bytes = readAll(m_path);
+    QVERIFY(!bytes.contains("hunter2"));
+    const IniDocument ini = IniDocument::fromBytes(bytes);
+    QVERIFY(!ini.value("FTPSpecific", "Password").isEmpty());
+    QCOMPARE(ini.value("FTPSpecific", "ProxyPassword"), QByteArray());
+    for (const RecordingHost::Message& m : std::as_const(host.messages)) {
+        QVERIFY(!m.text.contains(QLatin1String("hunter2")));
+    }
+
+    // A plain password, as older or hand-edited files hold it, reads as it stands and is protected
+    // at the next save.
+    writeAll(m_path, crlf("[FTPSpecific]|Password=plain pw|ProxyPassword=c2VjcmV0|"));
+    Project q;
+    QVERIFY(LoadProject(q, m_path, host));
+    QCOMPARE(q.settings.FTPPassword, QStringLiteral("plain pw"));
+    QCOMPARE(q.settings.FTPProxyPassword, QStringLiteral("c2VjcmV0")); // Base64 that does not decrypt
+    QVERIFY(SaveProject(q, m_path, host));
+    QVERIFY(!readAll(m_path).contains("plain pw"));
+    Project r;
+    QVERIFY(LoadProject(r, m_path, host));
+    QCOMPARE(r.settings.FTPPassword, QStringLiteral("plain pw"));
+    QCOMPARE(r.settings.FTPProxyPassword, QStringLiteral("c2VjcmV0"));
+}
+
+QTEST_GUILESS_MAIN(TestProjectFile)
+#include "TestProjectFile.moc"
