@@ -146,10 +146,25 @@ QByteArray normalizeLineBreaks(QByteArrayView text)
 {
     QByteArray out;
     out.reserve(text.size() + text.size() / 32 + 2);
+    // Lines already ended by CR LF stay as they are: they are copied in runs, not line by line.
+    const char* runStart = nullptr;
+    const char* runEnd = nullptr;
+    const char* const textEnd = text.data() + text.size();
     forEachLine(text, CodePage::isUtf8(), [&](const char* b, const char* e) {
-        out.append(b, e - b);
+        if (!runStart) {
+            runStart = b;
+        }
+        if (textEnd - e >= 2 && e[0] == '\r' && e[1] == '\n') {
+            runEnd = e + 2;
+            return;
+        }
+        out.append(runStart, e - runStart);
         out.append("\r\n", 2);
+        runStart = nullptr;
     });
+    if (runStart) {
+        out.append(runStart, runEnd - runStart);
+    }
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -126,8 +127,17 @@ qsizetype indexOfCaseBlind(QByteArrayView haystack, QByteArrayView needle, qsize
     const QByteArray upperNeedle = upperAscii(needle);
     const char first = upperNeedle[0];
     const qsizetype last = haystack.size() - needle.size();
+    // Markers and tokens mostly start with "<" or "%": a first character that is no letter has one
+    // form only, and memchr finds its places much faster than a loop over every byte.
+    const bool firstIsLetter = first >= 'A' && first <= 'Z';
     for (qsizetype i = std::max<qsizetype>(from, 0); i <= last; ++i) {
-        if (upper(haystack[i]) != first) {
+        if (!firstIsLetter) {
+            const void* hit = std::memchr(haystack.data() + i, first, size_t(last - i + 1));
+            if (!hit) {
+                return -1;
+            }
+            i = static_cast<const char*>(hit) - haystack.data();
+        } else if (upper(haystack[i]) != first) {
             continue;
         }
         qsizetype j = 1;
