@@ -1,0 +1,68 @@
+#include "FtpSettings.h"
+
+#include "MessageHost.h"
+#include "Project.h"
+#include "ProjectSettings.h"
+#include "TextHelpers.h"
+
+#include <iterator>
+
+namespace {
+
+int wholeNumberOr(const QString& text, int fallback)
+{
+    bool ok = false;
+    const int value = TextHelpers::parseInteger(text, &ok);
+    return ok ? value : fallback;
+}
+
+} // namespace
+
+void ApplyFtpSettings(const ProjectSettings& settings, FtpClientSettings& client)
+{
+    client.host = settings.FTPHostname;
+    client.port = wholeNumberOr(settings.FTPPort, 21);
+    client.username = settings.FTPUsername;
+    client.password = settings.FTPPassword;
+    client.passive = settings.FTPPassive;
+    if (!settings.FTPUseProxy) {
+        client.proxyKind = ProxyKind::None;
+    } else if (settings.FTPProxyType >= 0 && settings.FTPProxyType < int(std::size(ProxyTypeNames))) {
+        // The list's order is the enum's order after None.
+        client.proxyKind = static_cast<ProxyKind>(settings.FTPProxyType + 1);
+    }
+    client.proxyHost = settings.FTPProxyHostname;
+    client.proxyUsername = settings.FTPProxyUsername;
+    client.proxyPassword = settings.FTPProxyPassword;
+    client.proxyPort = wholeNumberOr(settings.FTPProxyPort, 0);
+}
+
+QString RemoteDirectory(const QString& ftpDirectory)
+{
+    QString directory = ftpDirectory;
+    directory.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return directory;
+}
+
+bool testConnection(const Project& project, FtpClient& client, MessageHost& host)
+{
+    ApplyFtpSettings(project.settings, client.settings());
+    const QString directory = RemoteDirectory(project.settings.FTPDirectory);
+    const bool ok = client.connectAndLogin() && (directory.isEmpty() || client.changeDirectory(directory));
+    if (!ok) {
+        const QString message = client.errorString();
+        if (client.connected()) {
+            client.disconnect();
+        }
+        host.showMessage(QStringLiteral("Warning"),
+                         QStringLiteral("The connection could not be established due to the following error: "
+                                        "\r\n\r\n") +
+                             message,
+                         MessageIcon::Warning, MessageButtons::Ok);
+        return false;
+    }
+    client.disconnect();
+    host.showMessage(QStringLiteral("Connect OK"), QStringLiteral("The connection has been successfully established."),
+                     MessageIcon::Information, MessageButtons::Ok);
+    return true;
+}

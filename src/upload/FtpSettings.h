@@ -1,0 +1,23 @@
+#pragma once
+
+#include "FtpClient.h"
+
+#include <QString>
+
+class MessageHost;
+class Project;
+struct ProjectSettings;
+
+// Copies a project's FTP settings into the client's settings for the next connection. Port texts
+// that are not whole numbers give 21 (server) and 0 (proxy); with the proxy switched off the kind is
+// none; a proxy type index outside the list leaves the kind as it was. Time-outs are not touched.
+void ApplyFtpSettings(const ProjectSettings& settings, FtpClientSettings& client);
+
+// The directory files are put into: FTPDirectory with every backslash turned into "/". Empty means
+// the directory the server gives after log-in.
+QString RemoteDirectory(const QString& ftpDirectory);
+
+// "Test This Connection": applies the project's settings, connects, changes into the remote
+// directory when one is set, disconnects, and tells the host "Connect OK" or a "Warning" with the
+// client's error. Returns true when the connection worked.
+bool testConnection(const Project& project, FtpClient& client, MessageHost& host);

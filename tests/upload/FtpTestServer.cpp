@@ -1,0 +1,278 @@
+#include "FtpTestServer.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <csignal>
+#include <pwd.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+
+const QString Python = QStringLiteral("/usr/bin/python3");
+const QString FixtureDir = QStringLiteral(QUORVEL_TEST_DATA "/fixtures/");
+constexpr int StartTimeoutMs = 15000;
+
+// The throwaway account vsftpd serves (a system user without a login shell) and the PAM service that
+// checks its password without asking for a valid shell.
+const QString VsftpdUser = QStringLiteral("quorvelftp");
+const QString VsftpdPassword = QStringLiteral("quorvel-ftp-test");
+const QString PamService = QStringLiteral("quorvel-ftp-test");
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) {
+        return 0;
+    }
+    return probe.serverPort();
+}
+
+bool runQuietly(const QString& program, const QStringList& arguments, const QByteArray& input = QByteArray())
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted()) {
+        return false;
+    }
+    process.write(input);
+    process.closeWriteChannel();
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+} // namespace
+
+FtpTestServer::FtpTestServer() = default;
+
+FtpTestServer::~FtpTestServer()
+{
+    stop();
+}
+
+bool FtpTestServer::fail(const QString& message)
+{
+    m_error = message;
+    stop();
+    return false;
+}
+
+void FtpTestServer::stop()
+{
+    if (!m_process) {
+        return;
+    }
+    if (m_process->state() != QProcess::NotRunning) {
+        // Each peer runs in its own process group, so the sessions it forked stop with it.
+        const pid_t group = pid_t(m_process->processId());
+        ::kill(-group, SIGTERM);
+        if (!m_process->waitForFinished(3000)) {
+            ::kill(-group, SIGKILL);
+            m_process->waitForFinished(3000);
+        }
+        ::kill(-group, SIGKILL);
+    }
+    m_process.reset();
+    m_port = 0;
+}
+
+QStringList FtpTestServer::proxyLog() const
+{
+    QFile file(m_workDir.filePath(QStringLiteral("proxy.log")));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool FtpTestServer::startScript(const QString& script, const QStringList& arguments)
+{
+    stop();
+    m_error.clear();
+    m_process = std::make_unique<QProcess>();
+    m_process->setChildProcessModifier([] { ::setsid(); });
+    m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    m_process->start(Python, QStringList{FixtureDir + script} + arguments);
+    if (!m_process->waitForStarted()) {
+        return fail(QStringLiteral("Could not start %1: %2").arg(script, m_process->errorString()));
+    }
+    const QDeadlineTimer deadline(StartTimeoutMs);
+    QByteArray output;
+    while (!output.contains('\n')) {
+        if (deadline.hasExpired() || !m_process->waitForReadyRead(int(deadline.remainingTime()))) {
+            return fail(QStringLiteral("%1 did not report READY: %2")
+                            .arg(script, QString::fromUtf8(m_process->readAllStandardError())));
+        }
+        output += m_process->readAllStandardOutput();
+    }
+    const QByteArray line = output.left(output.indexOf('\n')).trimmed();
+    if (!line.startsWith("READY ")) {
+        return fail(QStringLiteral("%1 said: %2").arg(script, QString::fromUtf8(line)));
+    }
+    m_port = quint16(line.mid(6).toUInt());
+    return true;
+}
+
+bool FtpTestServer::startPyftpdlib(const QString& root, const QStringList& faults, const QString& listenHost)
+{
+    m_user = QStringLiteral("tester");
+    m_password = QStringLiteral("secret");
+    return startScript(QStringLiteral("ftp_server.py"),
+                       QStringList{QStringLiteral("--user"), m_user, QStringLiteral("--password"), m_password,
+                                   QStringLiteral("--root"), root, QStringLiteral("--host"), listenHost} +
+                           faults);
+}
+
+bool FtpTestServer::startScriptedProxy(quint16 serverPort, const QString& convention, const QString& target,
+                                       const QString& proxyUser, const QString& proxyPassword)
+{
+    return startScript(QStringLiteral("ftp_proxy.py"),
+                       {QStringLiteral("--server-port"), QString::number(serverPort), QStringLiteral("--convention"),
+                        convention, QStringLiteral("--target"), target, QStringLiteral("--proxy-user"), proxyUser,
+                        QStringLiteral("--proxy-password"), proxyPassword, QStringLiteral("--log"),
+                        m_workDir.filePath(QStringLiteral("proxy.log"))});
+}
+
+// Starts a daemon that takes its port from its configuration and waits until it greets.
+bool FtpTestServer::startAndWaitForPort(const QString& program, const QStringList& arguments)
+{
+    m_process = std::make_unique<QProcess>();
+    m_process->setChildProcessModifier([] { ::setsid(); });
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    m_process->start(program, arguments);
+    if (!m_process->waitForStarted()) {
+        return fail(QStringLiteral("Could not start %1: %2").arg(program, m_process->errorString()));
+    }
+    const QDeadlineTimer deadline(StartTimeoutMs);
+    while (!deadline.hasExpired()) {
+        if (m_process->state() == QProcess::NotRunning) {
+            return fail(QStringLiteral("%1 stopped: %2").arg(program, QString::fromUtf8(m_process->readAll())));
+        }
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, m_port);
+        if (probe.waitForConnected(500)) {
+            probe.waitForReadyRead(2000);
+            if (probe.readAll().startsWith("220")) {
+                return true;
+            }
+        }
+        QThread::msleep(100);
+    }
+    const quint16 port = m_port;
+    return fail(QStringLiteral("%1 did not greet on port %2: %3")
+                    .arg(program)
+                    .arg(port)
+                    .arg(QString::fromUtf8(m_process->readAll())));
+}
+
+bool FtpTestServer::startVsftpd(const QString& root)
+{
+    stop();
+    m_error.clear();
+    m_skipReason.clear();
+    const QString vsftpd = QStringLiteral("/usr/sbin/vsftpd");
+    if (!QFileInfo::exists(vsftpd)) {
+        m_skipReason = QStringLiteral("vsftpd is not installed");
+        return fail(m_skipReason);
+    }
+    if (::geteuid() != 0) {
+        m_skipReason = QStringLiteral("vsftpd needs root to create its test user and to log users in");
+        return fail(m_skipReason);
+    }
+    if (!::getpwnam(VsftpdUser.toUtf8().constData()) &&
+        !runQuietly(QStringLiteral("useradd"),
+                    {QStringLiteral("-r"), QStringLiteral("-M"), QStringLiteral("-d"), QStringLiteral("/"),
+                     QStringLiteral("-s"), QStringLiteral("/usr/sbin/nologin"), VsftpdUser}) &&
+        !::getpwnam(VsftpdUser.toUtf8().constData())) { // another test may have made it meanwhile
+        return fail(QStringLiteral("Could not create the system user %1").arg(VsftpdUser));
+    }
+    if (!runQuietly(QStringLiteral("chpasswd"), {}, (VsftpdUser + QLatin1Char(':') + VsftpdPassword).toUtf8())) {
+        return fail(QStringLiteral("Could not set the password of %1").arg(VsftpdUser));
+    }
+    const QString pamFile = QStringLiteral("/etc/pam.d/") + PamService;
+    if (!QFileInfo::exists(pamFile) &&
+        !writeFile(pamFile, "auth required pam_unix.so\naccount required pam_unix.so\n")) {
+        return fail(QStringLiteral("Could not write %1").arg(pamFile));
+    }
+    QDir().mkpath(QStringLiteral("/var/run/vsftpd/empty"));
+    const passwd* account = ::getpwnam(VsftpdUser.toUtf8().constData());
+    if (!account || ::chown(QFile::encodeName(root).constData(), account->pw_uid, account->pw_gid) != 0) {
+        return fail(QStringLiteral("Could not hand %1 to %2").arg(root, VsftpdUser));
+    }
+    m_user = VsftpdUser;
+    m_password = VsftpdPassword;
+    m_port = freePort();
+    const quint16 passiveFirst = freePort();
+    const QString config = QStringLiteral("listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=%1\n"
+                                          "background=NO\nanonymous_enable=NO\nlocal_enable=YES\nwrite_enable=YES\n"
+                                          "local_umask=022\nlocal_root=%2\nchroot_local_user=YES\n"
+                                          "allow_writeable_chroot=YES\nsecure_chroot_dir=/var/run/vsftpd/empty\n"
+                                          "pasv_enable=YES\npasv_min_port=%3\npasv_max_port=%4\nport_enable=YES\n"
+                                          "connect_from_port_20=NO\nseccomp_sandbox=NO\nisolate_network=NO\n"
+                                          "pam_service_name=%5\nuserlist_enable=NO\nftpd_banner=Test server ready.\n")
+                               .arg(m_port)
+                               .arg(root)
+                               .arg(passiveFirst)
+                               .arg(qMin(passiveFirst + 50, 65535))
+                               .arg(PamService);
+    const QString configPath = m_workDir.filePath(QStringLiteral("vsftpd.conf"));
+    if (!writeFile(configPath, config.toUtf8())) {
+        return fail(QStringLiteral("Could not write %1").arg(configPath));
+    }
+    return startAndWaitForPort(vsftpd, {configPath});
+}
+
+bool FtpTestServer::startFtpProxy(quint16 serverPort, bool magicUser)
+{
+    stop();
+    m_error.clear();
+    m_skipReason.clear();
+    const QString program = QStringLiteral("/usr/sbin/ftp-proxy");
+    if (!QFileInfo::exists(program)) {
+        m_skipReason = QStringLiteral("ftp-proxy is not installed");
+        return fail(m_skipReason);
+    }
+    if (::geteuid() != 0) {
+        m_skipReason = QStringLiteral("ftp-proxy needs root to switch to the user nobody");
+        return fail(m_skipReason);
+    }
+    // The proxy runs as nobody and must be able to write its log.
+    QFile::setPermissions(m_workDir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                QFileDevice::ReadOther | QFileDevice::ExeOther |
+                                                QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+    const QString logDir = m_workDir.filePath(QStringLiteral("log"));
+    QDir().mkpath(logDir);
+    QFile::setPermissions(logDir, QFileDevice::Permissions(0x7777));
+    m_port = freePort();
+    const int passive = freePort();
+    const int active = freePort();
+    const QString config =
+        QStringLiteral("ServerType standalone\nListen 127.0.0.1\nPort %1\nDestinationAddress 127.0.0.1\n"
+                       "DestinationPort %2\nDestinationTransferMode client\nPassiveMinDataPort %3\n"
+                       "PassiveMaxDataPort %4\nActiveMinDataPort %5\nActiveMaxDataPort %6\nSameAddress yes\n"
+                       "User nobody\nGroup nogroup\nLogDestination %7/ftp-proxy.log\nTimeOut 300\n"
+                       "AllowMagicUser %8\n")
+            .arg(m_port)
+            .arg(serverPort)
+            .arg(passive)
+            .arg(qMin(passive + 50, 65535))
+            .arg(active)
+            .arg(qMin(active + 50, 65535))
+            .arg(logDir, magicUser ? QStringLiteral("yes") : QStringLiteral("no"));
+    const QString configPath = m_workDir.filePath(QStringLiteral("ftp-proxy.conf"));
+    if (!writeFile(configPath, config.toUtf8())) {
+        return fail(QStringLiteral("Could not write %1").arg(configPath));
+    }
+    return startAndWaitForPort(program, {QStringLiteral("-d"), QStringLiteral("-n"), QStringLiteral("-f"), configPath});
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+// Real FTP peers on loopback for tests. One object runs one process: a pyftpdlib server
+// (fixtures/ftp_server.py, with optional faults), vsftpd, the scripted proxy (fixtures/ftp_proxy.py)
+// or the real ftp-proxy. Every start picks a free port; the destructor always stops the process.
+//
+//   FtpTestServer server;
+//   QVERIFY2(server.startPyftpdlib(root.path()), qPrintable(server.errorString()));
+//   client.settings().host = QStringLiteral("127.0.0.1");
+//   client.settings().port = server.port();
+//   client.settings().username = server.user();  client.settings().password = server.password();
+//
+// vsftpd needs root (it creates a throwaway system user); when it cannot run, startVsftpd() fails and
+// skipReason() says why, so a test can QSKIP. ftp-proxy likewise.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class FtpTestServer
+{
+public:
+    FtpTestServer();
+    ~FtpTestServer();
+    FtpTestServer(const FtpTestServer&) = delete;
+    FtpTestServer& operator=(const FtpTestServer&) = delete;
+
+    // pyftpdlib serving root to user()/password(). faults are ftp_server.py options, e.g.
+    // {"--refuse-stor", "bad*"}, {"--stall-after", "5"}, {"--greeting", "longline"}.
+    bool startPyftpdlib(const QString& root, const QStringList& faults = {},
+                        const QString& listenHost = QStringLiteral("127.0.0.1"));
+    // vsftpd, chrooted to root, which is handed to the throwaway system user.
+    bool startVsftpd(const QString& root);
+    // The scripted proxy in front of a server on 127.0.0.1:serverPort. convention is one of
+    // usersite, site, open, userpass, transparent; target is the host name the client must name.
+    bool startScriptedProxy(quint16 serverPort, const QString& convention, const QString& target,
+                            const QString& proxyUser = QString(), const QString& proxyPassword = QString());
+    // The real ftp-proxy in front of 127.0.0.1:serverPort. magicUser: the destination comes from
+    // "USER user@host:port" (the User Site convention); otherwise every session goes to serverPort.
+    bool startFtpProxy(quint16 serverPort, bool magicUser);
+
+    void stop();
+    quint16 port() const { return m_port; }
+    QString user() const { return m_user; }
+    QString password() const { return m_password; }
+    QString errorString() const { return m_error; }
+    // Why a peer that this machine lacks could not run (empty when it ran or failed otherwise).
+    QString skipReason() const { return m_skipReason; }
+    // Lines the scripted proxy received, in order.
+    QStringList proxyLog() const;
+
+private:
+    bool startScript(const QString& script, const QStringList& arguments);
+    bool startAndWaitForPort(const QString& program, const QStringList& arguments);
+    bool fail(const QString& message);
+
+    std::unique_ptr<QProcess> m_process;
+    QTemporaryDir m_workDir;
+    quint16 m_port = 0;
+    QString m_user = QStringLiteral("tester");
+    QString m_password = QStringLiteral("secret");
+    QString m_error;
+    QString m_skipReason;
+};
