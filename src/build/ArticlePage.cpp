@@ -83,24 +83,20 @@ void replaceArticleTokens(QByteArray& text, const QList<QPair<QByteArray, QByteA
 
 QByteArray StripTitleItalics(const QByteArray& text)
 {
-    const QByteArray upper = TextHelpers::upperAscii(text);
-    const qsizetype open = upper.indexOf("<TITLE>");
+    const qsizetype open = TextHelpers::indexOfCaseBlind(text, "<TITLE>");
     if (open < 0) {
         return text;
     }
     const qsizetype inner = open + 7;
-    const qsizetype close = upper.indexOf("</TITLE>", inner);
+    const qsizetype close = TextHelpers::indexOfCaseBlind(text, "</TITLE>", inner);
     if (close < 0) {
         return text;
     }
     QByteArray title = text.sliced(inner, close - inner);
-    QByteArray upperTitle = upper.sliced(inner, close - inner);
     for (const char* tag : {"<I>", "</I>"}) {
-        const qsizetype at = upperTitle.indexOf(tag);
+        const qsizetype at = TextHelpers::indexOfCaseBlind(title, tag);
         if (at >= 0) {
-            const qsizetype length = qstrlen(tag);
-            title.remove(at, length);
-            upperTitle.remove(at, length);
+            title.remove(at, qstrlen(tag));
         }
     }
     return text.first(inner) + title + text.sliced(close);
@@ -144,8 +140,11 @@ ArticlePage BuildArticlePage(const ArticleTemplate& articleTemplate, const Artic
     }
     const QByteArray pageName = CodePage::encode(entry.PageName);
     const QByteArray link = "<a href=\"" + pageName + "\">" + entry.Keyword + "</a>";
-    text = replaceAllCaseBlind(text, "%CLICKABLEKEYWORD%", link);
-    page.text = TextFile::normalizeLineBreaks(text);
+    QByteArray linked = replaceAllCaseBlind(text, "%CLICKABLEKEYWORD%", link);
+    // The lines are split and joined again only when the link went in: otherwise the text already
+    // has its final form.
+    page.text =
+        linked.size() == text.size() && linked == text ? std::move(text) : TextFile::normalizeLineBreaks(linked);
     return page;
 }
 
