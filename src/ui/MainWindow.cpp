@@ -1,0 +1,804 @@
+#include "MainWindow.h"
+
+#include "ClickableLabel.h"
+#include "DataFolder.h"
+#include "DefineFilesDialog.h"
+#include "FileDialogs.h"
+#include "GradientPanel.h"
+#include "ImageButton.h"
+#include "MessageBoxes.h"
+#include "PathEdit.h"
+#include "WebSite.h"
+#include "WindowPlacement.h"
+#include "WindowRunHost.h"
+
+#ifdef QUORVEL_HAVE_PROJECT_FILE
+#include "ProjectFile.h"
+#endif
+#ifdef QUORVEL_HAVE_GENERATION_RUN
+#include "GenerationRun.h"
+#endif
+#ifdef QUORVEL_HAVE_DIRECTORY_PHASES
+#include "DirectoryPhases.h"
+#endif
+#ifdef QUORVEL_HAVE_UPLOAD_PHASES
+#include "UploadPhases.h"
+#endif
+#ifdef QUORVEL_HAVE_FTP_TEST
+#include "FtpClient.h"
+#include "FtpSettings.h"
+#endif
+#ifdef QUORVEL_HAVE_SCHEDULED_RUN
+#include "ScheduledRun.h"
+#endif
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+// Texts of the heading bar and the status panel, by page.
+struct PageTexts
+{
+    const char* heading;
+    const char* statusTitle;
+    const char* status;
+};
+const PageTexts PageTable[] = {
+    {"My Projects", "Welcome to Quorvel",
+     "In this screen you can choose to start building a new article project, open an existing project that was "
+     "previously saved on your hard-disk, or save your current project."},
+    {"My Articles", "Select and configure article settings",
+     "Configure your articles for the project as you prefer. Choose templates, names and descriptions, and select "
+     "what articles are part of your project in the end."},
+    {"Settings", "Configure program settings",
+     "Change your settings and specify how websites are built. Configure program working parameters and change "
+     "output options. Get in complete control of the result."},
+    {"Configure FTP", "Change your FTP server and information",
+     "Modify your FTP server information for uploading the data to your server. You can also specify a proxy if you "
+     "are having a connection that uses one."},
+    {"Go!", "Start building websites!",
+     "Begin building your content! Produce lightning-fast results by a simple click of the button! Completely "
+     "automated and extremely fast!"},
+};
+
+const QColor ShownPageLabel(204, 0, 0);
+const QColor OtherPageLabel(255, 128, 128);
+
+// Navigation buttons stand in a row at the right of the header, one button width plus a gap apart;
+// each caption label is centred under its button.
+constexpr int NavigationButtonWidth = 84;
+constexpr int NavigationButtonStep = 94;
+constexpr int NavigationRightMargin = 16;
+constexpr int NavigationLabelOffset[] = {0, 4, -11, 4, -20};
+constexpr int NavigationLabelPadding = 12;
+constexpr int NavigationButtonTop = 40;
+constexpr int NavigationLabelTop = 128;
+constexpr int HeaderHeight = 169;
+constexpr int BarHeight = 65;
+
+void applyStyleSheet()
+{
+    if (!qApp->styleSheet().isEmpty()) {
+        return;
+    }
+    QFile file(QStringLiteral(":/quorvel/style.qss"));
+    if (file.open(QIODevice::ReadOnly)) {
+        qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
+    }
+}
+
+void setLabelColor(QLabel* label, const QColor& color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    label->setStyleSheet(QStringLiteral("color: ") + color.name() + u';');
+}
+
+QString projectsFolder()
+{
+    return dataFilePath(QStringLiteral("Projects"));
+}
+
+// Removes one double quote at the start and one at the end, as file choosers add them around paths
+// that hold a blank.
+QString withoutEnclosingQuotes(QString text)
+{
+    if (!text.isEmpty() && text.front() == u'"') {
+        text.remove(0, 1);
+    }
+    if (!text.isEmpty() && text.back() == u'"') {
+        text.chop(1);
+    }
+    return text;
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QWidget(parent), m_host(std::make_unique<WindowRunHost>(*this))
+{
+    setObjectName(QStringLiteral("TMainForm"));
+    applyStyleSheet();
+    setMinimumSize(778, 665);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* header = new GradientPanel(Qt::white, QColor(255, 226, 226), this);
+    header->setObjectName(QStringLiteral("Header"));
+    header->setFixedHeight(HeaderHeight);
+    buildHeader(header);
+    layout->addWidget(header);
+
+    auto* headingBar = new GradientPanel(QColor(255, 240, 240), Qt::white, this);
+    headingBar->setFixedHeight(BarHeight);
+    auto* headingLayout = new QHBoxLayout(headingBar);
+    headingLayout->setContentsMargins(20, 0, 20, 0);
+    lblText = new QLabel(headingBar);
+    lblText->setObjectName(QStringLiteral("lblText"));
+    headingLayout->addWidget(lblText);
+    layout->addWidget(headingBar);
+
+    auto* pageArea = new GradientPanel(Qt::white, QColor(255, 246, 246), this);
+    auto* pageLayout = new QVBoxLayout(pageArea);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    Notebook = new QStackedWidget(pageArea);
+    Notebook->setObjectName(QStringLiteral("Notebook"));
+    Notebook->addWidget(buildProjectsPage());
+    Notebook->addWidget(buildArticlesPage());
+    Notebook->addWidget(buildSettingsPage());
+    Notebook->addWidget(buildFtpPage());
+    Notebook->addWidget(buildGoPage());
+    pageLayout->addWidget(Notebook);
+    layout->addWidget(pageArea, 1);
+
+    auto* statusPanel = new GradientPanel(QColor(255, 236, 236), QColor(255, 214, 214), this);
+    statusPanel->setFixedHeight(BarHeight);
+    auto* statusLayout = new QVBoxLayout(statusPanel);
+    statusLayout->setContentsMargins(20, 6, 20, 6);
+    statusLayout->setSpacing(2);
+    lblStatusTitle = new QLabel(statusPanel);
+    lblStatusTitle->setObjectName(QStringLiteral("lblStatusTitle"));
+    lblStatus = new QLabel(statusPanel);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setWordWrap(true);
+    lblStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    statusLayout->addWidget(lblStatusTitle);
+    statusLayout->addWidget(lblStatus, 1);
+    layout->addWidget(statusPanel);
+
+    connect(Notebook, &QStackedWidget::currentChanged, this, &TMainForm::NotebookPageChanged);
+    for (const char* name : {"btnNew", "btnLoad", "btnSave", "btnSaveAs", "btnHelp", "BitBtn1", "BitBtn2"}) {
+        QPushButton* button = findChild<QPushButton*>(QString::fromLatin1(name));
+        const QString which = QString::fromLatin1(name);
+        connect(button, &QPushButton::clicked, this, [this, which] {
+            if (which == u"btnNew") {
+                btnNewClick();
+            } else if (which == u"btnLoad") {
+                btnLoadClick();
+            } else if (which == u"btnSave") {
+                (void)btnSaveClick();
+            } else if (which == u"btnSaveAs") {
+                (void)btnSaveAsClick();
+            } else if (which == u"btnHelp") {
+                openWebPage(WebSite::helpPage());
+            } else {
+                openWebPage(WebSite::homePage());
+            }
+        });
+    }
+    connectEdits();
+    FormCreate();
+
+    resize(778, 665);
+    FormResize();
+}
+
+TMainForm::~TMainForm() = default;
+
+int TMainForm::currentPage() const
+{
+    return Notebook->currentIndex();
+}
+
+void TMainForm::FormCreate()
+{
+    m_project = Project{};
+    m_project.Untitled = true;
+    m_project.Unchanged = false;
+    m_project.AutoRun = false;
+    m_project.UpdateADPage();
+    // Controls start as a new project shows them; ADPage and chkAutoIncrease start disabled and wait
+    // for the first run of their rules.
+    m_mirroring = true;
+    chkAutoIncrease->setEnabled(false);
+    ADPage->setEnabled(false);
+    m_mirroring = false;
+    showProject();
+    chkAutoIncrease->setEnabled(false);
+    ADPage->setEnabled(false);
+    FTPUseProxyRule();
+    btnProcessAndUpload->setText(QStringLiteral("Process And Upload All Files Now!"));
+    setWindowTitle(m_project.windowTitle());
+
+    navigate(MyProjects);
+    NotebookPageChanged(MyProjects);
+
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    setArticleFolder(QFileInfo(desktop).isDir() ? desktop : QDir::homePath());
+}
+
+// ---- Navigation and page texts ----
+
+void TMainForm::navigate(int page)
+{
+    for (int i = 0; i < m_navLabels.size(); ++i) {
+        setLabelColor(m_navLabels[i], i == page ? ShownPageLabel : OtherPageLabel);
+        m_navButtons[i]->setChecked(i == page);
+        m_navButtons[i]->update();
+    }
+    Notebook->setCurrentIndex(page);
+}
+
+void TMainForm::NotebookPageChanged(int page)
+{
+    if (page < 0 || page >= 5) {
+        return;
+    }
+    lblText->setText(QString::fromLatin1(PageTable[page].heading));
+    lblStatusTitle->setText(QString::fromLatin1(PageTable[page].statusTitle));
+    lblStatus->setText(QString::fromLatin1(PageTable[page].status));
+}
+
+void TMainForm::FormResize()
+{
+    // The labels keep their distance to the right edge; each button follows its label.
+    const int right = width();
+    const int count = int(m_navLabels.size());
+    for (int i = 0; i < count; ++i) {
+        const int buttonDistance =
+            NavigationRightMargin + NavigationButtonWidth + (count - 1 - i) * NavigationButtonStep;
+        const int labelDistance = buttonDistance + NavigationLabelOffset[i] + NavigationLabelPadding;
+        ClickableLabel* label = m_navLabels[i];
+        label->move(right - labelDistance, NavigationLabelTop);
+        m_navButtons[i]->move(label->x() + NavigationLabelOffset[i] + NavigationLabelPadding, NavigationButtonTop);
+    }
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    if (!m_placementRestored) {
+        m_placementRestored = true;
+        if (!WindowPlacement::restore(*this)) {
+            if (const QScreen* screen = this->screen()) {
+                QRect frame = frameGeometry();
+                frame.moveCenter(screen->availableGeometry().center());
+                move(frame.topLeft());
+            }
+        }
+    }
+    QWidget::showEvent(event);
+}
+
+void TMainForm::openWebPage(const QString& address)
+{
+    // A failure to open the browser is not reported.
+    (void)QDesktopServices::openUrl(QUrl(address));
+}
+
+// ---- Mirroring the project ----
+
+void TMainForm::showProject()
+{
+    const ProjectSettings& s = m_project.settings;
+    m_mirroring = true;
+    HTMLTemplate->lineEdit()->setText(s.HTMLTemplate);
+    ArticleTemplate->lineEdit()->setText(s.ArticleTemplate);
+    ArticleDirectoryName->setText(s.ArticleDirectoryName);
+    MetaDescription->setText(s.MetaDescription);
+    FilesListBox->clear();
+    FilesListBox->addItems(m_project.FilesListBox);
+
+    chkPrefix->setChecked(s.chkPrefix);
+    Prefix->setValue(s.Prefix);
+    chkAutoIncrease->setChecked(s.chkAutoIncrease);
+    radioDash->setChecked(s.radioDash);
+    radioUnderscore->setChecked(!s.radioDash);
+    FileExtension->setEditText(s.FileExtension);
+    chkNoDescription->setChecked(s.chkNoDescription);
+    TargetDirectory->lineEdit()->setText(s.TargetDirectory);
+    chkABold->setChecked(s.chkABold);
+    chkAItalic->setChecked(s.chkAItalic);
+    chkHItalic->setChecked(s.chkHItalic);
+    chkMakeURLs->setChecked(s.chkMakeURLs);
+    chkNoArticles->setChecked(s.chkNoArticles);
+    chkIncludeDescription->setChecked(s.chkIncludeDescription);
+    NrArticles->setValue(s.NrArticles);
+    StartIndex->setValue(s.StartIndex);
+    ADPage->setText(m_project.ADPage);
+    chkUseFRESH->setChecked(s.chkUseFRESH);
+    chkLinkToAD->setChecked(s.chkLinkToAD);
+    LinkToAD->lineEdit()->setText(s.LinkToAD);
+    chkUseADPN->setChecked(s.chkUseADPN);
+    chkUseHD->setChecked(s.chkUseHD);
+
+    FTPHostname->setText(s.FTPHostname);
+    FTPPort->setText(s.FTPPort);
+    FTPUsername->setText(s.FTPUsername);
+    FTPPassword->setText(s.FTPPassword);
+    FTPPassive->setChecked(s.FTPPassive);
+    FTPDirectory->setText(s.FTPDirectory);
+    FTPUseProxy->setChecked(s.FTPUseProxy);
+    FTPProxyHostname->setText(s.FTPProxyHostname);
+    FTPProxyPort->setText(s.FTPProxyPort);
+    FTPProxyUsername->setText(s.FTPProxyUsername);
+    FTPProxyPassword->setText(s.FTPProxyPassword);
+    FTPProxyType->setCurrentIndex(s.FTPProxyType);
+    chkEnableSchedule->setChecked(s.chkEnableSchedule);
+    comboUploadFrequency->setCurrentIndex(s.comboUploadFrequency);
+    m_mirroring = false;
+
+    chkPrefixRule();
+    chkNoArticlesRule();
+    FTPUseProxyRule();
+    chkEnableScheduleRule();
+    setWindowTitle(m_project.windowTitle());
+}
+
+void TMainForm::connectEdits()
+{
+    ProjectSettings& s = m_project.settings;
+    // A text field: writes the setting back, then runs the field's reaction.
+    auto text = [this](QLineEdit* edit, QString* field, void (TMainForm::*reaction)()) {
+        connect(edit, &QLineEdit::textChanged, this, [this, field, reaction](const QString& value) {
+            if (m_mirroring) {
+                return;
+            }
+            *field = value;
+            (this->*reaction)();
+        });
+    };
+    auto check = [this](QAbstractButton* box, bool* field, void (TMainForm::*reaction)()) {
+        connect(box, &QAbstractButton::toggled, this, [this, field, reaction](bool checked) {
+            if (m_mirroring) {
+                return;
+            }
+            *field = checked;
+            (this->*reaction)();
+        });
+    };
+    auto number = [this](QSpinBox* box, int* field, void (TMainForm::*reaction)()) {
+        connect(box, &QSpinBox::valueChanged, this, [this, field, reaction](int value) {
+            if (m_mirroring) {
+                return;
+            }
+            *field = value;
+            (this->*reaction)();
+        });
+    };
+
+    // ArticleDirectoryNameChange: the project changed and ADPage may follow.
+    void (TMainForm::*changedAndADPage)() = &TMainForm::UpdateADPage;
+    void (TMainForm::*changed)() = &TMainForm::markChanged;
+
+    // Path fields lose the quotes a chooser may add.
+    for (auto [edit, field] :
+         {std::pair{HTMLTemplate->lineEdit(), &s.HTMLTemplate},
+          std::pair{ArticleTemplate->lineEdit(), &s.ArticleTemplate}, std::pair{LinkToAD->lineEdit(), &s.LinkToAD}}) {
+        QLineEdit* e = edit;
+        QString* f = field;
+        connect(e, &QLineEdit::textChanged, this, [this, e, f] {
+            if (m_mirroring) {
+                return;
+            }
+            quoteRemoval(e);
+            *f = e->text();
+            markChanged();
+        });
+    }
+    text(ArticleDirectoryName, &s.ArticleDirectoryName, changedAndADPage);
+    text(MetaDescription, &s.MetaDescription, changedAndADPage);
+    text(TargetDirectory->lineEdit(), &s.TargetDirectory, changedAndADPage);
+    for (auto [edit, field] :
+         {std::pair{FTPHostname, &s.FTPHostname}, std::pair{FTPPort, &s.FTPPort},
+          std::pair{FTPUsername, &s.FTPUsername}, std::pair{FTPPassword, &s.FTPPassword},
+          std::pair{FTPDirectory, &s.FTPDirectory}, std::pair{FTPProxyHostname, &s.FTPProxyHostname},
+          std::pair{FTPProxyPort, &s.FTPProxyPort}, std::pair{FTPProxyUsername, &s.FTPProxyUsername},
+          std::pair{FTPProxyPassword, &s.FTPProxyPassword}}) {
+        text(edit, field, changedAndADPage);
+    }
+
+    check(chkPrefix, &s.chkPrefix, &TMainForm::chkPrefixClick);
+    check(chkNoArticles, &s.chkNoArticles, &TMainForm::chkNoArticlesClick);
+    check(chkIncludeDescription, &s.chkIncludeDescription, &TMainForm::chkNoArticlesClick);
+    for (auto [box, field] : {std::pair{chkAutoIncrease, &s.chkAutoIncrease}, std::pair{chkABold, &s.chkABold},
+                              std::pair{chkAItalic, &s.chkAItalic}, std::pair{chkHItalic, &s.chkHItalic},
+                              std::pair{chkMakeURLs, &s.chkMakeURLs}}) {
+        check(box, field, changedAndADPage);
+    }
+    for (auto [box, field] : {std::pair{chkNoDescription, &s.chkNoDescription}, std::pair{chkUseFRESH, &s.chkUseFRESH},
+                              std::pair{chkLinkToAD, &s.chkLinkToAD}, std::pair{FTPPassive, &s.FTPPassive}}) {
+        check(box, field, changed);
+    }
+    check(chkUseADPN, &s.chkUseADPN, changed);
+    check(chkUseHD, &s.chkUseHD, changed);
+    check(radioDash, &s.radioDash, changed);
+    check(FTPUseProxy, &s.FTPUseProxy, &TMainForm::FTPUseProxyClick);
+    check(chkEnableSchedule, &s.chkEnableSchedule, &TMainForm::chkEnableScheduleClick);
+
+    number(StartIndex, &s.StartIndex, changedAndADPage);
+    number(Prefix, &s.Prefix, changed);
+    number(NrArticles, &s.NrArticles, changed);
+
+    connect(FileExtension, &QComboBox::currentTextChanged, this, [this](const QString& value) {
+        if (m_mirroring) {
+            return;
+        }
+        m_project.settings.FileExtension = value;
+        UpdateADPage();
+    });
+    connect(FTPProxyType, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_mirroring) {
+            return;
+        }
+        m_project.settings.FTPProxyType = index;
+        markChanged();
+    });
+    connect(comboUploadFrequency, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_mirroring) {
+            return;
+        }
+        m_project.settings.comboUploadFrequency = index;
+        markChanged();
+    });
+}
+
+// ---- Enabling rules and edit reactions ----
+
+void TMainForm::markChanged()
+{
+    m_project.Unchanged = false;
+}
+
+void TMainForm::UpdateADPage()
+{
+    markChanged();
+    m_project.UpdateADPage();
+    if (ADPage->text() != m_project.ADPage) {
+        m_mirroring = true;
+        ADPage->setText(m_project.ADPage);
+        m_mirroring = false;
+    }
+}
+
+void TMainForm::quoteRemoval(QLineEdit* field)
+{
+    const QString cleaned = withoutEnclosingQuotes(field->text());
+    if (cleaned != field->text()) {
+        field->setText(cleaned);
+    }
+}
+
+void TMainForm::chkPrefixRule()
+{
+    chkAutoIncrease->setEnabled(m_project.autoIncreaseEnabled());
+}
+
+void TMainForm::chkNoArticlesRule()
+{
+    const bool enabled = m_project.directorySettingsEnabled();
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ArticleTemplate, ArticleDirectoryName, MetaDescription, chkIncludeDescription,
+                                         ADPage, lblADPage, NrArticles, lblNrArticles}) {
+        w->setEnabled(enabled);
+    }
+    StartIndex->setEnabled(m_project.startIndexEnabled());
+    Label20->setEnabled(m_project.startIndexEnabled());
+}
+
+void TMainForm::FTPUseProxyRule()
+{
+    ProxyGroup->setVisible(m_project.proxySettingsEnabled());
+}
+
+void TMainForm::chkPrefixClick()
+{
+    chkPrefixRule();
+    markChanged();
+}
+
+void TMainForm::chkNoArticlesClick()
+{
+    chkNoArticlesRule();
+    markChanged();
+}
+
+void TMainForm::FTPUseProxyClick()
+{
+    FTPUseProxyRule();
+    markChanged();
+}
+
+void TMainForm::chkEnableScheduleClick()
+{
+    chkEnableScheduleRule();
+    markChanged();
+}
+
+void TMainForm::chkEnableScheduleRule()
+{
+    lblUF->setEnabled(m_project.uploadFrequencyEnabled());
+    comboUploadFrequency->setEnabled(m_project.uploadFrequencyEnabled());
+    btnProcessAndUpload->setText(m_project.settings.chkEnableSchedule
+                                     ? QStringLiteral("Process and Schedule All Files Now!")
+                                     : QStringLiteral("Process and Upload All Files Now!"));
+}
+
+// ---- Project commands ----
+
+void TMainForm::btnNewClick()
+{
+    if (MessageBoxes::show(this, QStringLiteral("New Project"),
+                           QStringLiteral("Are you sure you want to create a new project? Any changes done to the "
+                                          "current project will be lost."),
+                           MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes) {
+        return;
+    }
+    m_project.resetToNew();
+    showProject();
+    m_project.Unchanged = false;
+}
+
+bool TMainForm::openProject(const QString& path)
+{
+#ifdef QUORVEL_HAVE_PROJECT_FILE
+    const bool wasUnchanged = m_project.Unchanged;
+    if (!LoadProject(m_project, path, *m_host)) {
+        m_project.Unchanged = wasUnchanged;
+        return false;
+    }
+    showProject();
+    m_project.Unchanged = true;
+    return true;
+#else
+    MessageBoxes::show(this, QStringLiteral("Warning"),
+                       QStringLiteral("Projects cannot be opened in this build.\r\n\r\n") + path, MessageIcon::Warning,
+                       MessageButtons::Ok);
+    return false;
+#endif
+}
+
+void TMainForm::btnLoadClick()
+{
+    FileDialogs::Request request;
+    request.kind = FileDialogs::Kind::OpenFile;
+    request.title = QStringLiteral("Open Project");
+    request.filter = QStringLiteral("Projects (*.prj)");
+    request.defaultSuffix = QStringLiteral("prj");
+    request.folder = projectsFolder();
+    const QStringList chosen = FileDialogs::choose(this, request);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    (void)openProject(chosen.first());
+}
+
+bool TMainForm::btnSaveClick()
+{
+    if (m_project.Untitled) {
+        return btnSaveAsClick();
+    }
+#ifdef QUORVEL_HAVE_PROJECT_FILE
+    const bool saved = SaveProject(m_project, m_project.ProjectPath, *m_host);
+    setWindowTitle(m_project.windowTitle());
+    return saved;
+#else
+    return false;
+#endif
+}
+
+bool TMainForm::btnSaveAsClick()
+{
+    FileDialogs::Request request;
+    request.kind = FileDialogs::Kind::SaveFile;
+    request.title = QStringLiteral("Save Project");
+    request.filter = QStringLiteral("Projects (*.prj)");
+    request.defaultSuffix = QStringLiteral("prj");
+    request.folder = m_project.Untitled ? projectsFolder() : QFileInfo(m_project.ProjectPath).absolutePath();
+    const QStringList chosen = FileDialogs::choose(this, request);
+    if (chosen.isEmpty()) {
+        return false;
+    }
+    QString path = chosen.first();
+    if (QFileInfo(path).suffix().isEmpty()) {
+        path += QStringLiteral(".prj");
+    }
+#ifdef QUORVEL_HAVE_PROJECT_FILE
+    const bool saved = SaveProject(m_project, path, *m_host);
+    setWindowTitle(m_project.windowTitle());
+    return saved;
+#else
+    MessageBoxes::show(this, QStringLiteral("Warning"),
+                       QStringLiteral("Projects cannot be saved in this build.\r\n\r\n") + path, MessageIcon::Warning,
+                       MessageButtons::Ok);
+    return false;
+#endif
+}
+
+// ---- Closing ----
+
+void TMainForm::FormClose()
+{
+    if (!m_project.Unchanged &&
+        MessageBoxes::show(this, QStringLiteral("Quit"), QStringLiteral("Would you like to save the current project?"),
+                           MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes) {
+        (void)btnSaveClick();
+    }
+    WindowPlacement::store(*this);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    // Closing cannot be cancelled: whatever the answer, the window goes.
+    FormClose();
+    event->accept();
+}
+
+// ---- Article list ----
+
+void TMainForm::setArticleFolder(const QString& folder)
+{
+    const QModelIndex folderIndex = m_folderModel->index(folder);
+    if (folderIndex.isValid()) {
+        ShellTreeView->setCurrentIndex(folderIndex);
+        ShellTreeView->scrollTo(folderIndex);
+    }
+    ShellListView->setRootIndex(m_fileModel->setRootPath(folder));
+}
+
+QString TMainForm::articleFolder() const
+{
+    return m_fileModel->filePath(ShellListView->rootIndex());
+}
+
+void TMainForm::btnAddToListClick()
+{
+    const QModelIndex root = ShellListView->rootIndex();
+    QItemSelectionModel* selection = ShellListView->selectionModel();
+    // In the list's shown order.
+    QList<QModelIndex> rows;
+    for (int row = 0; row < m_fileModel->rowCount(root); ++row) {
+        rows.append(m_fileModel->index(row, 0, root));
+    }
+    for (const QModelIndex& index : rows) {
+        if (!selection->isRowSelected(index.row(), root)) {
+            continue;
+        }
+        const QString path = QDir::toNativeSeparators(m_fileModel->filePath(index));
+        selection->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        if (QFileInfo(path).isFile()) {
+            m_project.FilesListBox.append(path);
+            FilesListBox->addItem(path);
+        }
+        markChanged();
+    }
+}
+
+void TMainForm::btnRemoveFromListClick()
+{
+    int i = 0;
+    while (i < FilesListBox->count()) {
+        if (FilesListBox->item(i)->isSelected()) {
+            delete FilesListBox->takeItem(i);
+            m_project.FilesListBox.removeAt(i);
+            markChanged();
+        } else {
+            ++i;
+        }
+    }
+}
+
+void TMainForm::btnClearListClick()
+{
+    if (MessageBoxes::show(this, QStringLiteral("Warning"), QStringLiteral("Are you sure you want to empty the list?"),
+                           MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes) {
+        return;
+    }
+    FilesListBox->clear();
+    m_project.FilesListBox.clear();
+    markChanged();
+}
+
+void TMainForm::btnDefineFilesClick()
+{
+    markChanged();
+    TDefineFilesForm dialog(m_project.FilesToUpdate, this);
+    dialog.exec();
+    m_project.FilesToUpdate = dialog.files();
+}
+
+// ---- Runs ----
+
+void TMainForm::runGenerationFrom(bool andUpload)
+{
+#ifdef QUORVEL_HAVE_GENERATION_RUN
+    RunPhases phases;
+#if defined(QUORVEL_HAVE_UPLOAD_PHASES)
+    phases = fullPhases();
+#elif defined(QUORVEL_HAVE_DIRECTORY_PHASES)
+    phases = directoryPhases();
+#endif
+    const RunOutcome outcome =
+        runGeneration(m_project, *m_host, andUpload ? RunStart::ProcessAndUpload : RunStart::Process, phases);
+    if (outcome == RunOutcome::Failed) {
+        // The run reported its error; give the window back in any case.
+        m_host->setControlsEnabled(true);
+        m_host->setStatusVisible(false);
+        m_host->setProgressVisible(false);
+    }
+    showProject();
+#else
+    (void)andUpload;
+#endif
+}
+
+void TMainForm::btnProcessClick()
+{
+    runGenerationFrom(false);
+}
+
+void TMainForm::btnProcessAndUploadClick()
+{
+    runGenerationFrom(true);
+}
+
+void TMainForm::btnTestClick()
+{
+#ifdef QUORVEL_HAVE_FTP_TEST
+    FtpClient client;
+    (void)testConnection(m_project, client, *m_host);
+#endif
+}
+
+void TMainForm::runScheduled()
+{
+#ifdef QUORVEL_HAVE_SCHEDULED_RUN
+    m_project.AutoRun = true;
+    ScheduledRunOptions options;
+    ScheduledRunResult result;
+    QString error;
+    (void)RunScheduledUploads(options, &result, &error);
+#endif
+    // Nothing to ask on the way out.
+    m_project.Unchanged = true;
+    close();
+}

@@ -1,0 +1,193 @@
+#pragma once
+
+#include "Project.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class ClickableLabel;
+class ImageButton;
+class PathEdit;
+class QCheckBox;
+class QComboBox;
+class QFileSystemModel;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QStackedWidget;
+class QTreeView;
+class WindowRunHost;
+
+// The main window. It shows the one Project and writes every edit back to it at once; the enabling
+// rules come from the Project's predicates, so the window and the Summary's grey rows agree.
+class TMainForm : public QWidget
+{
+    Q_OBJECT
+public:
+    enum Page
+    {
+        MyProjects = 0,
+        MyArticles = 1,
+        Settings = 2,
+        ConfigureFTP = 3,
+        Go = 4
+    };
+
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    Project& project() { return m_project; }
+    const Project& project() const { return m_project; }
+    int currentPage() const;
+
+    // Loads a project file as "Open" does after its dialog. True when the project was replaced.
+    bool openProject(const QString& path);
+    // Shows the project's values in every control and applies the enabling rules.
+    void showProject();
+    // Points the article file list at a folder (the folder tree follows).
+    void setArticleFolder(const QString& folder);
+    QString articleFolder() const;
+
+    // Project commands; Save and Save As tell whether the project was saved.
+    void btnNewClick();
+    void btnLoadClick();
+    bool btnSaveClick();
+    bool btnSaveAsClick();
+
+    // Article list.
+    void btnAddToListClick();
+    void btnRemoveFromListClick();
+    void btnClearListClick();
+    void btnDefineFilesClick();
+
+    // The Go! page and the FTP test.
+    void btnProcessClick();
+    void btnProcessAndUploadClick();
+    void btnTestClick();
+
+    // The scheduled run of a start with "/auto"; closes the window when done.
+    void runScheduled();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    friend class WindowRunHost;
+
+    void FormCreate();
+    void buildHeader(QWidget* header);
+    QWidget* buildProjectsPage();
+    QWidget* buildArticlesPage();
+    QWidget* buildSettingsPage();
+    QWidget* buildFtpPage();
+    QWidget* buildGoPage();
+    void connectEdits();
+
+    void navigate(int page);
+    void NotebookPageChanged(int page);
+    void FormResize();
+    void FormClose();
+    void openWebPage(const QString& address);
+
+    // Enabling rules, and the clicks that run them and mark the project as changed.
+    void chkPrefixRule();
+    void chkNoArticlesRule();
+    void FTPUseProxyRule();
+    void chkEnableScheduleRule();
+    void chkPrefixClick();
+    void chkNoArticlesClick();
+    void FTPUseProxyClick();
+    void chkEnableScheduleClick();
+
+    // Edit reactions.
+    void markChanged();
+    void UpdateADPage();
+    void quoteRemoval(QLineEdit* field);
+    void runGenerationFrom(bool andUpload);
+
+    Project m_project;
+    std::unique_ptr<WindowRunHost> m_host;
+    bool m_mirroring = false; // controls are being set from the project: no write-back, no reactions
+    bool m_placementRestored = false;
+
+    // Header, heading bar, status panel.
+    QList<ImageButton*> m_navButtons;
+    QList<ClickableLabel*> m_navLabels;
+    QLabel* lblText = nullptr;
+    QLabel* lblStatusTitle = nullptr;
+    QLabel* lblStatus = nullptr;
+    QStackedWidget* Notebook = nullptr;
+
+    // My Articles.
+    PathEdit* ArticleTemplate = nullptr;
+    QLineEdit* ArticleDirectoryName = nullptr;
+    QLineEdit* MetaDescription = nullptr;
+    PathEdit* HTMLTemplate = nullptr;
+    QTreeView* ShellTreeView = nullptr;
+    QTreeView* ShellListView = nullptr;
+    QFileSystemModel* m_folderModel = nullptr;
+    QFileSystemModel* m_fileModel = nullptr;
+    QListWidget* FilesListBox = nullptr;
+
+    // Settings.
+    QCheckBox* chkPrefix = nullptr;
+    QSpinBox* Prefix = nullptr;
+    QCheckBox* chkAutoIncrease = nullptr;
+    QRadioButton* radioDash = nullptr;
+    QRadioButton* radioUnderscore = nullptr;
+    QComboBox* FileExtension = nullptr;
+    QCheckBox* chkNoDescription = nullptr;
+    PathEdit* TargetDirectory = nullptr;
+    QCheckBox* chkABold = nullptr;
+    QCheckBox* chkAItalic = nullptr;
+    QCheckBox* chkHItalic = nullptr;
+    QCheckBox* chkMakeURLs = nullptr;
+    QCheckBox* chkNoArticles = nullptr;
+    QCheckBox* chkIncludeDescription = nullptr;
+    QLabel* lblNrArticles = nullptr;
+    QSpinBox* NrArticles = nullptr;
+    QLabel* lblADPage = nullptr;
+    QLineEdit* ADPage = nullptr;
+    QLabel* Label20 = nullptr; // the label of StartIndex
+    QSpinBox* StartIndex = nullptr;
+    QCheckBox* chkUseFRESH = nullptr;
+    QPushButton* btnDefineFiles = nullptr;
+    QCheckBox* chkLinkToAD = nullptr;
+    PathEdit* LinkToAD = nullptr;
+    QRadioButton* chkUseADPN = nullptr;
+    QRadioButton* chkUseHD = nullptr;
+
+    // Configure FTP.
+    QLineEdit* FTPHostname = nullptr;
+    QLineEdit* FTPPort = nullptr;
+    QLineEdit* FTPUsername = nullptr;
+    QLineEdit* FTPPassword = nullptr;
+    QCheckBox* FTPPassive = nullptr;
+    QLineEdit* FTPDirectory = nullptr;
+    QCheckBox* FTPUseProxy = nullptr;
+    QGroupBox* ProxyGroup = nullptr;
+    QLineEdit* FTPProxyHostname = nullptr;
+    QLineEdit* FTPProxyPort = nullptr;
+    QLineEdit* FTPProxyUsername = nullptr;
+    QLineEdit* FTPProxyPassword = nullptr;
+    QComboBox* FTPProxyType = nullptr;
+    QCheckBox* chkEnableSchedule = nullptr;
+    QLabel* lblUF = nullptr;
+    QComboBox* comboUploadFrequency = nullptr;
+
+    // Go!
+    QPushButton* btnProcess = nullptr;
+    QPushButton* btnProcessAndUpload = nullptr;
+    QLabel* lblInfo = nullptr;
+    QProgressBar* PBar = nullptr;
+};

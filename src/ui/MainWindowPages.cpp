@@ -1,0 +1,545 @@
+// Construction of the main window's header and its five pages.
+#include "ClickableLabel.h"
+#include "DataFolder.h"
+#include "GradientPanel.h"
+#include "ImageButton.h"
+#include "MainWindow.h"
+#include "PathEdit.h"
+#include "ProjectSettings.h"
+#include "SvgPicture.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <climits>
+
+namespace {
+
+// Navigation buttons in page order: object name, caption, icon, and the button's offset from the left
+// edge of its caption label.
+struct NavigationEntry
+{
+    const char* button;
+    const char* label;
+    const char* caption;
+    const char* icon;
+    int offset;
+};
+const NavigationEntry Navigation[] = {
+    {"btnMyProjects", "lblMyProjects", "My Projects", ":/quorvel/page-projects.svg", 0},
+    {"btnMyArticles", "lblMyArticles", "My Articles", ":/quorvel/page-articles.svg", 4},
+    {"btnSettings", "lblSettings", "Settings", ":/quorvel/page-settings.svg", -11},
+    {"btnConfigureFTP", "lblConfigureFTP", "Configure FTP", ":/quorvel/page-ftp.svg", 4},
+    {"btnGo", "lblGo", "Go!", ":/quorvel/page-go.svg", -20},
+};
+
+QLabel* caption(const QString& text, QWidget* parent, const char* name = nullptr)
+{
+    auto* label = new QLabel(text, parent);
+    if (name) {
+        label->setObjectName(QString::fromLatin1(name));
+    }
+    return label;
+}
+
+QLabel* groupCaption(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setProperty("role", QStringLiteral("groupCaption"));
+    return label;
+}
+
+QLineEdit* lineEdit(const char* name, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    return edit;
+}
+
+QCheckBox* checkBox(const char* name, const char* text, QWidget* parent)
+{
+    auto* box = new QCheckBox(QString::fromLatin1(text), parent);
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+QPushButton* commandButton(const char* name, const char* text, QWidget* parent)
+{
+    auto* button = new QPushButton(QString::fromLatin1(text), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setProperty("role", QStringLiteral("command"));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QSpinBox* spinBox(const char* name, int minimum, int maximum, QWidget* parent)
+{
+    auto* box = new QSpinBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setRange(minimum, maximum);
+    box->setMinimumWidth(90);
+    return box;
+}
+
+// A group on the My Projects page: icon, large caption, then its buttons.
+QWidget* commandGroup(const QString& icon, const QString& title, const QList<QPushButton*>& buttons, QWidget* parent)
+{
+    auto* group = new QWidget(parent);
+    auto* layout = new QGridLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setHorizontalSpacing(10);
+    layout->setVerticalSpacing(4);
+    layout->addWidget(new SvgPicture(icon, QSize(40, 40), group), 0, 0, 1 + int(buttons.size()), 1, Qt::AlignTop);
+    layout->addWidget(groupCaption(title, group), 0, 1);
+    int row = 1;
+    for (QPushButton* button : buttons) {
+        button->setParent(group);
+        layout->addWidget(button, row++, 1, Qt::AlignLeft);
+    }
+    layout->setColumnStretch(1, 1);
+    return group;
+}
+
+FileDialogs::Request templateRequest(const QString& title)
+{
+    FileDialogs::Request request;
+    request.kind = FileDialogs::Kind::OpenFile;
+    request.title = title;
+    request.filter = QStringLiteral("HTML files (*.html *.htm)");
+    request.folder = dataFilePath(QStringLiteral("Templates"));
+    return request;
+}
+
+} // namespace
+
+void TMainForm::buildHeader(QWidget* header)
+{
+    auto* logo = new SvgPicture(QStringLiteral(":/quorvel/logo.svg"), QSize(112, 112), header);
+    logo->move(18, 28);
+    auto* name = caption(QStringLiteral("Quorvel"), header, "lblProductName");
+    name->move(140, 52);
+    auto* tagline = caption(QStringLiteral("Articles into web sites"), header, "lblProductTagline");
+    tagline->move(144, 98);
+
+    for (int i = 0; i < 5; ++i) {
+        const NavigationEntry& entry = Navigation[i];
+        auto* button = new ImageButton(QString::fromLatin1(entry.icon), header);
+        button->setObjectName(QString::fromLatin1(entry.button));
+        button->setToolTip(QString::fromLatin1(entry.caption));
+        auto* label = new ClickableLabel(QString::fromLatin1(entry.caption), header);
+        label->setObjectName(QString::fromLatin1(entry.label));
+        label->setProperty("role", QStringLiteral("navigation"));
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label->setCursor(Qt::PointingHandCursor);
+        // The caption is centred under its button: the button sits at the label's left edge plus the
+        // entry's offset.
+        label->resize(button->width() + 2 * entry.offset + 24, 22);
+        connect(button, &ImageButton::clicked, this, [this, i] { navigate(i); });
+        connect(label, &ClickableLabel::clicked, this, [this, i] { navigate(i); });
+        m_navButtons.append(button);
+        m_navLabels.append(label);
+    }
+}
+
+QWidget* TMainForm::buildProjectsPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("MyProjects"));
+    auto* columns = new QHBoxLayout(page);
+    columns->setContentsMargins(28, 14, 28, 10);
+    columns->setSpacing(40);
+
+    auto* left = new QVBoxLayout;
+    left->setSpacing(14);
+    left->addWidget(commandGroup(QStringLiteral(":/quorvel/page-articles.svg"), QStringLiteral("Begin working"),
+                                 {commandButton("btnNew", "Start building a new project", page)}, page));
+    left->addWidget(commandGroup(QStringLiteral(":/quorvel/page-projects.svg"), QStringLiteral("Open previous work"),
+                                 {commandButton("btnLoad", "Open an existing project on your disk...", page)}, page));
+    left->addWidget(commandGroup(QStringLiteral(":/quorvel/page-ftp.svg"), QStringLiteral("Save your work"),
+                                 {commandButton("btnSave", "Save your current project and work", page),
+                                  commandButton("btnSaveAs", "Save current project under a different name...", page)},
+                                 page));
+    left->addStretch(1);
+
+    auto* right = new QVBoxLayout;
+    right->setSpacing(14);
+    right->addWidget(commandGroup(QStringLiteral(":/quorvel/page-settings.svg"), QStringLiteral("Get Help"),
+                                  {commandButton("btnHelp", "Help", page)}, page));
+    right->addWidget(commandGroup(
+        QStringLiteral(":/quorvel/logo.svg"), QStringLiteral("Resources"),
+        {commandButton("BitBtn1", "Visit Our Website", page), commandButton("BitBtn2", "Useful Resources", page)},
+        page));
+    right->addStretch(1);
+    columns->addLayout(left, 3);
+    columns->addLayout(right, 2);
+    return page;
+}
+
+QWidget* TMainForm::buildArticlesPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("MyArticles"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(14, 8, 14, 6);
+    layout->setSpacing(6);
+
+    auto* fields = new QGridLayout;
+    fields->setHorizontalSpacing(14);
+    fields->setVerticalSpacing(2);
+    ArticleTemplate = new PathEdit(QStringLiteral("ArticleTemplate"),
+                                   templateRequest(QStringLiteral("Template to use for article directory page")), page);
+    HTMLTemplate = new PathEdit(QStringLiteral("HTMLTemplate"),
+                                templateRequest(QStringLiteral("Template to use for articles")), page);
+    ArticleDirectoryName = lineEdit("ArticleDirectoryName", page);
+    MetaDescription = lineEdit("MetaDescription", page);
+    fields->addWidget(caption(QStringLiteral("Template to use for articles:"), page), 0, 0);
+    fields->addWidget(HTMLTemplate, 1, 0);
+    fields->addWidget(caption(QStringLiteral("Template to use for article directory page:"), page), 0, 1);
+    fields->addWidget(ArticleTemplate, 1, 1);
+    fields->addWidget(caption(QStringLiteral("Name of article directory page:"), page), 2, 0);
+    fields->addWidget(ArticleDirectoryName, 3, 0);
+    fields->addWidget(caption(QStringLiteral("Description of article directory page:"), page), 2, 1);
+    fields->addWidget(MetaDescription, 3, 1);
+    layout->addLayout(fields);
+
+    auto* lists = new QGridLayout;
+    lists->setHorizontalSpacing(8);
+    lists->setVerticalSpacing(2);
+
+    m_folderModel = new QFileSystemModel(this);
+    m_folderModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    m_folderModel->setRootPath(QDir::rootPath());
+    ShellTreeView = new QTreeView(page);
+    ShellTreeView->setObjectName(QStringLiteral("ShellTreeView"));
+    ShellTreeView->setModel(m_folderModel);
+    for (int column = 1; column < m_folderModel->columnCount(); ++column) {
+        ShellTreeView->hideColumn(column);
+    }
+    ShellTreeView->setHeaderHidden(true);
+
+    m_fileModel = new QFileSystemModel(this);
+    m_fileModel->setFilter(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    m_fileModel->setReadOnly(false); // editing a name in place renames the file
+    ShellListView = new QTreeView(page);
+    ShellListView->setObjectName(QStringLiteral("ShellListView"));
+    ShellListView->setModel(m_fileModel);
+    ShellListView->setRootIsDecorated(false);
+    ShellListView->setItemsExpandable(false);
+    ShellListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ShellListView->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    ShellListView->setSortingEnabled(true);
+    ShellListView->sortByColumn(0, Qt::AscendingOrder);
+    ShellListView->setColumnWidth(0, 150);
+    ShellListView->header()->setSectionResizeMode(QHeaderView::Interactive);
+
+    FilesListBox = new QListWidget(page);
+    FilesListBox->setObjectName(QStringLiteral("FilesListBox"));
+    FilesListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+
+    auto* btnAddToList = new QPushButton(QStringLiteral("Add selected articles"), page);
+    btnAddToList->setObjectName(QStringLiteral("btnAddToList"));
+    auto* btnRemoveFromList = new QPushButton(QStringLiteral("Delete selected articles from project"), page);
+    btnRemoveFromList->setObjectName(QStringLiteral("btnRemoveFromList"));
+    auto* btnClearList = new QPushButton(QStringLiteral("Empty list"), page);
+    btnClearList->setObjectName(QStringLiteral("btnClearList"));
+    connect(btnAddToList, &QPushButton::clicked, this, &TMainForm::btnAddToListClick);
+    connect(btnRemoveFromList, &QPushButton::clicked, this, &TMainForm::btnRemoveFromListClick);
+    connect(btnClearList, &QPushButton::clicked, this, &TMainForm::btnClearListClick);
+
+    lists->addWidget(caption(QStringLiteral("Select location of articles:"), page), 0, 0);
+    lists->addWidget(ShellTreeView, 1, 0);
+    lists->addWidget(caption(QStringLiteral("Select articles:"), page), 0, 1);
+    lists->addWidget(ShellListView, 1, 1);
+    lists->addWidget(btnAddToList, 2, 1, Qt::AlignRight);
+    lists->addWidget(caption(QStringLiteral("Articles in this project:"), page), 0, 2);
+    lists->addWidget(FilesListBox, 1, 2);
+    auto* listButtons = new QHBoxLayout;
+    listButtons->setSpacing(4);
+    listButtons->addWidget(btnRemoveFromList);
+    listButtons->addWidget(btnClearList);
+    lists->addLayout(listButtons, 2, 2);
+    lists->setColumnStretch(0, 5);
+    lists->setColumnStretch(1, 7);
+    lists->setColumnStretch(2, 8);
+    lists->setRowStretch(1, 1);
+    layout->addLayout(lists, 1);
+
+    connect(ShellTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid()) {
+                    const QString folder = m_folderModel->filePath(current);
+                    ShellListView->setRootIndex(m_fileModel->setRootPath(folder));
+                }
+            });
+    return page;
+}
+
+QWidget* TMainForm::buildSettingsPage()
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("Settings"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("SettingsContent"));
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(14, 4, 14, 10);
+    layout->setSpacing(8);
+
+    // File builder configuration
+    auto* builder = new QGroupBox(QStringLiteral("File builder configuration"), content);
+    auto* builderLayout = new QGridLayout(builder);
+    chkPrefix = checkBox("chkPrefix", "Use a prefix for all the files:", builder);
+    Prefix = spinBox("Prefix", INT_MIN, INT_MAX, builder);
+    chkAutoIncrease = checkBox("chkAutoIncrease", "Increment the prefix automatically for each file", builder);
+    radioDash = new QRadioButton(QStringLiteral("-"), builder);
+    radioDash->setObjectName(QStringLiteral("radioDash"));
+    radioUnderscore = new QRadioButton(QStringLiteral("_"), builder);
+    radioUnderscore->setObjectName(QStringLiteral("radioUnderscore"));
+    FileExtension = new QComboBox(builder);
+    FileExtension->setObjectName(QStringLiteral("FileExtension"));
+    FileExtension->setEditable(true);
+    FileExtension->addItems({QStringLiteral(".html"), QStringLiteral(".htm"), QStringLiteral(".shtml"),
+                             QStringLiteral(".php"), QStringLiteral(".asp")});
+    FileExtension->setMinimumWidth(90);
+    chkNoDescription = checkBox("chkNoDescription", "My articles do not come with a description", builder);
+    FileDialogs::Request folderRequest;
+    folderRequest.kind = FileDialogs::Kind::ExistingFolder;
+    folderRequest.title = QStringLiteral("Please enter folder where to place output files");
+    TargetDirectory = new PathEdit(QStringLiteral("TargetDirectory"), folderRequest, builder);
+
+    auto* prefixRow = new QHBoxLayout;
+    prefixRow->addWidget(chkPrefix);
+    prefixRow->addWidget(Prefix);
+    prefixRow->addStretch(1);
+    builderLayout->addLayout(prefixRow, 0, 0);
+    builderLayout->addWidget(chkAutoIncrease, 1, 0);
+    auto* separatorRow = new QHBoxLayout;
+    separatorRow->addWidget(caption(QStringLiteral("What should be used as a word separator?"), builder));
+    separatorRow->addWidget(radioDash);
+    separatorRow->addWidget(radioUnderscore);
+    separatorRow->addStretch(1);
+    builderLayout->addLayout(separatorRow, 0, 1);
+    auto* extensionRow = new QHBoxLayout;
+    extensionRow->addWidget(caption(QStringLiteral("Please choose the extension of produced files:"), builder));
+    extensionRow->addWidget(FileExtension);
+    extensionRow->addStretch(1);
+    builderLayout->addLayout(extensionRow, 1, 1);
+    builderLayout->addWidget(chkNoDescription, 2, 0, 1, 2);
+    builderLayout->addWidget(caption(QStringLiteral("Please enter folder where to place output files:"), builder), 3, 0,
+                             1, 2);
+    builderLayout->addWidget(TargetDirectory, 4, 0, 1, 2);
+    layout->addWidget(builder);
+
+    // Article layout settings
+    auto* articleLayout = new QGroupBox(QStringLiteral("Article layout settings"), content);
+    auto* articleLayoutBox = new QVBoxLayout(articleLayout);
+    chkABold = checkBox("chkABold", "Mark as bold the first occurence of the keyword in the body of the article",
+                        articleLayout);
+    chkAItalic = checkBox("chkAItalic", "Mark as italic the first occurence of the keyword in the body of the article",
+                          articleLayout);
+    chkHItalic = checkBox("chkHItalic", "Mark as italic the keyword in the headline", articleLayout);
+    chkMakeURLs =
+        checkBox("chkMakeURLs", "Convert URLs inside the articles to clickable URLs in the HTML", articleLayout);
+    for (QCheckBox* box : {chkABold, chkAItalic, chkHItalic, chkMakeURLs}) {
+        articleLayoutBox->addWidget(box);
+    }
+    layout->addWidget(articleLayout);
+
+    // Sitemap configuration
+    auto* sitemap = new QGroupBox(QStringLiteral("Sitemap configuration"), content);
+    auto* sitemapLayout = new QGridLayout(sitemap);
+    chkNoArticles = checkBox("chkNoArticles", "Do not build article directory pages", sitemap);
+    chkIncludeDescription =
+        checkBox("chkIncludeDescription", "Use the article description on article directory pages", sitemap);
+    lblNrArticles = caption(QStringLiteral("How many articles should be listed on each article directory page?"),
+                            sitemap, "lblNrArticles");
+    NrArticles = spinBox("NrArticles", ProjectSettings::MinNrArticles, ProjectSettings::MaxNrArticles, sitemap);
+    NrArticles->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    lblADPage = caption(QStringLiteral("Enter your directory page:"), sitemap, "lblADPage");
+    ADPage = lineEdit("ADPage", sitemap);
+    ADPage->setReadOnly(true);
+    Label20 = caption(QStringLiteral("Choose the starting index for article directory pages:"), sitemap, "Label20");
+    StartIndex = spinBox("StartIndex", INT_MIN, INT_MAX, sitemap);
+    sitemapLayout->addWidget(chkNoArticles, 0, 0, 1, 3);
+    sitemapLayout->addWidget(chkIncludeDescription, 1, 0, 1, 3);
+    sitemapLayout->addWidget(lblNrArticles, 2, 0, 1, 2);
+    sitemapLayout->addWidget(NrArticles, 2, 2);
+    sitemapLayout->addWidget(Label20, 3, 0, 1, 2);
+    sitemapLayout->addWidget(StartIndex, 3, 2);
+    sitemapLayout->addWidget(lblADPage, 4, 0);
+    sitemapLayout->addWidget(ADPage, 4, 1, 1, 2);
+    sitemapLayout->setColumnStretch(1, 1);
+    layout->addWidget(sitemap);
+
+    // Automatic updates
+    auto* updates = new QGroupBox(QStringLiteral("Automatic updates"), content);
+    auto* updatesLayout = new QGridLayout(updates);
+    chkUseFRESH = checkBox("chkUseFRESH", "Enable automatic updating of the site", updates);
+    btnDefineFiles = new QPushButton(QStringLiteral("Define list of files to be updated..."), updates);
+    btnDefineFiles->setObjectName(QStringLiteral("btnDefineFiles"));
+    chkLinkToAD = checkBox("chkLinkToAD", "Link the following page to the list of article directory pages:", updates);
+    FileDialogs::Request linkRequest;
+    linkRequest.kind = FileDialogs::Kind::OpenFile;
+    linkRequest.title = QStringLiteral("Link the following page to the list of article directory pages");
+    linkRequest.filter = QStringLiteral("All files (*)");
+    LinkToAD = new PathEdit(QStringLiteral("LinkToAD"), linkRequest, updates);
+    auto* linkTextPanel = new QWidget(updates);
+    linkTextPanel->setObjectName(QStringLiteral("pnlLinkText"));
+    auto* linkTextLayout = new QVBoxLayout(linkTextPanel);
+    linkTextLayout->setContentsMargins(18, 0, 0, 0);
+    chkUseADPN = new QRadioButton(QStringLiteral("Use article directory page name as link"), linkTextPanel);
+    chkUseADPN->setObjectName(QStringLiteral("chkUseADPN"));
+    chkUseHD = new QRadioButton(QStringLiteral("Use first headline in article directory page as link"), linkTextPanel);
+    chkUseHD->setObjectName(QStringLiteral("chkUseHD"));
+    linkTextLayout->addWidget(chkUseADPN);
+    linkTextLayout->addWidget(chkUseHD);
+    updatesLayout->addWidget(chkUseFRESH, 0, 0);
+    updatesLayout->addWidget(btnDefineFiles, 0, 1, Qt::AlignRight);
+    updatesLayout->addWidget(chkLinkToAD, 1, 0, 1, 2);
+    updatesLayout->addWidget(LinkToAD, 2, 0, 1, 2);
+    updatesLayout->addWidget(linkTextPanel, 3, 0, 1, 2);
+    layout->addWidget(updates);
+    layout->addStretch(1);
+
+    connect(btnDefineFiles, &QPushButton::clicked, this, &TMainForm::btnDefineFilesClick);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+QWidget* TMainForm::buildFtpPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("ConfigureFTP"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(28, 8, 28, 8);
+    layout->addWidget(groupCaption(QStringLiteral("Your FTP configuration"), page));
+
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(24);
+    auto* form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight);
+    form->setVerticalSpacing(5);
+    FTPHostname = lineEdit("FTPHostname", page);
+    FTPPort = lineEdit("FTPPort", page);
+    FTPUsername = lineEdit("FTPUsername", page);
+    FTPPassword = lineEdit("FTPPassword", page);
+    FTPPassword->setEchoMode(QLineEdit::Password);
+    FTPPassive = checkBox("FTPPassive", "Passive transfer", page);
+    FTPDirectory = lineEdit("FTPDirectory", page);
+    FTPUseProxy = checkBox("FTPUseProxy", "Use a proxy server", page);
+    form->addRow(QStringLiteral("Your host name:"), FTPHostname);
+    form->addRow(QStringLiteral("Port to use:"), FTPPort);
+    form->addRow(QStringLiteral("Your user name:"), FTPUsername);
+    form->addRow(QStringLiteral("Your password:"), FTPPassword);
+    form->addRow(QStringLiteral("Directory to upload to:"), FTPDirectory);
+    form->addRow(QString(), FTPPassive);
+    form->addRow(QString(), FTPUseProxy);
+
+    // Kept in the project and saved with it, but not shown: scheduling is chosen elsewhere.
+    chkEnableSchedule = checkBox("chkEnableSchedule", "Enable Scheduled Uploads", page);
+    lblUF = caption(QStringLiteral("Select Upload Frequency:"), page, "lblUF");
+    comboUploadFrequency = new QComboBox(page);
+    comboUploadFrequency->setObjectName(QStringLiteral("comboUploadFrequency"));
+    for (const char* name : UploadFrequencyNames) {
+        comboUploadFrequency->addItem(QString::fromLatin1(name));
+    }
+    chkEnableSchedule->hide();
+    lblUF->hide();
+    comboUploadFrequency->hide();
+
+    auto* left = new QVBoxLayout;
+    left->addLayout(form);
+    auto* btnTest = new QPushButton(QStringLiteral("Test This Connection"), page);
+    btnTest->setObjectName(QStringLiteral("btnTest"));
+    btnTest->setCursor(Qt::PointingHandCursor);
+    connect(btnTest, &QPushButton::clicked, this, &TMainForm::btnTestClick);
+    left->addWidget(btnTest, 0, Qt::AlignLeft);
+    left->addStretch(1);
+    columns->addLayout(left, 1);
+
+    ProxyGroup = new QGroupBox(QStringLiteral(" Proxy Settings "), page);
+    ProxyGroup->setObjectName(QStringLiteral("ProxyGroup"));
+    auto* proxyForm = new QFormLayout(ProxyGroup);
+    proxyForm->setLabelAlignment(Qt::AlignRight);
+    proxyForm->setVerticalSpacing(5);
+    FTPProxyHostname = lineEdit("FTPProxyHostname", ProxyGroup);
+    FTPProxyPort = lineEdit("FTPProxyPort", ProxyGroup);
+    FTPProxyUsername = lineEdit("FTPProxyUsername", ProxyGroup);
+    FTPProxyPassword = lineEdit("FTPProxyPassword", ProxyGroup);
+    FTPProxyPassword->setEchoMode(QLineEdit::Password);
+    FTPProxyType = new QComboBox(ProxyGroup);
+    FTPProxyType->setObjectName(QStringLiteral("FTPProxyType"));
+    for (const char* name : ProxyTypeNames) {
+        FTPProxyType->addItem(QString::fromLatin1(name));
+    }
+    proxyForm->addRow(QStringLiteral("Proxy host name:"), FTPProxyHostname);
+    proxyForm->addRow(QStringLiteral("Proxy port:"), FTPProxyPort);
+    proxyForm->addRow(QStringLiteral("Proxy username:"), FTPProxyUsername);
+    proxyForm->addRow(QStringLiteral("Proxy password:"), FTPProxyPassword);
+    proxyForm->addRow(QStringLiteral("Type of proxy:"), FTPProxyType);
+    auto* right = new QVBoxLayout;
+    right->addWidget(ProxyGroup);
+    right->addStretch(1);
+    columns->addLayout(right, 1);
+    layout->addLayout(columns, 1);
+    return page;
+}
+
+QWidget* TMainForm::buildGoPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("Go"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(28, 8, 28, 12);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new SvgPicture(QStringLiteral(":/quorvel/page-go.svg"), QSize(48, 48), page));
+    top->addWidget(groupCaption(QStringLiteral("Start Building!"), page), 1);
+    layout->addLayout(top);
+    layout->addSpacing(10);
+
+    btnProcess = new QPushButton(QStringLiteral("Process All Files Now!"), page);
+    btnProcess->setObjectName(QStringLiteral("btnProcess"));
+    btnProcessAndUpload = new QPushButton(QStringLiteral("Process And Upload All Files Now!"), page);
+    btnProcessAndUpload->setObjectName(QStringLiteral("btnProcessAndUpload"));
+    for (QPushButton* button : {btnProcess, btnProcessAndUpload}) {
+        button->setProperty("role", QStringLiteral("go"));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setMinimumWidth(320);
+        layout->addWidget(button, 0, Qt::AlignHCenter);
+    }
+    connect(btnProcess, &QPushButton::clicked, this, &TMainForm::btnProcessClick);
+    connect(btnProcessAndUpload, &QPushButton::clicked, this, &TMainForm::btnProcessAndUploadClick);
+    layout->addSpacing(14);
+
+    lblInfo = caption(QStringLiteral("Waiting..."), page, "lblInfo");
+    lblInfo->setAlignment(Qt::AlignHCenter);
+    PBar = new QProgressBar(page);
+    PBar->setObjectName(QStringLiteral("PBar"));
+    PBar->setRange(0, 100);
+    lblInfo->hide();
+    PBar->hide();
+    layout->addWidget(lblInfo);
+    layout->addWidget(PBar);
+    layout->addStretch(1);
+    return page;
+}

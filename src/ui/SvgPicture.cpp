@@ -1,0 +1,16 @@
+#include "SvgPicture.h"
+
+#include <QPainter>
+
+SvgPicture::SvgPicture(const QString& resource, const QSize& size, QWidget* parent)
+    : QWidget(parent), m_renderer(resource)
+{
+    setFixedSize(size);
+}
+
+void SvgPicture::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_renderer.render(&painter, QRectF(rect()));
+}

@@ -1,0 +1,36 @@
+#include "WindowStart.h"
+
+#include "MainWindow.h"
+#include "QuorvelApplication.h"
+#include "TextHelpers.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QTimer>
+
+bool hasAutoArgument(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (TextHelpers::equalsCaseBlind(arguments.at(i), QStringLiteral("/auto"))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int runMainWindow(int argc, char** argv, const QString& projectPath)
+{
+    QuorvelApplication app(argc, argv);
+    TMainForm window;
+    if (!projectPath.isEmpty()) {
+        (void)window.openProject(projectPath);
+    }
+    window.show();
+    // Looks once, shortly after start, whether this start is a scheduled one.
+    QTimer::singleShot(100, &window, [&window] {
+        if (hasAutoArgument(QCoreApplication::arguments())) {
+            window.runScheduled();
+        }
+    });
+    return app.exec();
+}
