@@ -2,6 +2,7 @@
 // file as text when conversion fails (missing, failing or hanging converter, corrupt document).
 
 #include "CodePage.h"
+#include "GenerationRun.h"
 #include "MessageHost.h"
 #include "TextFile.h"
 #include "WordDocument.h"
@@ -24,7 +25,7 @@ struct ShownMessage
     MessageButtons buttons;
 };
 
-class RecordingHost : public MessageHost
+class RecordingHost : public RunHost
 {
 public:
     MessageAnswer showMessage(const QString& title, const QString& text, MessageIcon icon,
@@ -33,6 +34,8 @@ public:
         messages.append({title, text, icon, buttons});
         return MessageAnswer::Ok;
     }
+    bool showSummary(const QList<SummaryRow>&) override { return true; }
+    OverwriteAnswer askOverwrite(const QString&) override { return OverwriteAnswer::Overwrite; }
 
     QList<ShownMessage> messages;
 };
@@ -107,6 +110,7 @@ private slots:
     void failedConversionWarnsAndReadsFileAsText_data();
     void failedConversionWarnsAndReadsFileAsText();
     void unreadableDocumentIsAnError();
+    void documentBuildsTheSamePageAsItsText();
 
 private:
     void requireLibreOffice();
@@ -279,8 +283,8 @@ void WordDocumentTest::failedConversionWarnsAndReadsFileAsText()
         const QString script = m_work + QStringLiteral("/soffice");
         writeFile(script, converterScript, true);
         qputenv("QUORVEL_SOFFICE", QFile::encodeName(script));
+        qputenv("QUORVEL_SOFFICE_TIMEOUT_MS", "1000");
     }
-    qputenv("QUORVEL_SOFFICE_TIMEOUT_MS", "1000");
     const QString path = m_work + QStringLiteral("/My Article.doc");
     writeFile(path, document);
 
@@ -327,6 +331,37 @@ void WordDocumentTest::unreadableDocumentIsAnError()
     QVERIFY(!readArticleSource(path, host, &text, &error));
     QCOMPARE(host.messages.size(), 1);
     QVERIFY2(error.contains(QStringLiteral("gone.doc")), qPrintable(error));
+}
+
+// The whole run: a page built from the document equals the page built from the text it was made of.
+void WordDocumentTest::documentBuildsTheSamePageAsItsText()
+{
+    requireLibreOffice();
+    const QString templatePath = m_work + QStringLiteral("/template.html");
+    writeFile(templatePath, "<html><head><title>%MAINHEADLINE% - %SITENAME%</title></head><body>\r\n"
+                            "<h1>%MAINHEADLINE%</h1><p>%MAINDESCRIPTION%</p>\r\n%MAINBODY%\r\n"
+                            "%CLICKABLEKEYWORD%</body></html>");
+
+    QByteArrayList pages;
+    for (const QString& source : {QStringLiteral("article.txt"), QStringLiteral("article.doc")}) {
+        const QString folder = m_work + u'/' + source;
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/out")));
+        QVERIFY(QFile::copy(fixture(source), folder + u'/' + source));
+
+        Project project;
+        project.settings.HTMLTemplate = templatePath;
+        project.settings.TargetDirectory = folder + QStringLiteral("/out");
+        project.settings.chkNoArticles = true;
+        project.FilesListBox = {folder + u'/' + source};
+        RecordingHost host;
+        QCOMPARE(runGeneration(project, host, RunStart::Process, RunPhases()), RunOutcome::Completed);
+        for (const ShownMessage& message : std::as_const(host.messages)) {
+            QVERIFY2(message.title != QStringLiteral("Warning"), qPrintable(message.text));
+        }
+        pages.append(fileBytes(folder + QStringLiteral("/out/article.html")));
+    }
+    QVERIFY(pages.first().contains("Garden Tips"));
+    QCOMPARE(pages.last(), pages.first());
 }
 
 QTEST_GUILESS_MAIN(WordDocumentTest)
