@@ -1,0 +1,195 @@
+// FTP settings of a project as the client gets them, and the connection test against a real server.
+
+#include "FtpSettings.h"
+#include "FtpTestServer.h"
+#include "MessageHost.h"
+#include "Project.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class RecordingHost : public MessageHost
+{
+public:
+    struct Message
+    {
+        QString title;
+        QString text;
+        MessageIcon icon;
+    };
+    MessageAnswer showMessage(const QString& title, const QString& text, MessageIcon icon,
+                              MessageButtons buttons) override
+    {
+        messages.append({title, text, icon});
+        return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
+    }
+    QList<Message> messages;
+};
+
+} // namespace
+
+class TestFtpSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void applyFtpSettings_data();
+    void applyFtpSettings();
+    void unchosenProxyTypeKeepsKind();
+    void remoteDirectory_data();
+    void remoteDirectory();
+    void connectionTest();
+};
+
+void TestFtpSettings::applyFtpSettings_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("proxyPort");
+    QTest::addColumn<bool>("useProxy");
+    QTest::addColumn<int>("proxyType");
+    QTest::addColumn<int>("wantPort");
+    QTest::addColumn<int>("wantProxyPort");
+    QTest::addColumn<int>("wantKind");
+    QTest::newRow("numbers") << "2121"
+                             << "3128" << true << 2 << 2121 << 3128 << int(ProxyKind::Site);
+    QTest::newRow("port abc -> 21, empty proxy port -> 0") << "abc"
+                                                           << "" << true << 5 << 21 << 0 << int(ProxyKind::UserSite);
+    QTest::newRow("blanks around numbers") << " 990 "
+                                           << " 8021" << true << 0 << 990 << 8021 << int(ProxyKind::HttpProxyWithFtp);
+    QTest::newRow("proxy off with fields filled -> none") << "21"
+                                                          << "8021" << false << 3 << 21 << 8021 << int(ProxyKind::None);
+    QTest::newRow("Open") << "21"
+                          << "0" << true << 1 << 21 << 0 << int(ProxyKind::Open);
+    QTest::newRow("Transparent") << "21"
+                                 << "0" << true << 3 << 21 << 0 << int(ProxyKind::Transparent);
+    QTest::newRow("User Pass") << "21"
+                               << "0" << true << 4 << 21 << 0 << int(ProxyKind::UserPass);
+}
+
+void TestFtpSettings::applyFtpSettings()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, proxyPort);
+    QFETCH(bool, useProxy);
+    QFETCH(int, proxyType);
+    QFETCH(int, wantPort);
+    QFETCH(int, wantProxyPort);
+    QFETCH(int, wantKind);
+    ProjectSettings s;
+    s.FTPHostname = QStringLiteral("ftp.example.test");
+    s.FTPPort = port;
+    s.FTPUsername = QStringLiteral("user");
+    s.FTPPassword = QStringLiteral("pw");
+    s.FTPPassive = true;
+    s.FTPUseProxy = useProxy;
+    s.FTPProxyHostname = QStringLiteral("proxy.example.test");
+    s.FTPProxyPort = proxyPort;
+    s.FTPProxyUsername = QStringLiteral("puser");
+    s.FTPProxyPassword = QStringLiteral("ppw");
+    s.FTPProxyType = proxyType;
+
+    FtpClientSettings c;
+    c.readTimeoutMs = 1234;
+    ApplyFtpSettings(s, c);
+    QCOMPARE(c.host, s.FTPHostname);
+    QCOMPARE(c.port, wantPort);
+    QCOMPARE(c.username, s.FTPUsername);
+    QCOMPARE(c.password, s.FTPPassword);
+    QCOMPARE(c.passive, true);
+    QCOMPARE(int(c.proxyKind), wantKind);
+    // Copied whether or not a proxy is used.
+    QCOMPARE(c.proxyHost, s.FTPProxyHostname);
+    QCOMPARE(c.proxyPort, wantProxyPort);
+    QCOMPARE(c.proxyUsername, s.FTPProxyUsername);
+    QCOMPARE(c.proxyPassword, s.FTPProxyPassword);
+    QCOMPARE(c.readTimeoutMs, 1234);
+}
+
+void TestFtpSettings::unchosenProxyTypeKeepsKind()
+{
+    ProjectSettings s;
+    s.FTPUseProxy = true;
+    s.FTPProxyType = -1;
+    FtpClientSettings c;
+    c.proxyKind = ProxyKind::Open;
+    ApplyFtpSettings(s, c);
+    QCOMPARE(c.proxyKind, ProxyKind::Open);
+}
+
+void TestFtpSettings::remoteDirectory_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("remote");
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("backslashes") << "web\\pages"
+                                 << "web/pages";
+    QTest::newRow("leading and trailing") << "\\public_html\\"
+                                          << "/public_html/";
+    QTest::newRow("slashes stay") << "web/pages"
+                                  << "web/pages";
+}
+
+void TestFtpSettings::remoteDirectory()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, remote);
+    QCOMPARE(RemoteDirectory(typed), remote);
+}
+
+// Success, a failure after the log-in (missing directory: the connection is closed before the
+// warning), and a second test that then works.
+void TestFtpSettings::connectionTest()
+{
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("web/pages")));
+    FtpTestServer server;
+    QVERIFY2(server.startPyftpdlib(root.path()), qPrintable(server.errorString()));
+
+    Project project;
+    ProjectSettings& s = project.settings;
+    s.FTPHostname = QStringLiteral("127.0.0.1");
+    s.FTPPort = QString::number(server.port());
+    s.FTPUsername = server.user();
+    s.FTPPassword = server.password();
+    s.FTPDirectory = QStringLiteral("web\\pages");
+    s.FTPUseProxy = false;
+    s.FTPProxyHostname = QStringLiteral("127.0.0.1"); // ignored with the proxy off
+    s.FTPProxyPort = QStringLiteral("1");
+
+    FtpClient client;
+    RecordingHost host;
+    QVERIFY(testConnection(project, client, host));
+    QCOMPARE(host.messages.size(), 1);
+    QCOMPARE(host.messages[0].title, QStringLiteral("Connect OK"));
+    QCOMPARE(host.messages[0].text, QStringLiteral("The connection has been successfully established."));
+    QCOMPARE(host.messages[0].icon, MessageIcon::Information);
+    QVERIFY(!client.connected());
+
+    s.FTPDirectory = QStringLiteral("missing");
+    QVERIFY(!testConnection(project, client, host));
+    QCOMPARE(host.messages.size(), 2);
+    QCOMPARE(host.messages[1].title, QStringLiteral("Warning"));
+    QCOMPARE(host.messages[1].icon, MessageIcon::Warning);
+    const QString prefix =
+        QStringLiteral("The connection could not be established due to the following error: \r\n\r\n");
+    QVERIFY2(host.messages[1].text.startsWith(prefix + QStringLiteral("FTP server 127.0.0.1:")),
+             qPrintable(host.messages[1].text));
+    QVERIFY2(host.messages[1].text.contains(QStringLiteral("\"missing\": 550")), qPrintable(host.messages[1].text));
+    QVERIFY(!client.connected());
+
+    s.FTPDirectory.clear();
+    QVERIFY(testConnection(project, client, host));
+    QCOMPARE(host.messages.last().title, QStringLiteral("Connect OK"));
+
+    s.FTPPassword = QStringLiteral("wrong-secret");
+    QVERIFY(!testConnection(project, client, host));
+    QVERIFY(host.messages.last().text.contains(QStringLiteral("refused the password")));
+    QVERIFY(!host.messages.last().text.contains(QStringLiteral("wrong-secret")));
+}
+
+QTEST_GUILESS_MAIN(TestFtpSettings)
+#include "test_ftp_settings.moc"
