@@ -20,12 +20,15 @@ struct Command
 
 int runShowCommand(const QStringList& arguments);
 int runBuildCommand(const QStringList& arguments);
+int runTestConnectionCommand(const QStringList& arguments);
 
 // To add a command: declare its function above and add one row here.
 inline const Command commandTable[] = {
     {"show", "PROJECT.prj", "print every setting of a project file", &runShowCommand},
     {"build", "PROJECT.prj [--yes] [--overwrite=ask|all|skip] [--no-save]",
      "build the project's site and save where its directory ended", &runBuildCommand},
+    {"test-connection", "PROJECT.prj", "log in to the project's FTP server and change into its directory",
+     &runTestConnectionCommand},
 };
 
 // Without arguments the program opens its window. The window's entry makes its own QApplication;

@@ -1,0 +1,107 @@
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Result
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Result run(const QStringList& arguments)
+{
+    QProcess p;
+    p.setProgram(QStringLiteral(QUORVEL_PROGRAM));
+    p.setArguments(arguments);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start();
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void showListsEverySettingWithoutPasswords();
+    void showFailures_data();
+    void showFailures();
+    void helpAndVersion();
+};
+
+void TestCommands::showListsEverySettingWithoutPasswords()
+{
+    QTemporaryDir dir;
+    QByteArray project = readFile(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/project/fixtures/full.prj"));
+    QVERIFY(!project.isEmpty());
+    project.replace("\nPassword=\r", "\nPassword=hunter2\r");
+    const QString path = dir.filePath(QStringLiteral("full.prj"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(project);
+    }
+    const Result r = run({QStringLiteral("show"), path});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.out, readFile(QStringLiteral(QUORVEL_TEST_DATA "/fixtures/full-show.txt")));
+    QVERIFY(!r.out.contains("hunter2"));
+    QCOMPARE(readFile(path), project); // showing changes nothing
+}
+
+void TestCommands::showFailures_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("inError");
+
+    QTest::newRow("missing file") << QStringList{QStringLiteral("show"), QStringLiteral("/no/such/site.prj")} << 1
+                                  << QByteArray("site.prj");
+    QTest::newRow("a folder") << QStringList{QStringLiteral("show"), QStringLiteral(".")} << 1
+                              << QByteArray("Warning: ");
+    QTest::newRow("no file named") << QStringList{QStringLiteral("show")} << 2 << QByteArray("Usage");
+    QTest::newRow("two files") << QStringList{QStringLiteral("show"), QStringLiteral("a"), QStringLiteral("b")} << 2
+                               << QByteArray("Usage");
+    QTest::newRow("unknown command") << QStringList{QStringLiteral("frobnicate")} << 2 << QByteArray("unknown command");
+}
+
+void TestCommands::showFailures()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, inError);
+    const Result r = run(arguments);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(r.err.contains(inError), r.err.constData());
+    QCOMPARE(r.out, QByteArray());
+}
+
+void TestCommands::helpAndVersion()
+{
+    const Result help = run({QStringLiteral("--help")});
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY(help.out.contains("quorvel show PROJECT.prj"));
+    const Result version = run({QStringLiteral("--version")});
+    QCOMPARE(version.exitCode, 0);
+    QVERIFY(version.out.startsWith("quorvel "));
+}
+
+QTEST_GUILESS_MAIN(TestCommands)
+#include "TestCommands.moc"
