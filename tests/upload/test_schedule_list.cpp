@@ -1,0 +1,214 @@
+#include "CodePage.h"
+#include "IniDocument.h"
+#include "ScheduleList.h"
+#include "ScheduleTime.h"
+#include "TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ScheduleKeys;
+
+namespace {
+
+const QDateTime Now(QDate(2026, 3, 10), QTime(9, 0));
+const QString Project = QStringLiteral("/sites/dogs/Dogs.prj");
+
+IniDocument readSchedule()
+{
+    QFile file(scheduleFilePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return IniDocument::fromBytes(file.readAll());
+}
+
+QByteArray value(const char* key)
+{
+    return readSchedule().value(CodePage::encode(Project), key);
+}
+
+double daysBeforeNow(const char* key)
+{
+    return ScheduleTime::toOleDate(Now) - ScheduleTime::parseTimeValue(value(key)).value_or(-1e9);
+}
+
+} // namespace
+
+class TestScheduleList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QFile::remove(scheduleFilePath()); }
+
+    void timeValues_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<double>("days");
+        QTest::newRow("point") << QByteArray("46091.375") << true << 46091.375;
+        QTest::newRow("comma, another locale's writer") << QByteArray("46091,375") << true << 46091.375;
+        QTest::newRow("whole days") << QByteArray("46091") << true << 46091.0;
+        QTest::newRow("text") << QByteArray("yesterday") << false << 0.0;
+        QTest::newRow("empty") << QByteArray("") << false << 0.0;
+        QTest::newRow("two separators") << QByteArray("1.234,5") << false << 0.0;
+        QTest::newRow("not a number") << QByteArray("nan") << false << 0.0;
+    }
+    void timeValues()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, valid);
+        QFETCH(double, days);
+        const std::optional<double> parsed = ScheduleTime::parseTimeValue(text);
+        QCOMPARE(parsed.has_value(), valid);
+        if (valid) {
+            QCOMPARE(*parsed, days);
+        }
+    }
+
+    void oleDatesRoundTripThroughTheFile()
+    {
+        QCOMPARE(ScheduleTime::toOleDate(QDateTime(QDate(1899, 12, 30), QTime(0, 0))), 0.0);
+        QCOMPARE(ScheduleTime::toOleDate(QDateTime(QDate(2000, 1, 1), QTime(18, 0))), 36526.75);
+        const double days = ScheduleTime::toOleDate(QDateTime(QDate(2026, 3, 10), QTime(9, 17, 23, 250)));
+        const QByteArray text = ScheduleTime::formatTimeValue(days);
+        QVERIFY2(text.size() <= 16, text.constData()); // 15 significant digits and the separator
+        QVERIFY(qAbs(*ScheduleTime::parseTimeValue(text) - days) < 1e-9);
+    }
+
+    void frequencies()
+    {
+        QCOMPARE(*ScheduleTime::FrequencyDays(1), 3.5);
+        QCOMPARE(*ScheduleTime::DueThreshold(3), 29.5);
+        QVERIFY(!ScheduleTime::FrequencyDays(-1));
+        QVERIFY(!ScheduleTime::DueThreshold(4));
+    }
+
+    void registerIntoEmptyListThenAgain()
+    {
+        const QStringList three{QStringLiteral("/a/one.txt"), QStringLiteral("/a/two.txt"),
+                                QStringLiteral("/a/three.txt")};
+        QString error;
+        QVERIFY2(RegisterProject(Project, three, 2, &error, Now), qPrintable(error));
+        QCOMPARE(readSchedule().sectionNames(), QByteArrayList{CodePage::encode(Project)});
+        QCOMPARE(value(NrFiles), QByteArray("3"));
+        for (int n = 0; n < 3; ++n) {
+            QCOMPARE(value(numbered(File, n)), CodePage::encode(three[n]));
+            QCOMPARE(value(numbered(ScheduleType, n)), QByteArray("2"));
+        }
+        QVERIFY(qAbs(daysBeforeNow("LastUploaded2") - 7.0) < 1e-6);
+        QVERIFY(!readSchedule().hasKey(CodePage::encode(Project), "LastUploaded0"));
+
+        // Again, daily, with one more file and one named twice in a different case.
+        const QStringList four = three + QStringList{QStringLiteral("/a/four.txt"), QStringLiteral("/A/FOUR.TXT")};
+        const QDateTime later = Now.addSecs(3600);
+        QVERIFY2(RegisterProject(Project, four, 0, &error, later), qPrintable(error));
+        QCOMPARE(value(NrFiles), QByteArray("4"));
+        for (int n = 0; n < 4; ++n) {
+            QCOMPARE(value(numbered(ScheduleType, n)), QByteArray("0"));
+        }
+        QCOMPARE(value("File3"), QByteArray("/a/four.txt"));
+        QVERIFY(!readSchedule().hasKey(CodePage::encode(Project), "File4"));
+        QVERIFY(qAbs(ScheduleTime::toOleDate(later) - *ScheduleTime::parseTimeValue(value("LastUploaded0")) - 1.0) <
+                1e-6);
+        QVERIFY(qAbs(daysBeforeNow("LastUploaded2") - 7.0) < 1e-6); // untouched
+    }
+
+    void publishedFileIsRegisteredAgainAndOtherSectionsStay()
+    {
+        QVERIFY(TextFile::writeBytes(scheduleFilePath(),
+                                     "[/other.prj]\r\nNrFiles=1\r\nFile0=/x.txt\r\n\r\n[" + CodePage::encode(Project) +
+                                         "]\r\nTotalUploaded=1\r\nAlreadyUploadedTXT0=/a/one.txt\r\n\r\n",
+                                     nullptr));
+        QString error;
+        QVERIFY2(RegisterProject(Project, {QStringLiteral("/a/one.txt")}, 1, &error, Now), qPrintable(error));
+        QCOMPARE(value("File0"), QByteArray("/a/one.txt"));
+        QCOMPARE(value("AlreadyUploadedTXT0"), QByteArray("/a/one.txt"));
+        QCOMPARE(readSchedule().value("/other.prj", "File0"), QByteArray("/x.txt"));
+        QCOMPARE(readSchedule().sectionNames().first(), QByteArray("/other.prj"));
+    }
+
+    void emptyFileListWritesOnlyTheLastPick()
+    {
+        QString error;
+        QVERIFY2(RegisterProject(Project, {}, 3, &error, Now), qPrintable(error));
+        QCOMPARE(readSchedule().keys(CodePage::encode(Project)), QByteArrayList{"LastUploaded3"});
+    }
+
+    void frequencyOutsideTheListIsStoredAsGiven()
+    {
+        QString error;
+        QVERIFY2(RegisterProject(Project, {QStringLiteral("/a/one.txt")}, -1, &error, Now), qPrintable(error));
+        QCOMPARE(value("ScheduleType0"), QByteArray("-1"));
+        QCOMPARE(readSchedule().keys(CodePage::encode(Project)), (QByteArrayList{"NrFiles", "File0", "ScheduleType0"}));
+    }
+
+    // A damaged count neither loops for ever nor overwrites a waiting file.
+    void damagedCountIsCappedByTheKeysPresent_data()
+    {
+        QTest::addColumn<QByteArray>("nrFiles");
+        QTest::addColumn<QByteArray>("expectedNrFiles");
+        QTest::addColumn<QByteArray>("newKey");
+        QTest::newRow("negative") << QByteArray("-5") << QByteArray("1") << QByteArray("File0");
+        QTest::newRow("huge") << QByteArray("2147483647") << QByteArray("3") << QByteArray("File2");
+        QTest::newRow("text") << QByteArray("many") << QByteArray("1") << QByteArray("File0");
+    }
+    void damagedCountIsCappedByTheKeysPresent()
+    {
+        QFETCH(QByteArray, nrFiles);
+        QFETCH(QByteArray, expectedNrFiles);
+        QFETCH(QByteArray, newKey);
+        QVERIFY(TextFile::writeBytes(scheduleFilePath(),
+                                     "[" + CodePage::encode(Project) + "]\r\nNrFiles=" + nrFiles +
+                                         "\r\nFile0=/a/zero.txt\r\nFile1=/a/one.txt\r\n\r\n",
+                                     nullptr));
+        QElapsedTimer timer;
+        timer.start();
+        QString error;
+        QVERIFY2(RegisterProject(Project, {QStringLiteral("/a/new.txt")}, 0, &error, Now), qPrintable(error));
+        QVERIFY(timer.elapsed() < 5000);
+        QCOMPARE(value(NrFiles), expectedNrFiles);
+        QCOMPARE(value(newKey), QByteArray("/a/new.txt"));
+        QCOMPARE(value("File1"), newKey == "File1" ? QByteArray("/a/new.txt") : QByteArray("/a/one.txt"));
+    }
+
+    void lockedListIsReportedAndLeftAlone()
+    {
+        QVERIFY(TextFile::writeBytes(scheduleFilePath(), "[/keep.prj]\r\nNrFiles=0\r\n\r\n", nullptr));
+        QLockFile other(scheduleFilePath() + QStringLiteral(".lock"));
+        QVERIFY(other.tryLock(0));
+        QString error;
+        QVERIFY(!RegisterProject(Project, {QStringLiteral("/a/one.txt")}, 0, &error, Now, 200));
+        QVERIFY2(error.contains(QStringLiteral("another copy")), qPrintable(error));
+        QVERIFY(!readSchedule().hasSection(CodePage::encode(Project)));
+        other.unlock();
+        QVERIFY2(RegisterProject(Project, {QStringLiteral("/a/one.txt")}, 0, &error, Now, 200), qPrintable(error));
+        QVERIFY(!QFile::exists(scheduleFilePath() + QStringLiteral(".lock")));
+    }
+
+    void unwritableListFailsWithTheFileName()
+    {
+        QTemporaryDir dir;
+        const QByteArray home = qgetenv("QUORVEL_HOME");
+        qputenv("QUORVEL_HOME", QFile::encodeName(dir.path() + QStringLiteral("/missing-folder")));
+        QString error;
+        const bool registered = RegisterProject(Project, {QStringLiteral("/a/one.txt")}, 0, &error, Now, 200);
+        qputenv("QUORVEL_HOME", home);
+        QVERIFY(!registered);
+        QVERIFY2(error.contains(QStringLiteral("missing-folder")), qPrintable(error));
+    }
+
+    void lineBreakInAPathIsRefused()
+    {
+        QString error;
+        QVERIFY(!RegisterProject(Project, {QStringLiteral("/a/one.txt\r\n[evil]")}, 0, &error, Now));
+        QVERIFY(!QFile::exists(scheduleFilePath()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScheduleList)
+#include "test_schedule_list.moc"
