@@ -1,0 +1,145 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The "build" command of the program, run as a user (or a script) runs it: standard input is no
+// terminal, so nothing is asked.
+class BuildCommandTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    QString project;
+    QString site;
+
+    struct Result
+    {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+
+    Result run(const QStringList& arguments)
+    {
+        QProcess p;
+        p.setProgram(QStringLiteral(QUORVEL_PROGRAM));
+        p.setArguments(QStringList{QStringLiteral("build")} + arguments);
+        p.start();
+        p.closeWriteChannel();
+        if (!p.waitForFinished(60000)) {
+            return {};
+        }
+        return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
+                QString::fromLocal8Bit(p.readAllStandardError())};
+    }
+
+    void write(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QByteArray read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private slots:
+    void init();
+    void buildsAndContinues();
+    void noSaveAndSkip();
+    void failures_data();
+    void failures();
+};
+
+void BuildCommandTest::init()
+{
+    QVERIFY(dir.isValid());
+    site = dir.filePath(QStringLiteral("site"));
+    QDir(site).removeRecursively();
+    write(QStringLiteral("a.tpl"), "<h1>%MAINHEADLINE%</h1>%MAINBODY%");
+    write(QStringLiteral("d.tpl"), "<h1>%MAPNAME%</h1>%LISTOFARTICLES%");
+    write(QStringLiteral("one.txt"), "D1\nH1\nB1\n");
+    write(QStringLiteral("two.txt"), "D2\nH2\nB2\n");
+    const QByteArray d = dir.path().toLocal8Bit();
+    project = dir.filePath(QStringLiteral("p.prj"));
+    write(QStringLiteral("p.prj"), "[ProjectSpecific]\r\nHTMLTemplate=" + d + "/a.tpl\r\nArticleTemplate=" + d +
+                                       "/d.tpl\r\nArticleDirectoryName=notes\r\nFileExtension=.html\r\n"
+                                       "TargetDirectory=" +
+                                       d + "/site\r\nNrArticles=5\r\n\r\n[Files]\r\n" + d + "/one.txt=0\r\n" + d +
+                                       "/two.txt=1\r\n");
+}
+
+void BuildCommandTest::buildsAndContinues()
+{
+    const Result first = run({project, QStringLiteral("--yes")});
+    QCOMPARE(first.exitCode, 0);
+    QCOMPARE(first.out, QStringLiteral("Information: 2 files have been processed.\n"));
+    QVERIFY2(first.err.isEmpty(), qPrintable(first.err)); // no progress line when stderr is no terminal
+    QCOMPARE(read(site + QStringLiteral("/one.html")), QByteArray("<h1>H1</h1><p>B1</p>\r\n\r\n"));
+    QVERIFY(read(site + QStringLiteral("/notes-1.html")).contains("two.html"));
+    const QByteArray saved = read(project);
+    QVERIFY(saved.contains("AddToLast=1"));
+    QVERIFY(saved.contains("Prefix=2"));
+
+    // The next build continues the same directory page and overwrites without asking.
+    write(QStringLiteral("one.txt"), "D1\nH1 new\nB1\n");
+    const Result second = run({project});
+    QCOMPARE(second.exitCode, 0);
+    QCOMPARE(read(site + QStringLiteral("/one.html")), QByteArray("<h1>H1 new</h1><p>B1</p>\r\n\r\n"));
+    QVERIFY(read(project).contains("Prefix=4"));
+    QVERIFY(read(project).contains("Headlines=4"));
+}
+
+void BuildCommandTest::noSaveAndSkip()
+{
+    QVERIFY(QDir().mkpath(site));
+    QFile::copy(dir.filePath(QStringLiteral("one.txt")), site + QStringLiteral("/one.html"));
+    const QByteArray before = read(project);
+    const Result r = run({project, QStringLiteral("--no-save"), QStringLiteral("--overwrite=skip")});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(read(site + QStringLiteral("/one.html")), QByteArray("D1\nH1\nB1\n"));
+    QVERIFY(!QFile::exists(site + QStringLiteral("/two.html"))); // Skip All holds for later pages too
+    QCOMPARE(read(project), before);
+}
+
+void BuildCommandTest::failures_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no project") << QStringList{} << 2 << QStringLiteral("Usage: quorvel build");
+    QTest::newRow("unknown flag") << QStringList{QStringLiteral("p.prj"), QStringLiteral("--fast")} << 2
+                                  << QStringLiteral("Usage: quorvel build");
+    QTest::newRow("bad overwrite") << QStringList{QStringLiteral("p.prj"), QStringLiteral("--overwrite=maybe")} << 2
+                                   << QStringLiteral("Usage: quorvel build");
+    QTest::newRow("missing project file")
+        << QStringList{QStringLiteral("missing.prj")} << 1 << QStringLiteral("missing.prj: no such project file");
+    QTest::newRow("check fails") << QStringList{QStringLiteral("broken.prj")} << 1
+                                 << QStringLiteral("Warning: The template file does not exist!");
+}
+
+void BuildCommandTest::failures()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    write(QStringLiteral("broken.prj"), "[ProjectSpecific]\r\nTargetDirectory=" + site.toLocal8Bit() + "\r\n");
+    for (QString& a : arguments) {
+        if (a.endsWith(QStringLiteral(".prj"))) {
+            a = dir.filePath(a);
+        }
+    }
+    const Result r = run(arguments);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY(!QFile::exists(site + QStringLiteral("/one.html")));
+}
+
+QTEST_GUILESS_MAIN(BuildCommandTest)
+#include "BuildCommandTest.moc"
