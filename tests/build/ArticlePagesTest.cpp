@@ -1,10 +1,13 @@
 #include "ArticlePage.h"
 #include "ArticleReader.h"
 #include "ArticleTemplate.h"
+#include "CodePage.h"
 #include "PageName.h"
 #include "TextFile.h"
+#include "UrlLinker.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -75,6 +78,7 @@ private slots:
     void utf16ArticleGivesUtf16Page();
     void badInputDoesNotHang();
     void unreadableFiles();
+    void singleByteCodePage();
 };
 
 void ArticlePagesTest::readArticle_data()
@@ -389,6 +393,37 @@ void ArticlePagesTest::unreadableFiles()
     QVERIFY(error.contains(QStringLiteral("folder")));
     QVERIFY(!SaveArticlePage("x", dir.filePath(QStringLiteral("no/such/folder/p.html")), false, &error));
     QVERIFY(error.contains(QStringLiteral("p.html")));
+}
+
+void ArticlePagesTest::singleByteCodePage()
+{
+    qputenv("QUORVEL_CODEPAGE", "windows-1252");
+    CodePage::reset();
+    const auto restore = qScopeGuard([] {
+        qunsetenv("QUORVEL_CODEPAGE");
+        CodePage::reset();
+    });
+
+    // The curly closing quote is the single byte 0x94 here, in the template and before an address.
+    QCOMPARE(prepareArticleTemplate("<a href=\x94x\x94>").text, QByteArray("<a href=\"x\">\r\n"));
+    QCOMPARE(MakeUrlsClickable("<a href=\x94http://a.b\x94>"), QByteArray("<a href=\x94http://a.b\x94>"));
+
+    // A UTF-16 article becomes 8-bit text in the code page and its page UTF-16 again; a character the
+    // code page lacks becomes "?".
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("caf\u00e9-\u20ac.txt"));
+    writeFile(path, utf16le(QStringLiteral("D\r\nCaf\u00e9 \u20ac \u0416\r\n")));
+    SilentHost host;
+    ArticleEntry e;
+    QString error;
+    QCOMPARE(ReadArticle(path, false, host, &e, &error), ArticleReadResult::Ok);
+    QCOMPARE(e.Headline, QByteArray("Caf\xE9 \x80 ?"));
+    QCOMPARE(e.Keyword, QByteArray("Caf\xE9 \x80"));
+    const QString out = dir.filePath(QStringLiteral("page.html"));
+    QVERIFY(SaveArticlePage(BuildArticlePage(prepareArticleTemplate("%MAINHEADLINE%"), e, {}).text, out, true, &error));
+    QFile f(out);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), utf16le(QStringLiteral("Caf\u00e9 \u20ac ?\r\n")));
 }
 
 QTEST_GUILESS_MAIN(ArticlePagesTest)
