@@ -42,6 +42,19 @@ IniDocument IniDocument::fromBytes(QByteArrayView bytes)
     return doc;
 }
 
+// A line break inside a name, key or value (a file name may hold one) would start a line of its own and
+// could forge entries; it is written as a space.
+static void appendOneLine(QByteArray& out, const QByteArray& text)
+{
+    if (!text.contains('\r') && !text.contains('\n')) {
+        out += text;
+        return;
+    }
+    QByteArray flat = text;
+    flat.replace('\r', ' ').replace('\n', ' ');
+    out += flat;
+}
+
 QByteArray IniDocument::toBytes() const
 {
     QByteArray out;
@@ -50,15 +63,15 @@ QByteArray IniDocument::toBytes() const
             continue;
         }
         out += '[';
-        out += s.name;
+        appendOneLine(out, s.name);
         out += "]\r\n";
         for (const Entry& e : s.entries) {
             if (e.removed) {
                 continue;
             }
-            out += e.key;
+            appendOneLine(out, e.key);
             out += '=';
-            out += e.value;
+            appendOneLine(out, e.value);
             out += "\r\n";
         }
         out += "\r\n";

@@ -18,7 +18,8 @@
 //
 // Writing: a changed key keeps its place, a new key goes to the end of its section, a new section to
 // the end of the document. Each written section is followed by one empty line; a section without
-// entries is left out. Every line ends with CR LF.
+// entries is left out. Every line ends with CR LF; a CR or LF inside a name, key or value is written as a
+// space, so no text can add lines of its own.
 //
 // Line length: lines are neither cut when written nor when read, so no path or value is lost however
 // long it is (older writers cut lines at 255 characters; such files read the same here).

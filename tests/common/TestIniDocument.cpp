@@ -17,6 +17,7 @@ private slots:
     void reads();
     void editsInPlace_data();
     void editsInPlace();
+    void lineBreaksCannotForgeEntries();
     void integersAndFlags_data();
     void integersAndFlags();
     void keepsLongLinesWhole();
@@ -105,6 +106,17 @@ void TestIniDocument::editsInPlace()
     ini.removeKey("Main", "c");
     QCOMPARE(ini.toBytes(), after);
     QCOMPARE(IniDocument::fromBytes(after).toBytes(), after);
+}
+
+void TestIniDocument::lineBreaksCannotForgeEntries()
+{
+    IniDocument ini;
+    ini.setValue("Files", "/a\n[FTPSpecific]\r\nHostname=evil.txt", "0");
+    ini.setValue("Main", "Key", "v\nInjected=1");
+    const IniDocument back = IniDocument::fromBytes(ini.toBytes());
+    QCOMPARE(back.sectionNames(), (QByteArrayList{"Files", "Main"}));
+    QCOMPARE(back.keys("Files"), QByteArrayList{"/a [FTPSpecific]  Hostname"});
+    QCOMPARE(back.value("Main", "Key"), QByteArray("v Injected=1"));
 }
 
 void TestIniDocument::integersAndFlags_data()
