@@ -320,6 +320,12 @@ bool ScheduledRun::turn(const QString& projectPath, const QByteArray& section, Q
         }
     }
 
+    if (picks.isEmpty()) {
+        // Nothing due: the section keeps its entries exactly as they are.
+        m_client.disconnect();
+        return true;
+    }
+
     // The section's new state: from here on the picks count as published.
     for (int k = 0; k < ScheduleTime::FrequencyCount; ++k) {
         if (picked[size_t(k)]) {
@@ -342,14 +348,12 @@ bool ScheduledRun::turn(const QString& projectPath, const QByteArray& section, Q
         m_host.messages.append(writeError);
     }
 
-    if (!picks.isEmpty()) {
-        QStringList articles;
-        for (const QByteArray& file : published) {
-            articles.append(CodePage::decode(file));
-        }
-        if (!publish(project, articles, error)) {
-            return false;
-        }
+    QStringList articles;
+    for (const QByteArray& file : published) {
+        articles.append(CodePage::decode(file));
+    }
+    if (!publish(project, articles, error)) {
+        return false;
     }
     m_client.disconnect();
     return true;

@@ -1,0 +1,471 @@
+#include "CodePage.h"
+#include "ErrorLog.h"
+#include "IniDocument.h"
+#include "ScheduleList.h"
+#include "ScheduleTime.h"
+#include "ScheduledRun.h"
+#include "test_upload_site.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLockFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+using namespace ScheduleKeys;
+
+namespace {
+
+const QDateTime T0(QDate(2026, 3, 10), QTime(9, 0));
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+IniDocument schedule()
+{
+    return IniDocument::fromBytes(fileBytes(scheduleFilePath()));
+}
+
+QByteArray timeValue(const QDateTime& when, double daysBack = 0)
+{
+    return ScheduleTime::formatTimeValue(ScheduleTime::toOleDate(when) - daysBack);
+}
+
+// One scheduled run at a fixed time; the random pick takes the last file of a class.
+struct Run
+{
+    bool started = false;
+    QString error;
+    ScheduledRunResult result;
+    QStringList lines;
+    qint64 elapsedMs = 0;
+
+    static Run at(const QDateTime& now, int lockTimeoutMs = 5000)
+    {
+        Run run;
+        ScheduledRunOptions options;
+        options.clock = [now] { return now; };
+        options.randomIndex = [](int bound) { return bound - 1; };
+        options.lockTimeoutMs = lockTimeoutMs;
+        options.connectTimeoutMs = 5000;
+        options.readTimeoutMs = 2000;
+        options.report = [&run](const QString& line) { run.lines.append(line); };
+        QElapsedTimer timer;
+        timer.start();
+        run.started = RunScheduledUploads(options, &run.result, &run.error);
+        run.elapsedMs = timer.elapsed();
+        return run;
+    }
+};
+
+QString errorsText()
+{
+    TextFile::Decoded decoded = TextFile::decode(fileBytes(ErrorLog::defaultPath()));
+    return CodePage::decode(decoded.text);
+}
+
+} // namespace
+
+class TestScheduledRun : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A saved project of articleCount articles under m_root/name, uploading into server folder name.
+    TestSite makeSite(const QString& name, int articleCount, FtpTestServer& server, const QString& serverRoot)
+    {
+        TestSite site = TestSite::make(m_root->filePath(name), articleCount);
+        QDir().mkpath(serverRoot + u'/' + name);
+        site.pointAt(server, name);
+        if (!site.save()) {
+            qFatal("project not saved");
+        }
+        return site;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_root;
+
+private slots:
+    void init()
+    {
+        m_root = std::make_unique<QTemporaryDir>();
+        QFile::remove(scheduleFilePath());
+        QFile::remove(ErrorLog::defaultPath());
+    }
+
+    void twoProjectsPublishAShareEachDueFrequency()
+    {
+        FtpTestServer ftp;
+        const QString serverRoot = m_root->filePath(QStringLiteral("server"));
+        QDir().mkpath(serverRoot);
+        QVERIFY2(ftp.startPyftpdlib(serverRoot), qPrintable(ftp.errorString()));
+        TestSite a = makeSite(QStringLiteral("a"), 4, ftp, serverRoot);
+        TestSite b = makeSite(QStringLiteral("b"), 2, ftp, serverRoot);
+
+        // Site a keeps its home page's LATEST block fresh.
+        const QString home = m_root->filePath(QStringLiteral("a/index.html"));
+        TestSite::write(home, "<p>top</p>\r\n<!-- %latest% -->old<!-- %endlatest% -->\r\n");
+        a.project.settings.chkUseFRESH = true;
+        a.project.FilesToUpdate = {home};
+        QVERIFY(a.save());
+
+        QString error;
+        const QDateTime registered = T0.addSecs(-60);
+        QVERIFY(RegisterProject(a.projectPath, a.articles.mid(0, 3), 2, &error, registered));
+        QVERIFY(RegisterProject(a.projectPath, {a.articles[3]}, 0, &error, registered));
+        QVERIFY(RegisterProject(b.projectPath, b.articles, 3, &error, registered));
+
+        Run run = Run::at(T0);
+        QVERIFY2(run.started, qPrintable(run.error));
+        QCOMPARE(run.result.projects, 2);
+        QVERIFY2(run.result.entries == 0, qPrintable(run.lines.join(u'\n')));
+        QVERIFY(QFile::exists(ErrorLog::defaultPath()));
+        QCOMPARE(fileBytes(ErrorLog::defaultPath()), QByteArray());
+
+        const QByteArray sa = CodePage::encode(a.projectPath);
+        const QByteArray sb = CodePage::encode(b.projectPath);
+        IniDocument ini = schedule();
+        // a: the daily file and the last weekly one, in frequency order.
+        QCOMPARE(ini.value(sa, NrFiles), QByteArray("2"));
+        QCOMPARE(ini.value(sa, "File0"), CodePage::encode(a.articles[0]));
+        QCOMPARE(ini.value(sa, "File1"), CodePage::encode(a.articles[1]));
+        QVERIFY(!ini.hasKey(sa, "File2") && !ini.hasKey(sa, "File3") && !ini.hasKey(sa, "ScheduleType3"));
+        QCOMPARE(ini.value(sa, TotalUploaded), QByteArray("2"));
+        QCOMPARE(ini.value(sa, "AlreadyUploadedTXT0"), CodePage::encode(a.articles[3]));
+        QCOMPARE(ini.value(sa, "AlreadyUploadedTXT1"), CodePage::encode(a.articles[2]));
+        QCOMPARE(ini.value(sa, "LastUploaded0"), timeValue(T0));
+        QCOMPARE(ini.value(sa, "LastUploaded2"), timeValue(T0));
+        QCOMPARE(ini.value(sb, NrFiles), QByteArray("1"));
+        QCOMPARE(ini.value(sb, "AlreadyUploadedTXT0"), CodePage::encode(b.articles[1]));
+
+        // Everything each build wrote is on the server, the refreshed home page too.
+        QSet<QString> expected = fileNames(a.outputFolder());
+        expected.insert(QStringLiteral("index.html"));
+        QCOMPARE(fileNames(serverRoot + QStringLiteral("/a")), expected);
+        QVERIFY(fileNames(a.outputFolder()).contains(QStringLiteral("article3.html")));
+        QVERIFY(fileBytes(serverRoot + QStringLiteral("/a/index.html")).contains("Headline 2</a>"));
+        QCOMPARE(fileNames(serverRoot + QStringLiteral("/b")), fileNames(b.outputFolder()));
+
+        // 23 hours later nothing is due (no daily file waits, weekly is not due): nothing changes.
+        const QByteArray before = fileBytes(scheduleFilePath());
+        run = Run::at(T0.addSecs(23 * 3600));
+        QCOMPARE(run.result.entries, 0);
+        QCOMPARE(fileBytes(scheduleFilePath()), before);
+
+        // A week later a's weekly frequency picks again; the site is rebuilt from all three.
+        run = Run::at(T0.addDays(7));
+        QCOMPARE(run.result.entries, 0);
+        ini = schedule();
+        QCOMPARE(ini.value(sa, NrFiles), QByteArray("1"));
+        QCOMPARE(ini.value(sa, "AlreadyUploadedTXT2"), CodePage::encode(a.articles[1]));
+        QCOMPARE(ini.value(sb, NrFiles), QByteArray("1"));
+        QCOMPARE(fileNames(serverRoot + QStringLiteral("/a")), expected + fileNames(a.outputFolder()));
+        QVERIFY(fileBytes(serverRoot + QStringLiteral("/a/index.html")).contains("Headline 1</a>"));
+    }
+
+    void dueRule_data()
+    {
+        QTest::addColumn<int>("frequency");
+        QTest::addColumn<double>("daysSinceLastPick");
+        QTest::addColumn<bool>("picked");
+        QTest::newRow("daily after 23 h") << 0 << 23.0 / 24 << true;
+        QTest::newRow("daily after 22 h") << 0 << 22.0 / 24 << false;
+        QTest::newRow("twice a week after 3.46 days") << 1 << 3.46 << true;
+        QTest::newRow("twice a week after 3.44 days") << 1 << 3.44 << false;
+        QTest::newRow("weekly after 6.96 days") << 2 << 6.96 << true;
+        QTest::newRow("monthly after 29.4 days") << 3 << 29.4 << false;
+        QTest::newRow("monthly after 29.5 days") << 3 << 29.5 << true;
+        QTest::newRow("type 7 is never picked") << 7 << 1000.0 << false;
+    }
+    void dueRule()
+    {
+        QFETCH(int, frequency);
+        QFETCH(double, daysSinceLastPick);
+        QFETCH(bool, picked);
+        FtpTestServer ftp;
+        const QString serverRoot = m_root->filePath(QStringLiteral("server"));
+        QDir().mkpath(serverRoot);
+        QVERIFY2(ftp.startPyftpdlib(serverRoot), qPrintable(ftp.errorString()));
+        TestSite site = makeSite(QStringLiteral("a"), 1, ftp, serverRoot);
+        const QByteArray key = numbered(LastUploaded, qBound(0, frequency, 3));
+        TestSite::write(scheduleFilePath(), "[" + CodePage::encode(site.projectPath) +
+                                                "]\r\nNrFiles=1\r\nFile0=" + CodePage::encode(site.articles[0]) +
+                                                "\r\nScheduleType0=" + QByteArray::number(frequency) + "\r\n" + key +
+                                                "=" + timeValue(T0, daysSinceLastPick) + "\r\n\r\n");
+        const QByteArray before = fileBytes(scheduleFilePath());
+        const Run run = Run::at(T0);
+        QCOMPARE(run.result.entries, 0);
+        QCOMPARE(schedule().hasKey(CodePage::encode(site.projectPath), TotalUploaded), picked);
+        QCOMPARE(fileNames(serverRoot + QStringLiteral("/a")).contains(QStringLiteral("article0.html")), picked);
+        if (!picked) {
+            QCOMPARE(fileBytes(scheduleFilePath()), before);
+        }
+    }
+
+    void scheduledTurnOnVsftpd_data()
+    {
+        QTest::addColumn<bool>("passive");
+        QTest::newRow("passive") << true;
+        QTest::newRow("active") << false;
+    }
+    void scheduledTurnOnVsftpd()
+    {
+        QFETCH(bool, passive);
+        QTemporaryDir serverDir; // its own folder: vsftpd hands it to its user
+        FtpTestServer ftp;
+        if (!ftp.startVsftpd(serverDir.path())) {
+            QSKIP(qPrintable(ftp.errorString()));
+        }
+        TestSite site = TestSite::make(m_root->filePath(QStringLiteral("a")), 3);
+        site.pointAt(ftp, QString(), passive);
+        QVERIFY(site.save());
+        QString error;
+        QVERIFY(RegisterProject(site.projectPath, site.articles, 0, &error, T0.addSecs(-60)));
+        const Run run = Run::at(T0);
+        QVERIFY2(run.result.entries == 0, qPrintable(run.lines.join(u'\n')));
+        QCOMPARE(fileNames(serverDir.path()), fileNames(site.outputFolder()));
+        QVERIFY(fileNames(serverDir.path()).contains(QStringLiteral("article2.html")));
+    }
+
+    void sectionWithoutWaitingFiles_data()
+    {
+        QTest::addColumn<bool>("serverUp");
+        QTest::newRow("connected: the section goes") << true;
+        QTest::newRow("no connection: the section stays") << false;
+    }
+    void sectionWithoutWaitingFiles()
+    {
+        QFETCH(bool, serverUp);
+        FtpTestServer ftp;
+        const QString serverRoot = m_root->filePath(QStringLiteral("server"));
+        QDir().mkpath(serverRoot);
+        QVERIFY2(ftp.startPyftpdlib(serverRoot), qPrintable(ftp.errorString()));
+        TestSite site = makeSite(QStringLiteral("a"), 1, ftp, serverRoot);
+        const QByteArray contents =
+            "[" + CodePage::encode(site.projectPath) +
+            "]\r\nNrFiles=0\r\nTotalUploaded=1\r\nAlreadyUploadedTXT0=" + CodePage::encode(site.articles[0]) +
+            "\r\n\r\n";
+        TestSite::write(scheduleFilePath(), contents);
+        if (!serverUp) {
+            ftp.stop();
+        }
+        const Run run = Run::at(T0);
+        QCOMPARE(run.result.entries, serverUp ? 0 : 1);
+        QCOMPARE(fileBytes(scheduleFilePath()), serverUp ? QByteArray() : contents);
+        QVERIFY(!QDir(site.outputFolder()).exists()); // nothing was built
+    }
+
+    // Each fault ends the turn with an entry and without a hang; a fault before the new state is
+    // recorded leaves the section as it was, one after it keeps the rewritten section.
+    void faultsEndTheTurn_data()
+    {
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<QString>("directory");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("recorded");
+        QTest::newRow("wrong password") << QStringList() << "a"
+                                        << "wrong" << false;
+        QTest::newRow("remote directory missing") << QStringList() << "missing"
+                                                  << "" << false;
+        QTest::newRow("STOR refused") << QStringList{"--refuse-stor", "*.html"} << "a"
+                                      << "" << true;
+        QTest::newRow("connection closed mid-upload") << QStringList{"--close-during-stor", "10"} << "a"
+                                                      << "" << true;
+        // USER PASS TYPE SYST CWD are answered; the size query is not.
+        QTest::newRow("server stops answering") << QStringList{"--stall-after", "5"} << "a"
+                                                << "" << true;
+    }
+    void faultsEndTheTurn()
+    {
+        QFETCH(QStringList, faults);
+        QFETCH(QString, directory);
+        QFETCH(QString, password);
+        QFETCH(bool, recorded);
+        FtpTestServer ftp;
+        const QString serverRoot = m_root->filePath(QStringLiteral("server"));
+        QDir().mkpath(serverRoot);
+        QVERIFY2(ftp.startPyftpdlib(serverRoot, faults), qPrintable(ftp.errorString()));
+        TestSite site = makeSite(QStringLiteral("a"), 1, ftp, serverRoot);
+        site.project.settings.FTPDirectory = directory;
+        if (!password.isEmpty()) {
+            site.project.settings.FTPPassword = password;
+        }
+        QVERIFY(site.save());
+        QString error;
+        QVERIFY(RegisterProject(site.projectPath, site.articles, 0, &error, T0.addSecs(-60)));
+        const QByteArray before = fileBytes(scheduleFilePath());
+
+        const Run run = Run::at(T0);
+        QVERIFY(run.started);
+        QCOMPARE(run.result.failedProjects, 1);
+        QCOMPARE(run.result.entries, 1);
+        QVERIFY(run.elapsedMs < 30000);
+        const QString log = errorsText();
+        QVERIFY2(log.contains(QStringLiteral("for project \"") + site.projectPath + u'"'), qPrintable(log));
+        QVERIFY(!log.contains(ftp.password()));
+        QVERIFY(password.isEmpty() || !log.contains(password));
+        if (recorded) {
+            const QByteArray section = CodePage::encode(site.projectPath);
+            QCOMPARE(schedule().value(section, TotalUploaded), QByteArray("1"));
+            QVERIFY(!schedule().hasKey(section, NrFiles));
+        } else {
+            QCOMPARE(fileBytes(scheduleFilePath()), before);
+        }
+    }
+
+    // A damaged list neither crashes nor hangs, and loses nothing a turn does not remove.
+    void damagedScheduleList_data()
+    {
+        QTest::addColumn<QByteArray>("contents"); // "%P" stands for the project's section name, "%F0" for its files
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<QByteArray>("keyAfter");
+        QTest::addColumn<QByteArray>("valueAfter");
+        QTest::newRow("empty") << QByteArray() << 0 << QByteArray() << QByteArray();
+        QTest::newRow("count far beyond the files")
+            << QByteArray("[%P]\r\nNrFiles=2147483647\r\nFile0=%F0\r\nFile1=%F1\r\n\r\n") << 0 << QByteArray("File0")
+            << QByteArray("%F0");
+        QTest::newRow("negative count") << QByteArray("[%P]\r\nNrFiles=-5\r\nFile0=%F0\r\n\r\n") << 0
+                                        << QByteArray("File0") << QByteArray();
+        QTest::newRow("file key missing in the middle")
+            << QByteArray("[%P]\r\nNrFiles=3\r\nFile0=%F0\r\nFile2=%F1\r\nScheduleType2=0\r\n\r\n") << 0
+            << QByteArray("File0") << QByteArray("%F0");
+        QTest::newRow("time value that is text")
+            << QByteArray("[%P]\r\nNrFiles=1\r\nFile0=%F0\r\nLastUploaded0=yesterday\r\n\r\n") << 1
+            << QByteArray("LastUploaded0") << QByteArray("yesterday");
+        QTest::newRow("project file gone")
+            << QByteArray("[%P.gone]\r\nNrFiles=1\r\nFile0=%F0\r\n\r\n") << 1 << QByteArray() << QByteArray();
+    }
+    void damagedScheduleList()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(int, entries);
+        QFETCH(QByteArray, keyAfter);
+        QFETCH(QByteArray, valueAfter);
+        FtpTestServer ftp;
+        const QString serverRoot = m_root->filePath(QStringLiteral("server"));
+        QDir().mkpath(serverRoot);
+        QVERIFY2(ftp.startPyftpdlib(serverRoot), qPrintable(ftp.errorString()));
+        TestSite site = makeSite(QStringLiteral("a"), 2, ftp, serverRoot);
+        const auto expand = [&](QByteArray text) {
+            return text.replace("%P", CodePage::encode(site.projectPath))
+                .replace("%F0", CodePage::encode(site.articles[0]))
+                .replace("%F1", CodePage::encode(site.articles[1]));
+        };
+        TestSite::write(scheduleFilePath(), expand(contents));
+        const QByteArray before = fileBytes(scheduleFilePath());
+        const Run run = Run::at(T0);
+        QVERIFY2(run.started, qPrintable(run.error));
+        QCOMPARE(run.result.entries, entries);
+        QVERIFY(run.elapsedMs < 60000);
+        if (entries > 0) {
+            QCOMPARE(fileBytes(scheduleFilePath()), before);
+        }
+        if (!keyAfter.isEmpty()) {
+            QCOMPARE(schedule().value(CodePage::encode(site.projectPath), keyAfter), expand(valueAfter));
+        }
+    }
+
+    void garbageAndHugeListsFinish_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QByteArray binary(64 * 1024, '\0');
+        QRandomGenerator random(7);
+        for (char& c : binary) {
+            c = char(random.bounded(256));
+        }
+        QTest::newRow("binary") << binary;
+        QByteArray many;
+        for (int i = 0; i < 100000; ++i) {
+            many += "[/nowhere/project" + QByteArray::number(i) + ".prj]\r\nNrFiles=1\r\nFile0=/x.txt\r\n\r\n";
+        }
+        QTest::newRow("100,000 sections") << many;
+    }
+    void garbageAndHugeListsFinish()
+    {
+        QFETCH(QByteArray, contents);
+        TestSite::write(scheduleFilePath(), contents);
+        const Run run = Run::at(T0);
+        QVERIFY(run.started);
+        QCOMPARE(run.result.entries, run.result.projects); // each project fails once: its file is missing
+        QCOMPARE(fileBytes(scheduleFilePath()), contents);
+    }
+
+    void errorsFileKeepsItsEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("existing");
+        QTest::newRow("new file: 8-bit") << QByteArray();
+        QTest::newRow("UTF-16 with a mark stays UTF-16") << QByteArray("\xFF\xFEo\0l\0d\0\r\0\n\0", 12);
+        QTest::newRow("8-bit old entries stay") << QByteArray("old\r\n");
+    }
+    void errorsFileKeepsItsEncoding()
+    {
+        QFETCH(QByteArray, existing);
+        if (!existing.isEmpty()) {
+            TestSite::write(ErrorLog::defaultPath(), existing);
+        }
+        const QString project = m_root->filePath(QStringLiteral("gone.prj"));
+        TestSite::write(scheduleFilePath(), "[" + CodePage::encode(project) + "]\r\nNrFiles=1\r\nFile0=/x.txt\r\n\r\n");
+        const QDateTime started = QDateTime::currentDateTime();
+        QVERIFY(Run::at(started).started);
+
+        const QByteArray bytes = fileBytes(ErrorLog::defaultPath());
+        const bool utf16 = existing.startsWith("\xFF\xFE");
+        QCOMPARE(bytes.startsWith("\xFF\xFE"), utf16);
+        const QLocale locale = QLocale::system();
+        const QString entry = QStringLiteral("\r\n*** [") + locale.toString(started.date(), QLocale::ShortFormat) +
+                              u' ' + locale.toString(started.time(), QLocale::LongFormat) +
+                              QStringLiteral("] ***\r\nAn error has occured when uploading files for project \"") +
+                              project + QStringLiteral("\". The error message returned is:\r\n\r\nThe project file ") +
+                              project + QStringLiteral(" does not exist.\r\n\r\n");
+        const QString old = existing.isEmpty() ? QString() : QStringLiteral("old\r\n");
+        if (utf16) {
+            QCOMPARE(
+                QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2),
+                old + entry);
+        } else {
+            QCOMPARE(QString::fromUtf8(bytes), old + entry);
+        }
+    }
+
+    void errorsFileThatCannotBeReadOrWrittenIsReportedAndTheListStillWritten()
+    {
+        FtpTestServer ftp;
+        const QString serverRoot = m_root->filePath(QStringLiteral("server"));
+        QDir().mkpath(serverRoot);
+        QVERIFY2(ftp.startPyftpdlib(serverRoot), qPrintable(ftp.errorString()));
+        TestSite site = makeSite(QStringLiteral("a"), 1, ftp, serverRoot);
+        QString error;
+        QVERIFY(RegisterProject(site.projectPath, site.articles, 0, &error, T0.addSecs(-60)));
+        QVERIFY(QDir().mkpath(ErrorLog::defaultPath())); // a folder where the log should be
+        const Run run = Run::at(T0);
+        QVERIFY(run.started);
+        QVERIFY2(run.lines.filter(QStringLiteral("Errors.txt")).size() >= 1, qPrintable(run.lines.join(u'\n')));
+        QCOMPARE(schedule().value(CodePage::encode(site.projectPath), TotalUploaded), QByteArray("1"));
+        QDir(ErrorLog::defaultPath()).removeRecursively();
+    }
+
+    void secondRunWaitsForTheFirstThenGivesUp()
+    {
+        const QByteArray contents = "[/nowhere/p.prj]\r\nNrFiles=1\r\nFile0=/x.txt\r\n\r\n";
+        TestSite::write(scheduleFilePath(), contents);
+        QLockFile first(scheduleFilePath() + QStringLiteral(".lock"));
+        QVERIFY(first.tryLock(0));
+        const Run second = Run::at(T0, 500);
+        QVERIFY(!second.started);
+        QVERIFY2(second.error.contains(QStringLiteral("another copy")), qPrintable(second.error));
+        QVERIFY(second.elapsedMs >= 400);
+        QVERIFY(!QFile::exists(ErrorLog::defaultPath()));
+        first.unlock();
+        QVERIFY(Run::at(T0, 500).started);
+        QCOMPARE(fileBytes(scheduleFilePath()), contents);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScheduledRun)
+#include "test_scheduled_run.moc"
