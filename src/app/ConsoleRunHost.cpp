@@ -64,7 +64,7 @@ MessageAnswer ConsoleRunHost::showMessage(const QString& title, const QString& t
 {
     clearProgress();
     const MessageAnswer answer = m_messages.showMessage(title, text, icon, buttons);
-    drawProgress();
+    drawProgress(true);
     return answer;
 }
 
@@ -103,7 +103,7 @@ OverwriteAnswer ConsoleRunHost::askOverwrite(const QString& path)
                                      "[o] Overwrite Existing File  [s] Skip This File  [a] Overwrite All  "
                                      "[k] Skip All: "));
     const QString answer = readAnswer();
-    drawProgress();
+    drawProgress(true);
     if (answer == QLatin1String("o")) {
         return OverwriteAnswer::Overwrite;
     }
@@ -146,11 +146,15 @@ void ConsoleRunHost::setProgressVisible(bool visible)
     }
 }
 
-void ConsoleRunHost::drawProgress()
+void ConsoleRunHost::drawProgress(bool force)
 {
     if (!m_options.showProgress || !m_progressVisible) {
         return;
     }
+    if (!force && m_lineShown && m_sinceDrawn.isValid() && m_sinceDrawn.elapsed() < 100) {
+        return;
+    }
+    m_sinceDrawn.start();
     const int percent = int(qint64(m_position) * 100 / m_maximum);
     QString line = QStringLiteral("%1% %2").arg(percent, 3).arg(m_status);
     if (line.size() > 78) {

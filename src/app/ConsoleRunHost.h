@@ -3,6 +3,7 @@
 #include "ConsoleMessageHost.h"
 #include "RunHost.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 // Watches a generation run from the terminal: messages as ConsoleMessageHost prints them, the Summary
@@ -41,7 +42,7 @@ public:
     static bool stderrIsTerminal();
 
 private:
-    void drawProgress();
+    void drawProgress(bool force = false);
     void clearProgress();
 
     Options m_options;
@@ -51,4 +52,5 @@ private:
     int m_maximum = 100;
     bool m_progressVisible = false;
     bool m_lineShown = false;
+    QElapsedTimer m_sinceDrawn; // a busy terminal is not redrawn for every page
 };
