@@ -4,6 +4,8 @@
 #include "DirectoryPhases.h"
 #include "GenerationRun.h"
 #include "ProjectFile.h"
+#include "UploadAfterBuild.h"
+#include "UploadPhases.h"
 
 #include <QFileInfo>
 
@@ -11,7 +13,7 @@
 
 namespace {
 
-const char usageText[] = "Usage: quorvel build PROJECT.prj [--yes] [--overwrite=ask|all|skip] [--no-save]\n";
+const char usageText[] = "Usage: quorvel build PROJECT.prj [--yes] [--overwrite=ask|all|skip] [--no-save] [--upload]\n";
 
 void printError(const QString& text)
 {
@@ -45,6 +47,7 @@ struct BuildArguments
     QString projectPath;
     ConsoleRunHost::Options host;
     bool save = true;
+    bool upload = false; // as "Process And Upload All Files Now!": upload, or register when scheduling is on
 };
 
 // False on wrong usage.
@@ -56,6 +59,8 @@ bool parseArguments(const QStringList& arguments, BuildArguments* parsed)
             parsed->host.confirmSummary = false;
         } else if (argument == QLatin1String("--no-save")) {
             parsed->save = false;
+        } else if (argument == QLatin1String("--upload")) {
+            parsed->upload = true;
         } else if (argument.startsWith(QLatin1String("--overwrite="))) {
             const QString value = argument.mid(12);
             if (value == QLatin1String("ask")) {
@@ -104,7 +109,16 @@ int runBuildCommand(const QStringList& arguments)
     }
 
     ConsoleRunHost host(parsed.host);
-    const RunOutcome outcome = runGeneration(project, host, RunStart::Process, directoryPhases());
+    RunPhases phases = parsed.upload ? fullPhases() : directoryPhases();
+    bool uploaded = true;
+    if (parsed.upload) {
+        phases.uploadOrSchedule = [&uploaded](Project& p, RunState& state, RunHost& h) {
+            FtpClient client;
+            uploaded = p.settings.chkEnableSchedule ? ScheduleBuild(p, h) : UploadBuild(p, state, h, client);
+        };
+    }
+    const RunOutcome outcome =
+        runGeneration(project, host, parsed.upload ? RunStart::ProcessAndUpload : RunStart::Process, phases);
     if (outcome != RunOutcome::Completed) {
         return 1;
     }
@@ -112,5 +126,5 @@ int runBuildCommand(const QStringList& arguments)
     if (parsed.save && !SaveProject(project, path, quiet)) {
         return 1;
     }
-    return 0;
+    return uploaded ? 0 : 1;
 }

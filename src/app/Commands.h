@@ -13,22 +13,25 @@ struct Command
     const char* usage;   // arguments after the name, for --help
     const char* summary; // one line for --help
     CommandFunction run;
-    // Found anywhere on the command line rather than only as the first argument; the command then
-    // gets every other argument.
+    // Found in any argument that contains the name (case-blind), not only as the first argument; the
+    // command then gets every other argument.
     bool matchAnywhere = false;
 };
 
 int runShowCommand(const QStringList& arguments);
 int runBuildCommand(const QStringList& arguments);
 int runTestConnectionCommand(const QStringList& arguments);
+int runAutoCommand(const QStringList& arguments);
 
 // To add a command: declare its function above and add one row here.
 inline const Command commandTable[] = {
     {"show", "PROJECT.prj", "print every setting of a project file", &runShowCommand},
-    {"build", "PROJECT.prj [--yes] [--overwrite=ask|all|skip] [--no-save]",
+    {"build", "PROJECT.prj [--yes] [--overwrite=ask|all|skip] [--no-save] [--upload]",
      "build the project's site and save where its directory ended", &runBuildCommand},
     {"test-connection", "PROJECT.prj", "log in to the project's FTP server and change into its directory",
      &runTestConnectionCommand},
+    {"/auto", "[--wait=SECONDS]", "publish the next share of every scheduled project (any argument holding /auto)",
+     &runAutoCommand, true},
 };
 
 // Without arguments the program opens its window. The window's entry makes its own QApplication;

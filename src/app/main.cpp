@@ -58,7 +58,7 @@ int main(int argc, char* argv[])
             continue;
         }
         for (qsizetype i = 0; i < arguments.size(); ++i) {
-            if (nameMatches(c, arguments[i])) {
+            if (TextHelpers::upperAscii(arguments[i]).contains(TextHelpers::upperAscii(QString::fromLatin1(c.name)))) {
                 arguments.removeAt(i);
                 return c.run(arguments);
             }
