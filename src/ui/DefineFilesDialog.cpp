@@ -2,6 +2,7 @@
 
 #include "FileDialogs.h"
 #include "GradientPanel.h"
+#include "UiResources.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +13,7 @@
 TDefineFilesForm::TDefineFilesForm(const QStringList& files, QWidget* parent)
     : QDialog(parent), m_listBox(new QListWidget)
 {
+    ensureUiResources();
     setObjectName(QStringLiteral("TDefineFilesForm"));
     setWindowTitle(QStringLiteral("Define List of Files"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

@@ -1,5 +1,7 @@
 #include "ImageButton.h"
 
+#include "UiResources.h"
+
 #include <QPainter>
 
 namespace {
@@ -8,8 +10,10 @@ const char* const FrameResources[] = {":/quorvel/frame-normal.svg", ":/quorvel/f
                                       ":/quorvel/frame-disabled.svg"};
 }
 
-ImageButton::ImageButton(const QString& iconResource, QWidget* parent) : QAbstractButton(parent), m_icon(iconResource)
+ImageButton::ImageButton(const QString& iconResource, QWidget* parent) : QAbstractButton(parent)
 {
+    ensureUiResources();
+    m_icon.load(iconResource);
     for (int i = 0; i < 5; ++i) {
         m_frames[i].load(QString::fromLatin1(FrameResources[i]));
     }

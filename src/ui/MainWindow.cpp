@@ -8,6 +8,7 @@
 #include "ImageButton.h"
 #include "MessageBoxes.h"
 #include "PathEdit.h"
+#include "UiResources.h"
 #include "WebSite.h"
 #include "WindowPlacement.h"
 #include "WindowRunHost.h"
@@ -98,17 +99,6 @@ constexpr int NavigationLabelTop = 128;
 constexpr int HeaderHeight = 169;
 constexpr int BarHeight = 65;
 
-void applyStyleSheet()
-{
-    if (!qApp->styleSheet().isEmpty()) {
-        return;
-    }
-    QFile file(QStringLiteral(":/quorvel/style.qss"));
-    if (file.open(QIODevice::ReadOnly)) {
-        qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
-    }
-}
-
 void setLabelColor(QLabel* label, const QColor& color)
 {
     QPalette palette = label->palette();
@@ -140,7 +130,7 @@ QString withoutEnclosingQuotes(QString text)
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent), m_host(std::make_unique<WindowRunHost>(*this))
 {
     setObjectName(QStringLiteral("TMainForm"));
-    applyStyleSheet();
+    ensureUiResources();
     setMinimumSize(778, 665);
 
     auto* layout = new QVBoxLayout(this);

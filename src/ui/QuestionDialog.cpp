@@ -1,6 +1,7 @@
 #include "QuestionDialog.h"
 
 #include "SvgPicture.h"
+#include "UiResources.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@
 
 TQuestionForm::TQuestionForm(const QString& path, QWidget* parent) : QDialog(parent), m_lblInfo(new QLabel(this))
 {
+    ensureUiResources();
     setObjectName(QStringLiteral("TQuestionForm"));
     setWindowTitle(QStringLiteral("File Already Exists"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

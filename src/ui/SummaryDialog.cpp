@@ -1,6 +1,7 @@
 #include "SummaryDialog.h"
 
 #include "GradientPanel.h"
+#include "UiResources.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -30,6 +31,7 @@ const QColor& TFinalForm::inactiveColor()
 TFinalForm::TFinalForm(const QList<SummaryRow>& rows, QWidget* parent)
     : QDialog(parent), m_listView(new QTreeWidget), m_rows(rows)
 {
+    ensureUiResources();
     setObjectName(QStringLiteral("TFinalForm"));
     setWindowTitle(QStringLiteral("Summary"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

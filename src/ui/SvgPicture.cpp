@@ -1,10 +1,13 @@
 #include "SvgPicture.h"
 
+#include "UiResources.h"
+
 #include <QPainter>
 
-SvgPicture::SvgPicture(const QString& resource, const QSize& size, QWidget* parent)
-    : QWidget(parent), m_renderer(resource)
+SvgPicture::SvgPicture(const QString& resource, const QSize& size, QWidget* parent) : QWidget(parent)
 {
+    ensureUiResources();
+    m_renderer.load(resource);
     setFixedSize(size);
 }
 

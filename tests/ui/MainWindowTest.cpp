@@ -1,7 +1,707 @@
+#include "MainWindow.h"
+
+#include "FileDialogs.h"
+#include "ImageButton.h"
+#include "MessageBoxes.h"
+#include "ModalHelper.h"
+#include "QuorvelApplication.h"
+#include "WindowStart.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QTreeWidget>
 #include <QtTest>
+
+#include <stdexcept>
+
+namespace {
+
+// Records every message box and answers with a fixed answer.
+struct MessageLog
+{
+    QList<MessageBoxes::Message> shown;
+    MessageAnswer answer = MessageAnswer::No;
+
+    void install()
+    {
+        MessageBoxes::setResponder([this](const MessageBoxes::Message& m) {
+            shown.append(m);
+            return m.buttons == MessageButtons::Ok ? MessageAnswer::Ok : answer;
+        });
+    }
+};
+
+// Records every file dialog and answers with the next prepared paths (empty: cancelled).
+struct FileDialogLog
+{
+    QList<FileDialogs::Request> requests;
+    QList<QStringList> answers;
+
+    void install()
+    {
+        FileDialogs::setResponder([this](const FileDialogs::Request& r) {
+            requests.append(r);
+            return answers.isEmpty() ? QStringList{} : answers.takeFirst();
+        });
+    }
+};
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+template <typename T> T* child(QWidget& window, const char* name)
+{
+    T* found = window.findChild<T*>(QString::fromLatin1(name));
+    if (!found) {
+        qFatal("no control %s", name);
+    }
+    return found;
+}
+
+// An object whose event handler throws, as a faulty slot would.
+class Thrower : public QObject
+{
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::User) {
+            throw std::runtime_error("boom");
+        }
+        return QObject::event(e);
+    }
+};
+
+} // namespace
+
 class MainWindowTest : public QObject
 {
     Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void startsOnMyProjects();
+    void navigation_data();
+    void navigation();
+    void closingAsksToSave();
+    void closingWithoutChangesAsksNothing();
+    void newAsksFirst_data();
+    void newAsksFirst();
+    void saveAsOpenAndSave();
+    void openCancelledKeepsProject();
+    void enablingRules_data();
+    void enablingRules();
+    void proxyGroupAndScheduleCaption();
+    void quoteRemoval_data();
+    void quoteRemoval();
+    void adPageFollowsTargetAndStartIndex();
+    void articleListAddRemoveEmpty();
+    void defineFilesButtonReplacesList();
+    void buildFromGoPage();
+    void placementIsStoredAndRestored();
+    void autoArgument_data();
+    void autoArgument();
+    void unhandledExceptionsAreDiscarded();
+
+private:
+    MessageLog m_messages;
+    FileDialogLog m_files;
 };
-QTEST_MAIN(MainWindowTest)
+
+void MainWindowTest::init()
+{
+    m_messages = MessageLog{};
+    m_files = FileDialogLog{};
+    m_messages.install();
+    m_files.install();
+}
+
+void MainWindowTest::cleanup()
+{
+    MessageBoxes::setResponder({});
+    FileDialogs::setResponder({});
+}
+
+void MainWindowTest::startsOnMyProjects()
+{
+    TMainForm window;
+    QCOMPARE(window.currentPage(), int(TMainForm::MyProjects));
+    QCOMPARE(child<QLabel>(window, "lblText")->text(), QStringLiteral("My Projects"));
+    QCOMPARE(child<QLabel>(window, "lblStatusTitle")->text(), QStringLiteral("Welcome to Quorvel"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Quorvel - Untitled"));
+    QVERIFY(child<ImageButton>(window, "btnMyProjects")->isChecked());
+    QCOMPARE(child<QPushButton>(window, "btnProcessAndUpload")->text(),
+             QStringLiteral("Process And Upload All Files Now!"));
+    QVERIFY(!child<QCheckBox>(window, "chkAutoIncrease")->isEnabled());
+    QVERIFY(!child<QLineEdit>(window, "ADPage")->isEnabled());
+    QVERIFY(child<QLineEdit>(window, "ADPage")->isReadOnly());
+    QVERIFY(!child<QCheckBox>(window, "chkEnableSchedule")->isVisibleTo(&window));
+    QVERIFY(!child<QComboBox>(window, "comboUploadFrequency")->isVisibleTo(&window));
+    QVERIFY(!child<QLabel>(window, "lblUF")->isVisibleTo(&window));
+    QVERIFY(!child<QGroupBox>(window, "ProxyGroup")->isVisibleTo(&window));
+    QVERIFY(!window.project().Unchanged);
+    window.project().Unchanged = true;
+}
+
+void MainWindowTest::navigation_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("statusTitle");
+    QTest::addColumn<QString>("statusStart");
+    QTest::newRow("My Articles button") << "btnMyArticles" << 1 << "My Articles"
+                                        << "Select and configure article settings"
+                                        << "Configure your articles for the project";
+    QTest::newRow("Settings label") << "lblSettings" << 2 << "Settings"
+                                    << "Configure program settings"
+                                    << "Change your settings and specify";
+    QTest::newRow("Configure FTP button") << "btnConfigureFTP" << 3 << "Configure FTP"
+                                          << "Change your FTP server and information"
+                                          << "Modify your FTP server information";
+    QTest::newRow("Go! label") << "lblGo" << 4 << "Go!"
+                               << "Start building websites!"
+                               << "Begin building your content!";
+    QTest::newRow("My Projects label") << "lblMyProjects" << 0 << "My Projects"
+                                       << "Welcome to Quorvel"
+                                       << "In this screen you can choose";
+}
+
+void MainWindowTest::navigation()
+{
+    QFETCH(QString, control);
+    QFETCH(int, page);
+    QFETCH(QString, heading);
+    QFETCH(QString, statusTitle);
+    QFETCH(QString, statusStart);
+    TMainForm window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Start elsewhere, so that every row is a real change of page.
+    child<QAbstractButton>(window, page == 3 ? "btnGo" : "btnConfigureFTP")->click();
+    QWidget* target = window.findChild<QWidget*>(control);
+    QVERIFY(target);
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    QCOMPARE(window.currentPage(), page);
+    QCOMPARE(child<QLabel>(window, "lblText")->text(), heading);
+    QCOMPARE(child<QLabel>(window, "lblStatusTitle")->text(), statusTitle);
+    QVERIFY(child<QLabel>(window, "lblStatus")->text().startsWith(statusStart));
+
+    const char* buttons[] = {"btnMyProjects", "btnMyArticles", "btnSettings", "btnConfigureFTP", "btnGo"};
+    const char* labels[] = {"lblMyProjects", "lblMyArticles", "lblSettings", "lblConfigureFTP", "lblGo"};
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(child<ImageButton>(window, buttons[i])->isChecked(), i == page);
+        const QColor expected = i == page ? QColor(204, 0, 0) : QColor(255, 128, 128);
+        QCOMPARE(child<QLabel>(window, labels[i])->palette().color(QPalette::WindowText), expected);
+    }
+
+    // The shown page's button again: nothing changes.
+    child<QLabel>(window, "lblText")->setText(QStringLiteral("marker"));
+    child<QAbstractButton>(window, buttons[page])->click();
+    QCOMPARE(window.currentPage(), page);
+    QCOMPARE(child<QLabel>(window, "lblText")->text(), QStringLiteral("marker"));
+    window.project().Unchanged = true;
+}
+
+void MainWindowTest::closingAsksToSave()
+{
+    TMainForm window;
+    window.show();
+    m_messages.answer = MessageAnswer::Yes;
+    QVERIFY(window.close()); // Yes opens Save As; its cancel saves nothing and the window still closes
+    QCOMPARE(m_messages.shown.size(), 1);
+    QCOMPARE(m_messages.shown[0].title, QStringLiteral("Quit"));
+    QCOMPARE(m_messages.shown[0].text, QStringLiteral("Would you like to save the current project?"));
+    QCOMPARE(m_messages.shown[0].buttons, MessageButtons::YesNo);
+    QCOMPARE(m_files.requests.size(), 1);
+    QCOMPARE(m_files.requests[0].title, QStringLiteral("Save Project"));
+    QVERIFY(!window.isVisible());
+}
+
+void MainWindowTest::closingWithoutChangesAsksNothing()
+{
+    TMainForm window;
+    window.show();
+    window.project().Unchanged = true;
+    QVERIFY(window.close());
+    QVERIFY(m_messages.shown.isEmpty());
+}
+
+void MainWindowTest::newAsksFirst_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes resets") << true;
+    QTest::newRow("No keeps") << false;
+}
+
+void MainWindowTest::newAsksFirst()
+{
+    QFETCH(bool, yes);
+    TMainForm window;
+    window.project().FilesListBox = {QStringLiteral("/a.txt")};
+    window.project().settings.ArticleDirectoryName = QStringLiteral("Dogs");
+    window.project().settings.chkNoArticles = true;
+    window.project().continuation.AddToLast = true;
+    window.project().Unchanged = true;
+    window.showProject();
+    m_messages.answer = yes ? MessageAnswer::Yes : MessageAnswer::No;
+    child<QPushButton>(window, "btnNew")->click();
+    QCOMPARE(m_messages.shown.size(), 1);
+    QCOMPARE(m_messages.shown[0].title, QStringLiteral("New Project"));
+    QCOMPARE(m_messages.shown[0].text, QStringLiteral("Are you sure you want to create a new project? Any changes "
+                                                      "done to the current project will be lost."));
+    auto* name = child<QLineEdit>(window, "ArticleDirectoryName");
+    if (yes) {
+        QVERIFY(name->text().isEmpty());
+        QCOMPARE(child<QListWidget>(window, "FilesListBox")->count(), 0);
+        QVERIFY(!window.project().Unchanged);
+        QVERIFY(window.project().Untitled);
+        // A new project clears AddToLast, so the starting index is editable again.
+        QVERIFY(child<QSpinBox>(window, "StartIndex")->isEnabled());
+        QVERIFY(name->isEnabled());
+        QCOMPARE(child<QPushButton>(window, "btnProcessAndUpload")->text(),
+                 QStringLiteral("Process and Upload All Files Now!"));
+    } else {
+        QCOMPARE(name->text(), QStringLiteral("Dogs"));
+        QCOMPARE(child<QListWidget>(window, "FilesListBox")->count(), 1);
+        QVERIFY(window.project().Unchanged);
+    }
+    window.project().Unchanged = true;
+}
+
+void MainWindowTest::saveAsOpenAndSave()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString typed = dir.filePath(QStringLiteral("My Site"));
+    const QString saved = typed + QStringLiteral(".prj");
+
+    TMainForm window;
+    child<QLineEdit>(window, "ArticleDirectoryName")->setText(QStringLiteral("Dog Articles"));
+    child<QCheckBox>(window, "chkPrefix")->click();
+    child<QLineEdit>(window, "FTPHostname")->setText(QStringLiteral("ftp.example.org"));
+
+    // Save while untitled asks for a name; the extension is added.
+    m_files.answers = {{typed}};
+    child<QPushButton>(window, "btnSave")->click();
+    QCOMPARE(m_files.requests.size(), 1);
+    QCOMPARE(m_files.requests[0].kind, FileDialogs::Kind::SaveFile);
+    QCOMPARE(m_files.requests[0].title, QStringLiteral("Save Project"));
+    QCOMPARE(m_files.requests[0].filter, QStringLiteral("Projects (*.prj)"));
+    QVERIFY(QFile::exists(saved));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Quorvel - My Site"));
+    QVERIFY(window.project().Unchanged);
+    QVERIFY(!window.project().Untitled);
+
+    // Save of a titled project writes to its file without a dialog.
+    child<QLineEdit>(window, "MetaDescription")->setText(QStringLiteral("All about dogs"));
+    QVERIFY(!window.project().Unchanged);
+    child<QPushButton>(window, "btnSave")->click();
+    QCOMPARE(m_files.requests.size(), 1);
+    QVERIFY(window.project().Unchanged);
+
+    // A new window opens it and shows every value.
+    TMainForm other;
+    m_files.answers = {{saved}};
+    child<QPushButton>(other, "btnLoad")->click();
+    QCOMPARE(m_files.requests.last().title, QStringLiteral("Open Project"));
+    QCOMPARE(m_files.requests.last().kind, FileDialogs::Kind::OpenFile);
+    QCOMPARE(child<QLineEdit>(other, "ArticleDirectoryName")->text(), QStringLiteral("Dog Articles"));
+    QCOMPARE(child<QLineEdit>(other, "MetaDescription")->text(), QStringLiteral("All about dogs"));
+    QCOMPARE(child<QLineEdit>(other, "FTPHostname")->text(), QStringLiteral("ftp.example.org"));
+    QVERIFY(child<QCheckBox>(other, "chkPrefix")->isChecked());
+    QVERIFY(child<QCheckBox>(other, "chkAutoIncrease")->isEnabled());
+    QVERIFY(other.project().Unchanged);
+    QCOMPARE(other.windowTitle(), QStringLiteral("Quorvel - My Site"));
+
+    // Save As to another name.
+    const QString copy = dir.filePath(QStringLiteral("copy.prj"));
+    m_files.answers = {{copy}};
+    child<QPushButton>(other, "btnSaveAs")->click();
+    QVERIFY(QFile::exists(copy));
+    QCOMPARE(other.windowTitle(), QStringLiteral("Quorvel - copy"));
+}
+
+void MainWindowTest::openCancelledKeepsProject()
+{
+    TMainForm window;
+    child<QLineEdit>(window, "ArticleDirectoryName")->setText(QStringLiteral("Unsaved"));
+    child<QPushButton>(window, "btnLoad")->click(); // the responder cancels
+    QCOMPARE(m_files.requests.size(), 1);
+    QCOMPARE(child<QLineEdit>(window, "ArticleDirectoryName")->text(), QStringLiteral("Unsaved"));
+    QCOMPARE(window.project().settings.ArticleDirectoryName, QStringLiteral("Unsaved"));
+    QVERIFY(!window.project().Unchanged);
+    QVERIFY(m_messages.shown.isEmpty());
+    window.project().Unchanged = true;
+}
+
+void MainWindowTest::enablingRules_data()
+{
+    QTest::addColumn<bool>("prefix");
+    QTest::addColumn<bool>("noArticles");
+    QTest::addColumn<bool>("addToLast");
+    QTest::newRow("defaults") << false << false << false;
+    QTest::newRow("prefix") << true << false << false;
+    QTest::newRow("no directory pages") << false << true << false;
+    QTest::newRow("continued build") << false << false << true;
+    QTest::newRow("continued, no directory pages") << true << true << true;
+}
+
+void MainWindowTest::enablingRules()
+{
+    QFETCH(bool, prefix);
+    QFETCH(bool, noArticles);
+    QFETCH(bool, addToLast);
+    TMainForm window;
+    window.project().continuation.AddToLast = addToLast;
+    window.project().settings.chkAutoIncrease = true;
+    window.showProject();
+    window.project().Unchanged = true;
+    if (prefix) {
+        QTest::mouseClick(child<QCheckBox>(window, "chkPrefix"), Qt::LeftButton);
+        QVERIFY(!window.project().Unchanged);
+    }
+    if (noArticles) {
+        window.project().Unchanged = true;
+        child<QCheckBox>(window, "chkNoArticles")->click();
+        QVERIFY(!window.project().Unchanged);
+    }
+    QCOMPARE(window.project().settings.chkPrefix, prefix);
+    QCOMPARE(window.project().settings.chkNoArticles, noArticles);
+
+    auto* autoIncrease = child<QCheckBox>(window, "chkAutoIncrease");
+    QCOMPARE(autoIncrease->isEnabled(), prefix);
+    QVERIFY(autoIncrease->isChecked()); // the rule never changes the check mark
+    for (const char* name : {"ArticleTemplate", "ArticleDirectoryName", "MetaDescription", "chkIncludeDescription",
+                             "ADPage", "lblADPage", "NrArticles", "lblNrArticles"}) {
+        QVERIFY2(window.findChild<QWidget*>(QString::fromLatin1(name))->isEnabled() == !noArticles, name);
+    }
+    QCOMPARE(child<QSpinBox>(window, "StartIndex")->isEnabled(), !noArticles && !addToLast);
+    QCOMPARE(child<QLabel>(window, "Label20")->isEnabled(), !noArticles && !addToLast);
+    // Left alone by the directory rule.
+    for (const char* name : {"HTMLTemplate", "LinkToAD", "chkLinkToAD", "chkUseADPN", "chkUseHD", "chkUseFRESH"}) {
+        QVERIFY2(window.findChild<QWidget*>(QString::fromLatin1(name))->isEnabled(), name);
+    }
+
+    if (noArticles) {
+        // chkIncludeDescription runs the same rule; turn the directory pages back on through it.
+        window.project().settings.chkNoArticles = false;
+        window.project().Unchanged = true;
+        child<QCheckBox>(window, "chkIncludeDescription")->setEnabled(true);
+        child<QCheckBox>(window, "chkIncludeDescription")->click();
+        QVERIFY(child<QLineEdit>(window, "ArticleDirectoryName")->isEnabled());
+        QCOMPARE(child<QSpinBox>(window, "StartIndex")->isEnabled(), !addToLast);
+        QVERIFY(!window.project().Unchanged);
+    }
+    window.project().Unchanged = true;
+}
+
+void MainWindowTest::proxyGroupAndScheduleCaption()
+{
+    TMainForm window;
+    window.show();
+    child<QCheckBox>(window, "FTPUseProxy")->click();
+    QVERIFY(window.project().settings.FTPUseProxy);
+    QVERIFY(!child<QGroupBox>(window, "ProxyGroup")->isHidden());
+    child<QCheckBox>(window, "FTPUseProxy")->click();
+    QVERIFY(child<QGroupBox>(window, "ProxyGroup")->isHidden());
+
+    auto* schedule = child<QCheckBox>(window, "chkEnableSchedule");
+    auto* button = child<QPushButton>(window, "btnProcessAndUpload");
+    schedule->click();
+    QCOMPARE(button->text(), QStringLiteral("Process and Schedule All Files Now!"));
+    QVERIFY(child<QComboBox>(window, "comboUploadFrequency")->isEnabled());
+    schedule->click();
+    QCOMPARE(button->text(), QStringLiteral("Process and Upload All Files Now!"));
+    QVERIFY(!child<QLabel>(window, "lblUF")->isEnabled());
+    window.project().Unchanged = true;
+}
+
+void MainWindowTest::quoteRemoval_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("both ends") << "HTMLTemplate"
+                               << "\"/my docs/t.html\""
+                               << "/my docs/t.html";
+    QTest::newRow("leading only") << "ArticleTemplate"
+                                  << "\"/my docs/t.html"
+                                  << "/my docs/t.html";
+    QTest::newRow("trailing only") << "LinkToAD"
+                                   << "/site/index.html\""
+                                   << "/site/index.html";
+    QTest::newRow("single quote") << "HTMLTemplate"
+                                  << "\""
+                                  << "";
+    QTest::newRow("inner quotes stay") << "LinkToAD"
+                                       << "/a\"b/c"
+                                       << "/a\"b/c";
+}
+
+void MainWindowTest::quoteRemoval()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    TMainForm window;
+    window.project().Unchanged = true;
+    auto* edit = window.findChild<QLineEdit*>(field);
+    QVERIFY(edit);
+    edit->setText(typed);
+    QCOMPARE(edit->text(), expected);
+    const ProjectSettings& s = window.project().settings;
+    const QString stored = field == u"HTMLTemplate"      ? s.HTMLTemplate
+                           : field == u"ArticleTemplate" ? s.ArticleTemplate
+                                                         : s.LinkToAD;
+    QCOMPARE(stored, expected);
+    QVERIFY(!window.project().Unchanged);
+    window.project().Unchanged = true;
+}
+
+void MainWindowTest::adPageFollowsTargetAndStartIndex()
+{
+    TMainForm window;
+    auto* adPage = child<QLineEdit>(window, "ADPage");
+    child<QLineEdit>(window, "ArticleDirectoryName")->setText(QStringLiteral("Dog Care"));
+    child<QLineEdit>(window, "TargetDirectory")->setText(QStringLiteral("/srv/site"));
+    QVERIFY(adPage->text().startsWith(QStringLiteral("/srv/site/")));
+    QCOMPARE(adPage->text(), window.project().ADPage);
+    const QString before = adPage->text();
+    child<QSpinBox>(window, "StartIndex")->setValue(7);
+    QVERIFY(adPage->text() != before);
+    QVERIFY(adPage->text().contains(u'7'));
+    const QString withSeven = adPage->text();
+    window.project().Unchanged = true;
+    child<QSpinBox>(window, "NrArticles")->setValue(12);
+    QCOMPARE(window.project().settings.NrArticles, 12);
+    QVERIFY(!window.project().Unchanged);
+    QCOMPARE(adPage->text(), withSeven);
+    window.project().Unchanged = true;
+}
+
+void MainWindowTest::articleListAddRemoveEmpty()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+        writeFile(dir.filePath(QString::fromLatin1(name)), "Headline\r\nBody\r\n");
+    }
+    TMainForm window;
+    window.setArticleFolder(dir.path());
+    auto* shellList = child<QTreeView>(window, "ShellListView");
+    auto* model = qobject_cast<QFileSystemModel*>(shellList->model());
+    QTRY_COMPARE(model->rowCount(shellList->rootIndex()), 3);
+    // The list is sorted by name once the folder is read.
+    QTRY_COMPARE(model->index(0, 0, shellList->rootIndex()).data().toString(), QStringLiteral("a.txt"));
+    auto select = [&](const QStringList& names) {
+        for (const QString& name : names) {
+            shellList->selectionModel()->select(model->index(dir.filePath(name)),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    };
+    auto* add = child<QPushButton>(window, "btnAddToList");
+    auto* list = child<QListWidget>(window, "FilesListBox");
+
+    // Nothing selected: nothing changes.
+    window.project().Unchanged = true;
+    add->click();
+    QCOMPARE(list->count(), 0);
+    QVERIFY(window.project().Unchanged);
+
+    // Two files, in list order; the selection is cleared.
+    select({QStringLiteral("c.txt"), QStringLiteral("a.txt")});
+    add->click();
+    const QString a = QDir::toNativeSeparators(dir.filePath(QStringLiteral("a.txt")));
+    const QString c = QDir::toNativeSeparators(dir.filePath(QStringLiteral("c.txt")));
+    QCOMPARE(window.project().FilesListBox, (QStringList{a, c}));
+    QCOMPARE(list->count(), 2);
+    QVERIFY(!shellList->selectionModel()->hasSelection());
+    QVERIFY(!window.project().Unchanged);
+
+    // The same file again gives a second entry.
+    select({QStringLiteral("a.txt")});
+    add->click();
+    QCOMPARE(window.project().FilesListBox, (QStringList{a, c, a}));
+
+    // A selected file that has gone since adds nothing but still marks the project as changed.
+    select({QStringLiteral("b.txt")});
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("b.txt"))));
+    window.project().Unchanged = true;
+    add->click();
+    QCOMPARE(window.project().FilesListBox.size(), 3);
+    QVERIFY(!window.project().Unchanged);
+
+    // Two neighbouring entries selected: both go.
+    list->item(0)->setSelected(true);
+    list->item(1)->setSelected(true);
+    child<QPushButton>(window, "btnRemoveFromList")->click();
+    QCOMPARE(window.project().FilesListBox, QStringList{a});
+    QCOMPARE(list->count(), 1);
+
+    // Empty list asks first; No keeps the list and the changed flag.
+    window.project().Unchanged = true;
+    m_messages.answer = MessageAnswer::No;
+    child<QPushButton>(window, "btnClearList")->click();
+    QCOMPARE(m_messages.shown.last().title, QStringLiteral("Warning"));
+    QCOMPARE(m_messages.shown.last().text, QStringLiteral("Are you sure you want to empty the list?"));
+    QCOMPARE(m_messages.shown.last().icon, MessageIcon::Question);
+    QCOMPARE(list->count(), 1);
+    QVERIFY(window.project().Unchanged);
+    m_messages.answer = MessageAnswer::Yes;
+    child<QPushButton>(window, "btnClearList")->click();
+    QCOMPARE(list->count(), 0);
+    QVERIFY(window.project().FilesListBox.isEmpty());
+    QVERIFY(!window.project().Unchanged);
+    window.project().Unchanged = true;
+}
+
+void MainWindowTest::defineFilesButtonReplacesList()
+{
+    TMainForm window;
+    window.project().FilesToUpdate = {QStringLiteral("/site/a.html"), QStringLiteral("/site/b.html")};
+    window.project().Unchanged = true;
+    QStringList shown;
+    whenModalShown([&shown](QWidget* dialog) {
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("ListBox"));
+        for (int i = 0; i < list->count(); ++i) {
+            shown.append(list->item(i)->text());
+        }
+        list->item(0)->setSelected(true);
+        dialog->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+        dialog->findChild<QPushButton*>(QStringLiteral("Button4"))->click();
+    });
+    child<QPushButton>(window, "btnDefineFiles")->click();
+    QCOMPARE(shown, (QStringList{QStringLiteral("/site/a.html"), QStringLiteral("/site/b.html")}));
+    QCOMPARE(window.project().FilesToUpdate, QStringList{QStringLiteral("/site/b.html")});
+    QVERIFY(!window.project().Unchanged);
+    window.project().Unchanged = true;
+}
+
+void MainWindowTest::buildFromGoPage()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeFile(dir.filePath(QStringLiteral("article.html")), "<html><h1>%MAINHEADLINE%</h1>%MAINBODY%</html>\r\n");
+    writeFile(dir.filePath(QStringLiteral("dog-care.txt")), "Dog Care\r\nDogs need care.\r\n");
+    const QString output = dir.filePath(QStringLiteral("site"));
+
+    TMainForm window;
+    window.show();
+    child<QLineEdit>(window, "HTMLTemplate")->setText(dir.filePath(QStringLiteral("article.html")));
+    child<QLineEdit>(window, "TargetDirectory")->setText(output);
+    child<QCheckBox>(window, "chkNoDescription")->click();
+    child<QSpinBox>(window, "Prefix")->setValue(5);
+    window.project().FilesListBox = {dir.filePath(QStringLiteral("dog-care.txt"))};
+    window.showProject();
+    child<QAbstractButton>(window, "btnGo")->click();
+
+    int summaryRows = 0;
+    whenModalShown([&summaryRows](QWidget* dialog) {
+        summaryRows = dialog->findChild<QTreeWidget*>(QStringLiteral("ListView"))->topLevelItemCount();
+        dialog->findChild<QPushButton*>(QStringLiteral("btnProcess"))->click();
+    });
+    child<QPushButton>(window, "btnProcess")->click();
+    QCOMPARE(summaryRows, 19);
+    QVERIFY2(QFile::exists(output + QStringLiteral("/dog-care.html")), qPrintable(QDir(output).entryList().join(u',')));
+    QVERIFY(!m_messages.shown.isEmpty());
+    QCOMPARE(m_messages.shown.last().text, QStringLiteral("1 file has been processed."));
+    // The window shows what the run left: Prefix grown, the starting index locked, controls back.
+    QCOMPARE(child<QSpinBox>(window, "Prefix")->value(), 6);
+    QVERIFY(window.project().continuation.AddToLast);
+    QVERIFY(!child<QSpinBox>(window, "StartIndex")->isEnabled());
+    QVERIFY(child<QPushButton>(window, "btnProcess")->isEnabled());
+    QVERIFY(!child<QLabel>(window, "lblInfo")->isVisibleTo(&window));
+    QVERIFY(!window.project().Unchanged);
+
+    // Cancel on the Summary: nothing is written.
+    QVERIFY(QFile::remove(output + QStringLiteral("/dog-care.html")));
+    whenModalShown([](QWidget* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click(); });
+    child<QPushButton>(window, "btnProcess")->click();
+    QVERIFY(!QFile::exists(output + QStringLiteral("/dog-care.html")));
+    window.project().Unchanged = true;
+}
+
+void MainWindowTest::placementIsStoredAndRestored()
+{
+    QRect stored;
+    {
+        TMainForm window;
+        window.project().Unchanged = true;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.setGeometry(40, 50, 900, 700);
+        stored = window.geometry();
+        window.close();
+    }
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quorvel"));
+    const QStringList keys = settings.allKeys();
+    for (const char* key : {"Flags", "ShowCmd", "PixelsPerInch", "MinMaxPos", "NormPos", "Visible"}) {
+        QVERIFY2(keys.contains(QString::fromLatin1(key)), key);
+    }
+    QCOMPARE(keys.size(), 6);
+    QCOMPARE(settings.value(QStringLiteral("NormPos")).toString(), QStringLiteral("%1,%2,%3,%4")
+                                                                       .arg(stored.left())
+                                                                       .arg(stored.top())
+                                                                       .arg(stored.right() + 1)
+                                                                       .arg(stored.bottom() + 1));
+
+    TMainForm again;
+    again.project().Unchanged = true;
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QCOMPARE(again.geometry().size(), stored.size());
+}
+
+void MainWindowTest::autoArgument_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("none") << QStringList{QStringLiteral("quorvel")} << false;
+    QTest::newRow("lower") << QStringList{QStringLiteral("quorvel"), QStringLiteral("/auto")} << true;
+    QTest::newRow("mixed case, later") << QStringList{QStringLiteral("quorvel"), QStringLiteral("x"),
+                                                      QStringLiteral("/AuTo")}
+                                       << true;
+    QTest::newRow("program path holds it") << QStringList{QStringLiteral("/opt/autosite/quorvel")} << false;
+    QTest::newRow("project path holds it")
+        << QStringList{QStringLiteral("quorvel"), QStringLiteral("/autos/p.prj")} << false;
+}
+
+void MainWindowTest::autoArgument()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, expected);
+    QCOMPARE(hasAutoArgument(arguments), expected);
+}
+
+void MainWindowTest::unhandledExceptionsAreDiscarded()
+{
+    Thrower thrower;
+    QEvent event(QEvent::User);
+    QCOMPARE(QCoreApplication::sendEvent(&thrower, &event), false);
+}
+
+int main(int argc, char** argv)
+{
+    QuorvelApplication app(argc, argv);
+    MainWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "MainWindowTest.moc"
