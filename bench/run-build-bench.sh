@@ -17,7 +17,7 @@ python=/usr/bin/python3
 
 if [ -z "${QUORVEL:-}" ]; then
     cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-    ninja -C "$root/build-bench" quorvel >/dev/null
+    ninja -C "$root/build-bench" -j2 quorvel >/dev/null
     QUORVEL="$root/build-bench/src/app/quorvel"
 fi
 mkdir -p "$work"
@@ -27,11 +27,14 @@ elapsed() {
     sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$1" |
         awk -F: '{ if (NF == 3) print $1 * 3600 + $2 * 60 + $3; else print $1 * 60 + $2 }'
 }
+cpu_s() {
+    sed -n 's/.*\(User\|System\) time (seconds): //p' "$1" | awk '{ t += $1 } END { printf "%.2f", t }'
+}
 peak_mb() {
     sed -n 's/.*Maximum resident set size (kbytes): //p' "$1" | awk '{ printf "%.1f", $1 / 1024 }'
 }
 
-printf '%-9s %-8s %-7s %-9s %-11s %-9s %-9s %-8s\n' articles per-page pages build-s pages/s peak-MB cp-r-s ratio
+printf '%-9s %-8s %-7s %-9s %-7s %-9s %-9s %-9s %-8s\n' articles per-page pages build-s cpu-s pages/s peak-MB cp-r-s ratio
 for size in $sizes; do
     count=${size%%:*}
     per_page=${size##*:}
@@ -46,6 +49,7 @@ for size in $sizes; do
     /usr/bin/time -v "$QUORVEL" build "$corpus/bench.prj" --yes --no-save >"$work/build.out" 2>"$work/build.time" ||
         { cat "$work/build.out" "$work/build.time" >&2; exit 1; }
     build_s=$(elapsed "$work/build.time")
+    cpu=$(cpu_s "$work/build.time")
     peak=$(peak_mb "$work/build.time")
     pages=$(find "$corpus/site" -type f | wc -l)
     sync
@@ -54,7 +58,7 @@ for size in $sizes; do
     cp_s=$(elapsed "$work/cp.time")
     rm -rf "$corpus/site-copy"
 
-    awk -v c="$count" -v p="$per_page" -v n="$pages" -v b="$build_s" -v m="$peak" -v cp="$cp_s" 'BEGIN {
+    awk -v c="$count" -v p="$per_page" -v n="$pages" -v b="$build_s" -v u="$cpu" -v m="$peak" -v cp="$cp_s" 'BEGIN {
         rate = b > 0 ? n / b : 0; ratio = cp > 0 ? b / cp : 0
-        printf "%-9d %-8d %-7d %-9.2f %-11.0f %-9s %-9.2f %-8.1f\n", c, p, n, b, rate, m, cp, ratio }'
+        printf "%-9d %-8d %-7d %-9.2f %-7.2f %-9.0f %-9s %-9.2f %-8.1f\n", c, p, n, b, u, rate, m, cp, ratio }'
 done
