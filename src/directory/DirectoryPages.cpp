@@ -93,7 +93,7 @@ bool BuildDirectoryPages(Project& project, RunState& state, RunHost& host, QStri
         if (fullPage) {
             consumed += entries;
         } else if (!c.FileNameList.isEmpty()) {
-            project.LatestPageName = c.FileNameList.last();
+            project.LatestPageName = c.FileNameList.constLast();
         }
         state.Pending -= entries;
         list += PageEndAnchor;
