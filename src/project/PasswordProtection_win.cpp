@@ -1,8 +1,11 @@
 #include "CodePage.h"
 #include "PasswordProtection.h"
 
-#include <dpapi.h>
+// windows.h must come before dpapi.h.
+// clang-format off
 #include <windows.h>
+#include <dpapi.h>
+// clang-format on
 
 // Stored form: Base64 of the data-protection blob of the UTF-16 password, made for the current user.
 
