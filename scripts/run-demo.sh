@@ -1,13 +1,31 @@
 #!/usr/bin/env bash
-# Fresh Debian 12 machine to a running program: install what is missing, build, run the main job on the
-# bundled example.
+# Builds the demo site from examples/demo into <build folder>/demo-site and prints where it went.
+# Installs the Debian packages that are missing first (scripts/install-deps.sh), and builds the program
+# when it is not there yet (scripts/build.sh). The build folder is ./build, or $QUORVEL_BUILD_DIR.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-bash scripts/build.sh
-program="${QUORVEL_BUILD_DIR:-build}/src/app/quorvel"
-if [ -f examples/demo/demo.prj ]; then
-  "$program" show examples/demo/demo.prj
-else
-  "$program" --version
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/install-deps.sh"
+build_dir=${QUORVEL_BUILD_DIR:-$root/build}
+case $build_dir in /*) ;; *) build_dir=$root/$build_dir ;; esac
+quorvel=$build_dir/src/app/quorvel
+
+if [ ! -x "$quorvel" ]; then
+    QUORVEL_BUILD_DIR=$build_dir "$root/scripts/build.sh"
 fi
+
+demo=$root/examples/demo
+site=$build_dir/demo-site
+project=$build_dir/demo.prj
+
+# The project file holds full paths: write one for this checkout's location.
+escape() { printf '%s' "$1" | sed -e 's/[\\|&]/\\&/g'; }
+sed -e "s|@DEMO_DIR@|$(escape "$demo")|g" -e "s|@SITE_DIR@|$(escape "$site")|g" \
+    "$demo/demo.prj.in" >"$project"
+
+# A fresh site each time: the project starts anew, so no page is asked about.
+rm -rf "$site"
+"$quorvel" build "$project" --yes --overwrite=all
+
+echo
+echo "The demo site is in $site"
+echo "Open $site/index.html in a browser."
