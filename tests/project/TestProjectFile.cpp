@@ -1,3 +1,4 @@
+#include "CodePage.h"
 #include "IniDocument.h"
 #include "ProjectFile.h"
 #include "RecordingHost.h"
@@ -154,6 +155,7 @@ private slots:
     void unreadableFileLeavesProjectAsItWas();
     void saveFailureNamesFileAndKeepsUnchanged();
     void passwordsStoredProtectedAndReadPlain();
+    void textGoesThroughTheCodePage();
 
 private:
     QTemporaryDir m_dir;
@@ -553,6 +555,31 @@ void TestProjectFile::passwordsStoredProtectedAndReadPlain()
     QVERIFY(LoadProject(r, m_path, host));
     QCOMPARE(r.settings.FTPPassword, QStringLiteral("plain pw"));
     QCOMPARE(r.settings.FTPProxyPassword, QStringLiteral("c2VjcmV0"));
+}
+
+void TestProjectFile::textGoesThroughTheCodePage()
+{
+    qputenv("QUORVEL_CODEPAGE", "windows-1252");
+    CodePage::reset();
+    Project p;
+    p.settings.MetaDescription = QStringLiteral("caf\u00E9");
+    p.continuation.LHeadline = QStringLiteral("Tips \u4E2D");
+    p.FilesListBox = {QStringLiteral("/art/\u00FCber.txt")};
+    RecordingHost host;
+    const bool saved = SaveProject(p, m_path, host);
+    const QByteArray bytes = readAll(m_path);
+    Project loaded;
+    const bool loadedOk = LoadProject(loaded, m_path, host);
+    qunsetenv("QUORVEL_CODEPAGE");
+    CodePage::reset();
+
+    QVERIFY(saved && loadedOk);
+    QVERIFY(bytes.contains("MetaDescription=caf\xE9\r\n"));
+    QVERIFY(bytes.contains("/art/\xFC"
+                           "ber.txt=0\r\n"));
+    QCOMPARE(loaded.settings.MetaDescription, QStringLiteral("caf\u00E9"));
+    QCOMPARE(loaded.continuation.LHeadline, QStringLiteral("Tips ?"));
+    QCOMPARE(loaded.FilesListBox, QStringList{QStringLiteral("/art/\u00FCber.txt")});
 }
 
 QTEST_GUILESS_MAIN(TestProjectFile)
