@@ -1,0 +1,52 @@
+// Uploads every file of a folder over one FTP connection and prints how long it took: the timed
+// half of bench/run-upload-bench.sh.
+//
+//   ftp_upload_bench HOST PORT USER PASSWORD FOLDER [--active]
+//
+// The password may also come from the environment variable FTP_BENCH_PASSWORD when PASSWORD is "-".
+
+#include "FtpClient.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 6) {
+        std::fprintf(stderr, "Usage: ftp_upload_bench HOST PORT USER PASSWORD FOLDER [--active]\n");
+        return 2;
+    }
+    FtpClient client;
+    FtpClientSettings& s = client.settings();
+    s.host = args[1];
+    s.port = args[2].toInt();
+    s.username = args[3];
+    s.password = args[4] == QStringLiteral("-") ? qEnvironmentVariable("FTP_BENCH_PASSWORD") : args[4];
+    s.passive = !args.contains(QStringLiteral("--active"));
+
+    const QDir folder(args[5]);
+    const QStringList names = folder.entryList(QDir::Files, QDir::Name);
+
+    QElapsedTimer timer;
+    timer.start();
+    if (!client.connectAndLogin()) {
+        std::fprintf(stderr, "%s\n", qPrintable(client.errorString()));
+        return 1;
+    }
+    for (const QString& name : names) {
+        if (!client.put(folder.filePath(name), name)) {
+            std::fprintf(stderr, "%s\n", qPrintable(client.errorString()));
+            client.disconnect();
+            return 1;
+        }
+    }
+    client.disconnect();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("%lld files in %.3f s\n", static_cast<long long>(names.size()), seconds);
+    return 0;
+}
