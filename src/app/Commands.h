@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowStart.h"
+
 #include <QStringList>
 
 // The commands of the program's command line. Each runs headless under a QCoreApplication that main()
@@ -34,7 +36,7 @@ inline const Command commandTable[] = {
      &runAutoCommand, true},
 };
 
-// Without arguments the program opens its window. The window's entry makes its own QApplication;
-// until the window is part of the program, null (main() then prints the help).
+// Without arguments, or with one ".prj" file, the program opens its window (wantsWindow). The
+// window's entry makes its own QApplication.
 using WindowEntry = int (*)(int argc, char* argv[]);
-inline constexpr WindowEntry windowEntry = nullptr;
+inline constexpr WindowEntry windowEntry = &startWindow;

@@ -18,6 +18,7 @@ QString helpText()
 {
     QString text = QStringLiteral("Usage:\n"
                                   "  quorvel                      open the window\n"
+                                  "  quorvel PROJECT.prj          open the window with a project\n"
                                   "  quorvel --help               show this help\n"
                                   "  quorvel --version            show the version\n");
     for (const Command& c : commandTable) {
@@ -42,7 +43,7 @@ bool nameMatches(const Command& c, const QString& argument)
 
 int main(int argc, char* argv[])
 {
-    if (argc <= 1 && windowEntry) {
+    if (wantsWindow(argc, argv)) {
         return windowEntry(argc, argv);
     }
 

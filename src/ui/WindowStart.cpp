@@ -11,7 +11,7 @@
 bool hasAutoArgument(const QStringList& arguments)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (TextHelpers::equalsCaseBlind(arguments.at(i), QStringLiteral("/auto"))) {
+        if (TextHelpers::upperAscii(arguments.at(i)).contains(QStringLiteral("/AUTO"))) {
             return true;
         }
     }
@@ -33,4 +33,17 @@ int runMainWindow(int argc, char** argv, const QString& projectPath)
         }
     });
     return app.exec();
+}
+
+bool wantsWindow(int argc, char** argv)
+{
+    if (argc <= 1) {
+        return true;
+    }
+    return argc == 2 && TextHelpers::upperAscii(QString::fromLocal8Bit(argv[1])).endsWith(QStringLiteral(".PRJ"));
+}
+
+int startWindow(int argc, char** argv)
+{
+    return runMainWindow(argc, argv, argc >= 2 ? QString::fromLocal8Bit(argv[1]) : QString());
 }

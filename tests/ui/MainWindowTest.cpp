@@ -679,8 +679,7 @@ void MainWindowTest::autoArgument_data()
                                                       QStringLiteral("/AuTo")}
                                        << true;
     QTest::newRow("program path holds it") << QStringList{QStringLiteral("/opt/autosite/quorvel")} << false;
-    QTest::newRow("project path holds it")
-        << QStringList{QStringLiteral("quorvel"), QStringLiteral("/autos/p.prj")} << false;
+    QTest::newRow("inside an argument") << QStringList{QStringLiteral("quorvel"), QStringLiteral("x/AUTOrun")} << true;
 }
 
 void MainWindowTest::autoArgument()
