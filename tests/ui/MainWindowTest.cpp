@@ -613,12 +613,20 @@ void MainWindowTest::buildFromGoPage()
     child<QAbstractButton>(window, "btnGo")->click();
 
     int summaryRows = 0;
-    whenModalShown([&summaryRows](QWidget* dialog) {
-        summaryRows = dialog->findChild<QTreeWidget*>(QStringLiteral("ListView"))->topLevelItemCount();
+    QList<bool> grey;
+    whenModalShown([&summaryRows, &grey](QWidget* dialog) {
+        auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("ListView"));
+        summaryRows = list->topLevelItemCount();
+        for (int i = 0; i < summaryRows; ++i) {
+            grey.append(list->topLevelItem(i)->foreground(0).color() == QColor(128, 128, 128));
+        }
         dialog->findChild<QPushButton*>(QStringLiteral("btnProcess"))->click();
     });
     child<QPushButton>(window, "btnProcess")->click();
     QCOMPARE(summaryRows, 19);
+    // Without a prefix the prefix rows (6 and 7) are grey; extension, separator and row 17 never are.
+    QVERIFY(grey[5] && grey[6]);
+    QVERIFY(!grey[4] && !grey[7] && !grey[8] && !grey[16]);
     QVERIFY2(QFile::exists(output + QStringLiteral("/dog-care.html")), qPrintable(QDir(output).entryList().join(u',')));
     QVERIFY(!m_messages.shown.isEmpty());
     QCOMPARE(m_messages.shown.last().text, QStringLiteral("1 file has been processed."));

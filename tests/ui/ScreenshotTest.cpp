@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -82,6 +84,11 @@ void ScreenshotTest::pages()
         save(window, QString::fromLatin1(names[page]));
         verifyLabelsFit(window);
     }
+    window.findChild<QAbstractButton*>(QStringLiteral("btnSettings"))->click();
+    auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("Settings"));
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QTest::qWait(50);
+    save(window, QStringLiteral("2-settings-lower"));
     window.resize(1100, 760);
     QTest::qWait(50);
     save(window, QStringLiteral("5-go-wide"));
