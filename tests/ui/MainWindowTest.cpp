@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -114,6 +115,8 @@ private slots:
     void articleListAddRemoveEmpty();
     void defineFilesButtonReplacesList();
     void buildFromGoPage();
+    void connectionTestReportsFailure();
+    void scheduledStartClosesWithoutQuestions();
     void placementIsStoredAndRestored();
     void autoArgument_data();
     void autoArgument();
@@ -644,6 +647,36 @@ void MainWindowTest::buildFromGoPage()
     child<QPushButton>(window, "btnProcess")->click();
     QVERIFY(!QFile::exists(output + QStringLiteral("/dog-care.html")));
     window.project().Unchanged = true;
+}
+
+void MainWindowTest::connectionTestReportsFailure()
+{
+    // A port on loopback that nobody listens on: the test ends with the warning, settings as typed.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    TMainForm window;
+    child<QLineEdit>(window, "FTPHostname")->setText(QStringLiteral("127.0.0.1"));
+    child<QLineEdit>(window, "FTPPort")->setText(QString::number(port));
+    child<QPushButton>(window, "btnTest")->click();
+    QCOMPARE(m_messages.shown.size(), 1);
+    QCOMPARE(m_messages.shown[0].title, QStringLiteral("Warning"));
+    QVERIFY(m_messages.shown[0].text.startsWith(
+        QStringLiteral("The connection could not be established due to the following error: \r\n\r\n")));
+    QCOMPARE(window.project().settings.FTPPort, QString::number(port));
+    window.project().Unchanged = true;
+}
+
+void MainWindowTest::scheduledStartClosesWithoutQuestions()
+{
+    // With no "Schedule.ini" in the private data folder the run has nothing to do.
+    TMainForm window;
+    window.show();
+    window.runScheduled();
+    QVERIFY(!window.isVisible());
+    QVERIFY(m_messages.shown.isEmpty());
+    QVERIFY(window.project().AutoRun);
 }
 
 void MainWindowTest::placementIsStoredAndRestored()
