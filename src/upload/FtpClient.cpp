@@ -384,14 +384,25 @@ struct FtpClient::Impl
     static std::optional<int> parsePasvPort(const QString& text)
     {
         // "227 Entering Passive Mode (h1,h2,h3,h4,p1,p2)": only the port is taken (see openPassive).
-        static const QRegularExpression numbers(
+        // Some servers on IPv6 write the address as it is ("(::1,195,80)"): the port is then the
+        // last two numbers before the parenthesis.
+        static const QRegularExpression sixNumbers(
             QStringLiteral("(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)"));
-        const auto match = numbers.match(text);
-        if (!match.hasMatch()) {
-            return std::nullopt;
+        static const QRegularExpression portBeforeParenthesis(QStringLiteral(",\\s*(\\d+)\\s*,\\s*(\\d+)\\s*\\)"));
+        auto match = sixNumbers.match(text);
+        int high = 0;
+        int low = 0;
+        if (match.hasMatch()) {
+            high = match.captured(5).toInt();
+            low = match.captured(6).toInt();
+        } else {
+            match = portBeforeParenthesis.match(text);
+            if (!match.hasMatch()) {
+                return std::nullopt;
+            }
+            high = match.captured(1).toInt();
+            low = match.captured(2).toInt();
         }
-        const int high = match.captured(5).toInt();
-        const int low = match.captured(6).toInt();
         if (high > 255 || low > 255 || (high == 0 && low == 0)) {
             return std::nullopt;
         }

@@ -59,6 +59,7 @@ private slots:
     void loginFailures();
     void brokenGreetings_data();
     void brokenGreetings();
+    void activeIpv6WithoutEprtFailsClearly();
     void missingDirectoryKeepsConnection();
     void refusedStoreKeepsConnection();
     void serverClosesDuringUpload();
@@ -105,6 +106,8 @@ void TestFtpClient::uploadsAndSizes_data()
     QTest::newRow("active IPv4") << false << QStringLiteral("127.0.0.1") << QStringList();
     QTest::newRow("passive IPv6 (EPSV)") << true << QStringLiteral("::1") << QStringList();
     QTest::newRow("active IPv6 (EPRT)") << false << QStringLiteral("::1") << QStringList();
+    QTest::newRow("passive IPv6, EPSV refused: PASV")
+        << true << QStringLiteral("::1") << QStringList{QStringLiteral("--refuse-extended")};
     QTest::newRow("multi-line greeting") << true << QStringLiteral("127.0.0.1")
                                          << QStringList{QStringLiteral("--banner-lines"), QStringLiteral("4")};
 }
@@ -222,6 +225,26 @@ void TestFtpClient::brokenGreetings()
     QVERIFY2(client.errorString().contains(expected), qPrintable(client.errorString()));
     QVERIFY(client.errorString().size() < 1000);
     QVERIFY(!client.connected());
+}
+
+// PORT cannot carry an IPv6 address: when EPRT is refused the upload fails with a clear message and
+// the session stays usable.
+void TestFtpClient::activeIpv6WithoutEprtFailsClearly()
+{
+    QTemporaryDir root;
+    FtpTestServer server;
+    QVERIFY2(server.startPyftpdlib(root.path(), {QStringLiteral("--refuse-extended")}, QStringLiteral("::1")),
+             qPrintable(server.errorString()));
+    FtpClient client;
+    pointAt(client, server, QStringLiteral("::1"));
+    client.settings().passive = false;
+    QVERIFY(writeFile(m_local.filePath(QStringLiteral("a6.html")), "a"));
+    QVERIFY2(client.connectAndLogin(), qPrintable(client.errorString()));
+    QVERIFY(!client.put(m_local.filePath(QStringLiteral("a6.html")), QStringLiteral("a6.html")));
+    QVERIFY2(client.errorString().startsWith(QStringLiteral("FTP server [::1]:%1 refused EPRT").arg(server.port())),
+             qPrintable(client.errorString()));
+    QVERIFY(client.connected());
+    client.disconnect();
 }
 
 void TestFtpClient::missingDirectoryKeepsConnection()
