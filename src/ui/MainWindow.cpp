@@ -4,34 +4,20 @@
 #include "DataFolder.h"
 #include "DefineFilesDialog.h"
 #include "FileDialogs.h"
+#include "FtpClient.h"
+#include "FtpSettings.h"
+#include "GenerationRun.h"
 #include "GradientPanel.h"
 #include "ImageButton.h"
 #include "MessageBoxes.h"
 #include "PathEdit.h"
+#include "ProjectFile.h"
+#include "ScheduledRun.h"
 #include "UiResources.h"
+#include "UploadPhases.h"
 #include "WebSite.h"
 #include "WindowPlacement.h"
 #include "WindowRunHost.h"
-
-#ifdef QUORVEL_HAVE_PROJECT_FILE
-#include "ProjectFile.h"
-#endif
-#ifdef QUORVEL_HAVE_GENERATION_RUN
-#include "GenerationRun.h"
-#endif
-#ifdef QUORVEL_HAVE_DIRECTORY_PHASES
-#include "DirectoryPhases.h"
-#endif
-#ifdef QUORVEL_HAVE_UPLOAD_PHASES
-#include "UploadPhases.h"
-#endif
-#ifdef QUORVEL_HAVE_FTP_TEST
-#include "FtpClient.h"
-#include "FtpSettings.h"
-#endif
-#ifdef QUORVEL_HAVE_SCHEDULED_RUN
-#include "ScheduledRun.h"
-#endif
 
 #include <QApplication>
 #include <QCheckBox>
@@ -570,7 +556,6 @@ void TMainForm::btnNewClick()
 
 bool TMainForm::openProject(const QString& path)
 {
-#ifdef QUORVEL_HAVE_PROJECT_FILE
     const bool wasUnchanged = m_project.Unchanged;
     if (!LoadProject(m_project, path, *m_host)) {
         m_project.Unchanged = wasUnchanged;
@@ -579,12 +564,6 @@ bool TMainForm::openProject(const QString& path)
     showProject();
     m_project.Unchanged = true;
     return true;
-#else
-    MessageBoxes::show(this, QStringLiteral("Warning"),
-                       QStringLiteral("Projects cannot be opened in this build.\r\n\r\n") + path, MessageIcon::Warning,
-                       MessageButtons::Ok);
-    return false;
-#endif
 }
 
 void TMainForm::btnLoadClick()
@@ -607,13 +586,9 @@ bool TMainForm::btnSaveClick()
     if (m_project.Untitled) {
         return btnSaveAsClick();
     }
-#ifdef QUORVEL_HAVE_PROJECT_FILE
     const bool saved = SaveProject(m_project, m_project.ProjectPath, *m_host);
     setWindowTitle(m_project.windowTitle());
     return saved;
-#else
-    return false;
-#endif
 }
 
 bool TMainForm::btnSaveAsClick()
@@ -632,16 +607,9 @@ bool TMainForm::btnSaveAsClick()
     if (QFileInfo(path).suffix().isEmpty()) {
         path += QStringLiteral(".prj");
     }
-#ifdef QUORVEL_HAVE_PROJECT_FILE
     const bool saved = SaveProject(m_project, path, *m_host);
     setWindowTitle(m_project.windowTitle());
     return saved;
-#else
-    MessageBoxes::show(this, QStringLiteral("Warning"),
-                       QStringLiteral("Projects cannot be saved in this build.\r\n\r\n") + path, MessageIcon::Warning,
-                       MessageButtons::Ok);
-    return false;
-#endif
 }
 
 // ---- Closing ----
@@ -740,15 +708,8 @@ void TMainForm::btnDefineFilesClick()
 
 void TMainForm::runGenerationFrom(bool andUpload)
 {
-#ifdef QUORVEL_HAVE_GENERATION_RUN
-    RunPhases phases;
-#if defined(QUORVEL_HAVE_UPLOAD_PHASES)
-    phases = fullPhases();
-#elif defined(QUORVEL_HAVE_DIRECTORY_PHASES)
-    phases = directoryPhases();
-#endif
     const RunOutcome outcome =
-        runGeneration(m_project, *m_host, andUpload ? RunStart::ProcessAndUpload : RunStart::Process, phases);
+        runGeneration(m_project, *m_host, andUpload ? RunStart::ProcessAndUpload : RunStart::Process, fullPhases());
     if (outcome == RunOutcome::Failed) {
         // The run reported its error; give the window back in any case.
         m_host->setControlsEnabled(true);
@@ -756,9 +717,6 @@ void TMainForm::runGenerationFrom(bool andUpload)
         m_host->setProgressVisible(false);
     }
     showProject();
-#else
-    (void)andUpload;
-#endif
 }
 
 void TMainForm::btnProcessClick()
@@ -773,21 +731,17 @@ void TMainForm::btnProcessAndUploadClick()
 
 void TMainForm::btnTestClick()
 {
-#ifdef QUORVEL_HAVE_FTP_TEST
     FtpClient client;
     (void)testConnection(m_project, client, *m_host);
-#endif
 }
 
 void TMainForm::runScheduled()
 {
-#ifdef QUORVEL_HAVE_SCHEDULED_RUN
     m_project.AutoRun = true;
     ScheduledRunOptions options;
     ScheduledRunResult result;
     QString error;
     (void)RunScheduledUploads(options, &result, &error);
-#endif
     // Nothing to ask on the way out.
     m_project.Unchanged = true;
     close();
