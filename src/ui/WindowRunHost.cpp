@@ -1,5 +1,7 @@
 #include "WindowRunHost.h"
 
+#include "ClickableLabel.h"
+#include "ImageButton.h"
 #include "MainWindow.h"
 #include "MessageBoxes.h"
 #include "QuestionDialog.h"
@@ -63,6 +65,13 @@ void WindowRunHost::setProgressVisible(bool visible)
 void WindowRunHost::setControlsEnabled(bool enabled)
 {
     m_window.Notebook->setEnabled(enabled);
+    // The page shown stays while a run works.
+    for (ImageButton* button : m_window.m_navButtons) {
+        button->setEnabled(enabled);
+    }
+    for (ClickableLabel* label : m_window.m_navLabels) {
+        label->setEnabled(enabled);
+    }
     m_window.btnProcess->setEnabled(enabled);
     m_window.btnProcessAndUpload->setEnabled(enabled);
 }

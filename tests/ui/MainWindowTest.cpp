@@ -638,6 +638,7 @@ void MainWindowTest::buildFromGoPage()
     QVERIFY(window.project().continuation.AddToLast);
     QVERIFY(!child<QSpinBox>(window, "StartIndex")->isEnabled());
     QVERIFY(child<QPushButton>(window, "btnProcess")->isEnabled());
+    QVERIFY(child<ImageButton>(window, "btnMyProjects")->isEnabled());
     QVERIFY(!child<QLabel>(window, "lblInfo")->isVisibleTo(&window));
     QVERIFY(!window.project().Unchanged);
 
