@@ -79,6 +79,22 @@ struct FtpClient::Impl
         return fail(message);
     }
 
+    // A time-out of 0 or less means no limit; Qt's waits take -1 for that.
+    int readWaitMs() const { return settings.readTimeoutMs > 0 ? settings.readTimeoutMs : -1; }
+    int connectWaitMs() const { return settings.connectTimeoutMs > 0 ? settings.connectTimeoutMs : -1; }
+    QDeadlineTimer readDeadline() const
+    {
+        return settings.readTimeoutMs > 0 ? QDeadlineTimer(settings.readTimeoutMs)
+                                          : QDeadlineTimer(QDeadlineTimer::Forever);
+    }
+    static int waitMs(const QDeadlineTimer& deadline)
+    {
+        if (deadline.isForever()) {
+            return -1;
+        }
+        return int(qMax<qint64>(0, deadline.remainingTime()));
+    }
+
     bool isOpen() const { return control.state() == QAbstractSocket::ConnectedState; }
 
     // One line without its line end. Returns nothing (with error set) on time-out, a closed connection
@@ -106,7 +122,7 @@ struct FtpClient::Impl
                     failAndClose(peer + QStringLiteral(" closed the connection."));
                     return std::nullopt;
                 }
-                if (!control.waitForReadyRead(int(qMax<qint64>(0, deadline.remainingTime())))) {
+                if (!control.waitForReadyRead(waitMs(deadline))) {
                     if (control.state() != QAbstractSocket::ConnectedState ||
                         control.error() == QAbstractSocket::RemoteHostClosedError) {
                         failAndClose(peer + QStringLiteral(" closed the connection."));
@@ -134,7 +150,7 @@ struct FtpClient::Impl
     // A whole reply: "123 text", or "123-first" ... "123 last".
     std::optional<Reply> readReply()
     {
-        const QDeadlineTimer deadline(settings.readTimeoutMs);
+        const QDeadlineTimer deadline = readDeadline();
         auto first = readLine(deadline);
         if (!first) {
             return std::nullopt;
@@ -189,7 +205,7 @@ struct FtpClient::Impl
         line += "\r\n";
         control.write(line);
         while (control.bytesToWrite() > 0) {
-            if (!control.waitForBytesWritten(settings.readTimeoutMs)) {
+            if (!control.waitForBytesWritten(readWaitMs())) {
                 return failAndClose(QStringLiteral("Could not send %1 to %2: %3")
                                         .arg(QLatin1String(verb), peer, control.errorString()));
             }
@@ -333,7 +349,7 @@ struct FtpClient::Impl
         }
 
         control.connectToHost(host, quint16(port));
-        if (!control.waitForConnected(settings.connectTimeoutMs)) {
+        if (!control.waitForConnected(connectWaitMs())) {
             const QString why =
                 control.error() == QAbstractSocket::SocketTimeoutError
                     ? QStringLiteral("no connection within %1 seconds.").arg(settings.connectTimeoutMs / 1000.0)
@@ -461,7 +477,7 @@ struct FtpClient::Impl
         }
         channel.socket = std::make_unique<QTcpSocket>();
         channel.socket->connectToHost(control.peerAddress(), quint16(*port));
-        if (!channel.socket->waitForConnected(settings.connectTimeoutMs)) {
+        if (!channel.socket->waitForConnected(connectWaitMs())) {
             return fail(QStringLiteral("Could not open the data connection to %1 (port %2): %3")
                             .arg(peer)
                             .arg(*port)
@@ -523,10 +539,10 @@ struct FtpClient::Impl
     // taken; anyone else who finds the port is turned away.
     bool acceptActive(DataChannel& channel)
     {
-        const QDeadlineTimer deadline(settings.readTimeoutMs);
+        const QDeadlineTimer deadline = readDeadline();
         while (!deadline.hasExpired()) {
             if (!channel.listener->hasPendingConnections() &&
-                !channel.listener->waitForNewConnection(int(deadline.remainingTime()))) {
+                !channel.listener->waitForNewConnection(waitMs(deadline))) {
                 break;
             }
             std::unique_ptr<QTcpSocket> socket(channel.listener->nextPendingConnection());
@@ -560,7 +576,7 @@ struct FtpClient::Impl
                                 .arg(peer, remoteName, data.errorString()));
             }
             while (data.bytesToWrite() > 0) {
-                if (!data.waitForBytesWritten(settings.readTimeoutMs)) {
+                if (!data.waitForBytesWritten(readWaitMs())) {
                     const QString why = data.error() == QAbstractSocket::SocketTimeoutError
                                             ? QStringLiteral("nothing was taken within %1 seconds.")
                                                   .arg(settings.readTimeoutMs / 1000.0)
@@ -572,7 +588,7 @@ struct FtpClient::Impl
         }
         data.disconnectFromHost();
         if (data.state() != QAbstractSocket::UnconnectedState) {
-            data.waitForDisconnected(settings.readTimeoutMs);
+            data.waitForDisconnected(readWaitMs());
         }
         return true;
     }
@@ -694,7 +710,7 @@ void FtpClient::disconnect()
 {
     if (d->isOpen()) {
         const int readTimeout = d->settings.readTimeoutMs;
-        d->settings.readTimeoutMs = qMin(readTimeout, QuitTimeoutMs);
+        d->settings.readTimeoutMs = readTimeout > 0 ? qMin(readTimeout, QuitTimeoutMs) : QuitTimeoutMs;
         const QString keptError = d->error;
         if (d->send("QUIT")) {
             (void)d->readReply();

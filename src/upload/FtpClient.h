@@ -29,8 +29,8 @@ struct FtpClientSettings
     int proxyPort = 0;
     QString proxyUsername;
     QString proxyPassword;
-    int connectTimeoutMs = 30000;
-    int readTimeoutMs = 60000;
+    int connectTimeoutMs = 30000; // 0 or less: no limit
+    int readTimeoutMs = 60000;    // a reply, a data write or the server's data connection; 0 or less: no limit
 };
 
 // A blocking FTP client: one control connection at a time, binary transfers, the proxy log-in
