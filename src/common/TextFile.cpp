@@ -242,6 +242,21 @@ bool write(const QString& path, QByteArrayView text, bool asUtf16, QString* erro
     return writeBytes(path, encodeForFile(text, asUtf16), error, mode);
 }
 
+namespace {
+
+// True when path is a file that holds exactly these bytes.
+bool holdsExactly(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() != bytes.size()) {
+        return false;
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+}
+
+} // namespace
+
 bool writeBytes(const QString& path, const QByteArray& bytes, QString* error, WriteMode mode)
 {
     if (mode == WriteMode::Atomic) {
@@ -252,6 +267,12 @@ bool writeBytes(const QString& path, const QByteArray& bytes, QString* error, Wr
             }
             return false;
         }
+        return true;
+    }
+    // A file that already holds these bytes is left alone. Truncating and rewriting it would change
+    // nothing, yet ext4 answers a truncate-and-rewrite with a forced write-out on close: a rebuild of
+    // 10,000 unchanged pages then waits about 40 s on the disk instead of about 2 s.
+    if (holdsExactly(path, bytes)) {
         return true;
     }
     QFile file(path);
