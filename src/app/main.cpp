@@ -54,6 +54,16 @@ int main(int argc, char* argv[])
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
 
+    // A named command comes first, so that its own arguments (a project under "/srv/autosite/", say)
+    // are never taken for "/auto".
+    if (!arguments.isEmpty()) {
+        for (const Command& c : commandTable) {
+            if (!c.matchAnywhere && nameMatches(c, arguments.first())) {
+                arguments.removeFirst();
+                return c.run(arguments);
+            }
+        }
+    }
     for (const Command& c : commandTable) {
         if (!c.matchAnywhere) {
             continue;

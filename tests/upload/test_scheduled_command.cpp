@@ -55,20 +55,24 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("scheduled");
-        QTest::newRow("/auto") << QStringList{"/auto"} << true;
-        QTest::newRow("/AUTO") << QStringList{"/AUTO"} << true;
-        QTest::newRow("/Auto after another argument") << QStringList{"--quiet", "/Auto"} << true;
-        QTest::newRow("/autoupload") << QStringList{"/autoupload"} << true;
-        QTest::newRow("auto without the slash") << QStringList{"auto"} << false;
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("/auto") << QStringList{"/auto"} << true << 0;
+        QTest::newRow("/AUTO") << QStringList{"/AUTO"} << true << 0;
+        QTest::newRow("/Auto after another argument") << QStringList{"--quiet", "/Auto"} << true << 0;
+        QTest::newRow("/autoupload") << QStringList{"/autoupload"} << true << 0;
+        QTest::newRow("auto without the slash") << QStringList{"auto"} << false << 2;
+        QTest::newRow("a command's project path holding /auto")
+            << QStringList{"build", "/srv/autosite/missing.prj"} << false << 1;
     }
     void autoArgument()
     {
         QFETCH(QStringList, arguments);
         QFETCH(bool, scheduled);
+        QFETCH(int, exitCode);
         const Result result = runProgram(arguments);
         // Without "Schedule.ini" the run ends at once and leaves an empty "Errors.txt".
         QCOMPARE(QFile::exists(ErrorLog::defaultPath()), scheduled);
-        QCOMPARE(result.exitCode, scheduled ? 0 : 2);
+        QCOMPARE(result.exitCode, exitCode);
         if (scheduled) {
             QCOMPARE(QFileInfo(ErrorLog::defaultPath()).size(), 0);
         }
