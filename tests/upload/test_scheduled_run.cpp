@@ -233,6 +233,44 @@ private slots:
         QVERIFY(fileNames(serverDir.path()).contains(QStringLiteral("article2.html")));
     }
 
+    // Without directory pages the turn still finds every article page of its build.
+    void turnWithoutDirectoryPages()
+    {
+        FtpTestServer ftp;
+        const QString serverRoot = m_root->filePath(QStringLiteral("server"));
+        QDir().mkpath(serverRoot);
+        QVERIFY2(ftp.startPyftpdlib(serverRoot), qPrintable(ftp.errorString()));
+        TestSite site = makeSite(QStringLiteral("a"), 2, ftp, serverRoot);
+        site.project.settings.chkNoArticles = true;
+        QVERIFY(site.save());
+        QString error;
+        QVERIFY(RegisterProject(site.projectPath, {site.articles[0]}, 0, &error, T0.addDays(-3)));
+        QVERIFY(RegisterProject(site.projectPath, {site.articles[1]}, 2, &error, T0.addDays(-3)));
+        const Run run = Run::at(T0);
+        QVERIFY2(run.result.entries == 0, qPrintable(run.lines.join(u'\n')));
+        QCOMPARE(fileNames(serverRoot + QStringLiteral("/a")),
+                 (QSet<QString>{QStringLiteral("article0.html"), QStringLiteral("article1.html")}));
+    }
+
+    // A check of the generation run that fails is logged for the project, not shown; the picks
+    // count as published (they are rebuilt and uploaded by a later turn).
+    void failedCheckIsLoggedNotShown()
+    {
+        FtpTestServer ftp;
+        const QString serverRoot = m_root->filePath(QStringLiteral("server"));
+        QDir().mkpath(serverRoot);
+        QVERIFY2(ftp.startPyftpdlib(serverRoot), qPrintable(ftp.errorString()));
+        TestSite site = makeSite(QStringLiteral("a"), 1, ftp, serverRoot);
+        QString error;
+        QVERIFY(RegisterProject(site.projectPath, site.articles, 0, &error, T0.addSecs(-60)));
+        QVERIFY(QFile::remove(site.project.settings.HTMLTemplate));
+        const Run run = Run::at(T0);
+        QCOMPARE(run.result.entries, 1);
+        QVERIFY2(errorsText().contains(QStringLiteral("The template file does not exist!")), qPrintable(errorsText()));
+        QCOMPARE(schedule().value(CodePage::encode(site.projectPath), TotalUploaded), QByteArray("1"));
+        QVERIFY(fileNames(serverRoot + QStringLiteral("/a")).isEmpty());
+    }
+
     void sectionWithoutWaitingFiles_data()
     {
         QTest::addColumn<bool>("serverUp");
