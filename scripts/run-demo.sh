@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the demo site from examples/demo into <build folder>/demo-site and prints where it went.
-# Installs the Debian packages that are missing first (scripts/install-deps.sh), and builds the program
-# when it is not there yet (scripts/build.sh). The build folder is ./build, or $QUORVEL_BUILD_DIR.
+# Installs the Debian packages that are missing first (scripts/install-deps.sh) and builds the program
+# (scripts/build.sh, only the quorvel target). The build folder is ./build, or $QUORVEL_BUILD_DIR.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
@@ -9,9 +9,7 @@ build_dir=${QUORVEL_BUILD_DIR:-$root/build}
 case $build_dir in /*) ;; *) build_dir=$root/$build_dir ;; esac
 quorvel=$build_dir/src/app/quorvel
 
-if [ ! -x "$quorvel" ]; then
-    QUORVEL_BUILD_DIR=$build_dir "$root/scripts/build.sh"
-fi
+QUORVEL_BUILD_DIR=$build_dir "$root/scripts/build.sh" quorvel
 
 demo=$root/examples/demo
 site=$build_dir/demo-site
