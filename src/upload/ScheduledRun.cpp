@@ -102,8 +102,15 @@ public:
         (void)path;
         return OverwriteAnswer::OverwriteAll;
     }
+    void processEvents() override
+    {
+        if (pendingWork) {
+            pendingWork();
+        }
+    }
 
     QStringList messages;
+    std::function<void()> pendingWork;
 };
 
 void printToStandardError(const QString& line)
@@ -159,6 +166,7 @@ public:
     ScheduledRun(const ScheduledRunOptions& options, ScheduleList& list, ErrorLog& log, ScheduledRunResult& result)
         : m_options(options), m_list(list), m_log(log), m_result(result)
     {
+        m_host.pendingWork = options.processEvents;
     }
 
     void serve(const QString& projectPath, const QByteArray& section)
@@ -461,8 +469,15 @@ bool RunScheduledUploads(const ScheduledRunOptions& options, ScheduledRunResult*
     ScheduledRun run(options, list, log, out);
     for (qsizetype i = 0; i < sections.size(); ++i) {
         const QString projectPath = CodePage::decode(sections[i]);
-        report(QStringLiteral("Uploading files for \"") + TextHelpers::fileNameOf(projectPath) +
-               QStringLiteral("\"... (") + QString::number(i + 1) + u'/' + QString::number(sections.size()) + u')');
+        const QString status =
+            QStringLiteral("Uploading files for \"") + TextHelpers::fileNameOf(projectPath) + QStringLiteral("\"...");
+        report(status + QStringLiteral(" (") + QString::number(i + 1) + u'/' + QString::number(sections.size()) + u')');
+        if (options.progress) {
+            options.progress(status, int(i + 1), int(sections.size()));
+        }
+        if (options.processEvents) {
+            options.processEvents();
+        }
         run.serve(projectPath, sections[i]);
         ++out.projects;
     }

@@ -31,6 +31,11 @@ struct ScheduledRunOptions
     std::function<RunPhases()> phases;
     // Where progress and every logged entry go as lines of text (default: standard error).
     std::function<void(const QString& line)> report;
+    // For a window: the status text and bar before each project ("Uploading files for \"x.prj\"...",
+    // position = project number from 1, maximum = number of projects), and a chance to repaint between
+    // the items of a project's generation run.
+    std::function<void(const QString& status, int position, int maximum)> progress;
+    std::function<void()> processEvents;
 };
 
 struct ScheduledRunResult

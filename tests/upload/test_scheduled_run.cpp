@@ -44,6 +44,7 @@ struct Run
     QString error;
     ScheduledRunResult result;
     QStringList lines;
+    QStringList progress;
     qint64 elapsedMs = 0;
 
     static Run at(const QDateTime& now, int lockTimeoutMs = 5000)
@@ -56,6 +57,9 @@ struct Run
         options.connectTimeoutMs = 5000;
         options.readTimeoutMs = 2000;
         options.report = [&run](const QString& line) { run.lines.append(line); };
+        options.progress = [&run](const QString& status, int position, int maximum) {
+            run.progress.append(status + u' ' + QString::number(position) + u'/' + QString::number(maximum));
+        };
         QElapsedTimer timer;
         timer.start();
         run.started = RunScheduledUploads(options, &run.result, &run.error);
@@ -124,6 +128,8 @@ private slots:
         Run run = Run::at(T0);
         QVERIFY2(run.started, qPrintable(run.error));
         QCOMPARE(run.result.projects, 2);
+        QCOMPARE(run.progress, (QStringList{QStringLiteral("Uploading files for \"site.prj\"... 1/2"),
+                                            QStringLiteral("Uploading files for \"site.prj\"... 2/2")}));
         QVERIFY2(run.result.entries == 0, qPrintable(run.lines.join(u'\n')));
         QVERIFY(QFile::exists(ErrorLog::defaultPath()));
         QCOMPARE(fileBytes(ErrorLog::defaultPath()), QByteArray());
