@@ -110,6 +110,11 @@ private slots:
 
         TestSite site = TestSite::make(root.filePath(QStringLiteral("site")), 3);
         site.pointAt(ftp, directory, passive);
+        // The linked page's copy in the output folder goes up too.
+        const QString home = root.filePath(QStringLiteral("site/home.html"));
+        TestSite::write(home, "<!-- %LISTOFDIRECTORIES% --><!-- %ENDLISTOFDIRECTORIES% -->\r\n");
+        site.project.settings.chkLinkToAD = true;
+        site.project.settings.LinkToAD = home;
         RecordingRunHost host;
         FtpClient client;
         QCOMPARE(runGeneration(site.project, host, RunStart::ProcessAndUpload, phasesWith(client)),
@@ -120,7 +125,8 @@ private slots:
         QCOMPARE(host.lastMaximum, 5);
         QCOMPARE(host.positions, (QList<int>{0, 1, 2, 3, 4, 5}));
         QCOMPARE(fileNames(remote), fileNames(site.outputFolder()));
-        QCOMPARE(fileNames(remote).size(), 5);
+        QCOMPARE(fileNames(remote).size(), 6);
+        QVERIFY(fileNames(remote).contains(QStringLiteral("home.html")));
         for (const QString& name : fileNames(remote)) {
             QFile local(site.outputFolder() + u'/' + name);
             QFile uploaded(remote + u'/' + name);
