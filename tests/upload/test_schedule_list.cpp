@@ -2,6 +2,7 @@
 #include "IniDocument.h"
 #include "ScheduleList.h"
 #include "ScheduleTime.h"
+#include "ScheduledRun.h"
 #include "TextFile.h"
 
 #include <QDir>
@@ -15,7 +16,7 @@ using namespace ScheduleKeys;
 namespace {
 
 const QDateTime Now(QDate(2026, 3, 10), QTime(9, 0));
-const QString Project = QStringLiteral("/sites/dogs/Dogs.prj");
+const QString ProjectName = QStringLiteral("/sites/dogs/Dogs.prj");
 
 IniDocument readSchedule()
 {
@@ -28,7 +29,7 @@ IniDocument readSchedule()
 
 QByteArray value(const char* key)
 {
-    return readSchedule().value(CodePage::encode(Project), key);
+    return readSchedule().value(CodePage::encode(ProjectName), key);
 }
 
 double daysBeforeNow(const char* key)
@@ -93,26 +94,26 @@ private slots:
         const QStringList three{QStringLiteral("/a/one.txt"), QStringLiteral("/a/two.txt"),
                                 QStringLiteral("/a/three.txt")};
         QString error;
-        QVERIFY2(RegisterProject(Project, three, 2, &error, Now), qPrintable(error));
-        QCOMPARE(readSchedule().sectionNames(), QByteArrayList{CodePage::encode(Project)});
+        QVERIFY2(RegisterProject(ProjectName, three, 2, &error, Now), qPrintable(error));
+        QCOMPARE(readSchedule().sectionNames(), QByteArrayList{CodePage::encode(ProjectName)});
         QCOMPARE(value(NrFiles), QByteArray("3"));
         for (int n = 0; n < 3; ++n) {
             QCOMPARE(value(numbered(File, n)), CodePage::encode(three[n]));
             QCOMPARE(value(numbered(ScheduleType, n)), QByteArray("2"));
         }
         QVERIFY(qAbs(daysBeforeNow("LastUploaded2") - 7.0) < 1e-6);
-        QVERIFY(!readSchedule().hasKey(CodePage::encode(Project), "LastUploaded0"));
+        QVERIFY(!readSchedule().hasKey(CodePage::encode(ProjectName), "LastUploaded0"));
 
         // Again, daily, with one more file and one named twice in a different case.
         const QStringList four = three + QStringList{QStringLiteral("/a/four.txt"), QStringLiteral("/A/FOUR.TXT")};
         const QDateTime later = Now.addSecs(3600);
-        QVERIFY2(RegisterProject(Project, four, 0, &error, later), qPrintable(error));
+        QVERIFY2(RegisterProject(ProjectName, four, 0, &error, later), qPrintable(error));
         QCOMPARE(value(NrFiles), QByteArray("4"));
         for (int n = 0; n < 4; ++n) {
             QCOMPARE(value(numbered(ScheduleType, n)), QByteArray("0"));
         }
         QCOMPARE(value("File3"), QByteArray("/a/four.txt"));
-        QVERIFY(!readSchedule().hasKey(CodePage::encode(Project), "File4"));
+        QVERIFY(!readSchedule().hasKey(CodePage::encode(ProjectName), "File4"));
         QVERIFY(qAbs(ScheduleTime::toOleDate(later) - *ScheduleTime::parseTimeValue(value("LastUploaded0")) - 1.0) <
                 1e-6);
         QVERIFY(qAbs(daysBeforeNow("LastUploaded2") - 7.0) < 1e-6); // untouched
@@ -121,11 +122,12 @@ private slots:
     void publishedFileIsRegisteredAgainAndOtherSectionsStay()
     {
         QVERIFY(TextFile::writeBytes(scheduleFilePath(),
-                                     "[/other.prj]\r\nNrFiles=1\r\nFile0=/x.txt\r\n\r\n[" + CodePage::encode(Project) +
+                                     "[/other.prj]\r\nNrFiles=1\r\nFile0=/x.txt\r\n\r\n[" +
+                                         CodePage::encode(ProjectName) +
                                          "]\r\nTotalUploaded=1\r\nAlreadyUploadedTXT0=/a/one.txt\r\n\r\n",
                                      nullptr));
         QString error;
-        QVERIFY2(RegisterProject(Project, {QStringLiteral("/a/one.txt")}, 1, &error, Now), qPrintable(error));
+        QVERIFY2(RegisterProject(ProjectName, {QStringLiteral("/a/one.txt")}, 1, &error, Now), qPrintable(error));
         QCOMPARE(value("File0"), QByteArray("/a/one.txt"));
         QCOMPARE(value("AlreadyUploadedTXT0"), QByteArray("/a/one.txt"));
         QCOMPARE(readSchedule().value("/other.prj", "File0"), QByteArray("/x.txt"));
@@ -135,16 +137,17 @@ private slots:
     void emptyFileListWritesOnlyTheLastPick()
     {
         QString error;
-        QVERIFY2(RegisterProject(Project, {}, 3, &error, Now), qPrintable(error));
-        QCOMPARE(readSchedule().keys(CodePage::encode(Project)), QByteArrayList{"LastUploaded3"});
+        QVERIFY2(RegisterProject(ProjectName, {}, 3, &error, Now), qPrintable(error));
+        QCOMPARE(readSchedule().keys(CodePage::encode(ProjectName)), QByteArrayList{"LastUploaded3"});
     }
 
     void frequencyOutsideTheListIsStoredAsGiven()
     {
         QString error;
-        QVERIFY2(RegisterProject(Project, {QStringLiteral("/a/one.txt")}, -1, &error, Now), qPrintable(error));
+        QVERIFY2(RegisterProject(ProjectName, {QStringLiteral("/a/one.txt")}, -1, &error, Now), qPrintable(error));
         QCOMPARE(value("ScheduleType0"), QByteArray("-1"));
-        QCOMPARE(readSchedule().keys(CodePage::encode(Project)), (QByteArrayList{"NrFiles", "File0", "ScheduleType0"}));
+        QCOMPARE(readSchedule().keys(CodePage::encode(ProjectName)),
+                 (QByteArrayList{"NrFiles", "File0", "ScheduleType0"}));
     }
 
     // A damaged count neither loops for ever nor overwrites a waiting file.
@@ -163,13 +166,13 @@ private slots:
         QFETCH(QByteArray, expectedNrFiles);
         QFETCH(QByteArray, newKey);
         QVERIFY(TextFile::writeBytes(scheduleFilePath(),
-                                     "[" + CodePage::encode(Project) + "]\r\nNrFiles=" + nrFiles +
+                                     "[" + CodePage::encode(ProjectName) + "]\r\nNrFiles=" + nrFiles +
                                          "\r\nFile0=/a/zero.txt\r\nFile1=/a/one.txt\r\n\r\n",
                                      nullptr));
         QElapsedTimer timer;
         timer.start();
         QString error;
-        QVERIFY2(RegisterProject(Project, {QStringLiteral("/a/new.txt")}, 0, &error, Now), qPrintable(error));
+        QVERIFY2(RegisterProject(ProjectName, {QStringLiteral("/a/new.txt")}, 0, &error, Now), qPrintable(error));
         QVERIFY(timer.elapsed() < 5000);
         QCOMPARE(value(NrFiles), expectedNrFiles);
         QCOMPARE(value(newKey), QByteArray("/a/new.txt"));
@@ -182,11 +185,11 @@ private slots:
         QLockFile other(scheduleFilePath() + QStringLiteral(".lock"));
         QVERIFY(other.tryLock(0));
         QString error;
-        QVERIFY(!RegisterProject(Project, {QStringLiteral("/a/one.txt")}, 0, &error, Now, 200));
+        QVERIFY(!RegisterProject(ProjectName, {QStringLiteral("/a/one.txt")}, 0, &error, Now, 200));
         QVERIFY2(error.contains(QStringLiteral("another copy")), qPrintable(error));
-        QVERIFY(!readSchedule().hasSection(CodePage::encode(Project)));
+        QVERIFY(!readSchedule().hasSection(CodePage::encode(ProjectName)));
         other.unlock();
-        QVERIFY2(RegisterProject(Project, {QStringLiteral("/a/one.txt")}, 0, &error, Now, 200), qPrintable(error));
+        QVERIFY2(RegisterProject(ProjectName, {QStringLiteral("/a/one.txt")}, 0, &error, Now, 200), qPrintable(error));
         QVERIFY(!QFile::exists(scheduleFilePath() + QStringLiteral(".lock")));
     }
 
@@ -196,16 +199,58 @@ private slots:
         const QByteArray home = qgetenv("QUORVEL_HOME");
         qputenv("QUORVEL_HOME", QFile::encodeName(dir.path() + QStringLiteral("/missing-folder")));
         QString error;
-        const bool registered = RegisterProject(Project, {QStringLiteral("/a/one.txt")}, 0, &error, Now, 200);
+        const bool registered = RegisterProject(ProjectName, {QStringLiteral("/a/one.txt")}, 0, &error, Now, 200);
         qputenv("QUORVEL_HOME", home);
         QVERIFY(!registered);
         QVERIFY2(error.contains(QStringLiteral("missing-folder")), qPrintable(error));
     }
 
+    void projectFtpSettings_data()
+    {
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<int>("proxyKind");
+        QTest::addColumn<int>("proxyPort");
+        QTest::addColumn<QString>("directory");
+        QTest::newRow("plain") << QByteArray("Port=2121\r\nDirectory=web\\pages\r\n") << 2121 << 0 << 0 << "web/pages";
+        QTest::newRow("absent keys") << QByteArray("Hostname=h\r\n") << 21 << 0 << 0 << "";
+        QTest::newRow("hexadecimal port") << QByteArray("Port=0x15\r\n") << 21 << 0 << 0 << "";
+        QTest::newRow("port that is text") << QByteArray("Port=abc\r\nProxyPort=x\r\n") << 21 << 0 << 0 << "";
+        QTest::newRow("proxy Site") << QByteArray("UseProxy=1\r\nProxyType=2\r\nProxyPort=8021\r\n") << 21
+                                    << int(ProxyKind::Site) << 8021 << "";
+        QTest::newRow("proxy type from its low 8 bits")
+            << QByteArray("UseProxy=1\r\nProxyType=258\r\n") << 21 << int(ProxyKind::Site) << 0 << "";
+        QTest::newRow("proxy type outside the list")
+            << QByteArray("UseProxy=1\r\nProxyType=9\r\n") << 21 << int(ProxyKind::None) << 0 << "";
+        QTest::newRow("proxy off") << QByteArray("UseProxy=0\r\nProxyType=5\r\n") << 21 << int(ProxyKind::None) << 0
+                                   << "";
+    }
+    void projectFtpSettings()
+    {
+        QFETCH(QByteArray, section);
+        QFETCH(int, port);
+        QFETCH(int, proxyKind);
+        QFETCH(int, proxyPort);
+        QFETCH(QString, directory);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("site.prj"));
+        QVERIFY(TextFile::writeBytes(path, "[FTPSpecific]\r\nUsername=me\r\nPassword=plain\r\n" + section, nullptr));
+        FtpClientSettings settings;
+        QString remote;
+        QString error;
+        QVERIFY2(ReadProjectFtpSettings(path, &settings, &remote, &error), qPrintable(error));
+        QCOMPARE(settings.port, port);
+        QCOMPARE(int(settings.proxyKind), proxyKind);
+        QCOMPARE(settings.proxyPort, proxyPort);
+        QCOMPARE(remote, directory);
+        QCOMPARE(settings.username, QStringLiteral("me"));
+        QCOMPARE(settings.password, QStringLiteral("plain")); // a plain password is read as it stands
+    }
+
     void lineBreakInAPathIsRefused()
     {
         QString error;
-        QVERIFY(!RegisterProject(Project, {QStringLiteral("/a/one.txt\r\n[evil]")}, 0, &error, Now));
+        QVERIFY(!RegisterProject(ProjectName, {QStringLiteral("/a/one.txt\r\n[evil]")}, 0, &error, Now));
         QVERIFY(!QFile::exists(scheduleFilePath()));
     }
 };
