@@ -43,6 +43,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace {
 
 // Texts of the heading bar and the status panel, by page.
@@ -739,9 +741,23 @@ void TMainForm::runScheduled()
 {
     m_project.AutoRun = true;
     ScheduledRunOptions options;
+    // The status line and bar follow the projects; the window stays disabled but repaints.
+    options.progress = [this](const QString& status, int position, int maximum) {
+        lblInfo->setText(status);
+        PBar->setMaximum(maximum);
+        PBar->setValue(position);
+    };
+    options.processEvents = [] { QCoreApplication::processEvents(); };
+    lblInfo->show();
+    PBar->show();
+    setEnabled(false);
     ScheduledRunResult result;
     QString error;
-    (void)RunScheduledUploads(options, &result, &error);
+    if (!RunScheduledUploads(options, &result, &error)) {
+        // Nobody waits in front of a scheduled run: the reason goes where a scheduler logs it.
+        std::fprintf(stderr, "%s\n", qUtf8Printable(error));
+    }
+    setEnabled(true);
     // Nothing to ask on the way out.
     m_project.Unchanged = true;
     close();
