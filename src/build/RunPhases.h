@@ -19,8 +19,7 @@ struct RunPhases
     std::function<bool(Project& project, RunState& state, RunHost& host, QString* error)> buildDirectoryPages;
 
     // Writes the numbered links into one directory page (position from 0 within paths).
-    std::function<bool(const QString& pagePath, int position, const QStringList& paths, QString* error)>
-        writePageLinks;
+    std::function<bool(const QString& pagePath, int position, const QStringList& paths, QString* error)> writePageLinks;
 
     // Writes the copy of the page named in LinkToAD with the list of directory pages.
     std::function<bool(Project& project, RunState& state, QString* error)> linkPageToDirectory;

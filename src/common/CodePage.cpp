@@ -65,8 +65,8 @@ QByteArray encodeNamed(const QByteArray& qtName, QStringView text)
     while (start <= text.size()) {
         qsizetype nul = text.indexOf(QChar(0), start);
         const qsizetype end = nul < 0 ? text.size() : nul;
-        QStringEncoder encoder(qtName.constData(), QStringConverter::Flag::ConvertInvalidToNull |
-                                                       QStringConverter::Flag::Stateless);
+        QStringEncoder encoder(qtName.constData(),
+                               QStringConverter::Flag::ConvertInvalidToNull | QStringConverter::Flag::Stateless);
         QByteArray part = encoder.encode(text.mid(start, end - start));
         part.replace('\0', '?');
         out += part;

@@ -26,8 +26,8 @@ QString utf16ToString(const char* data, qsizetype byteCount, bool bigEndian)
     const auto* in = reinterpret_cast<const unsigned char*>(data);
     qsizetype n = 0;
     for (qsizetype i = 0; i < units; ++i) {
-        const char16_t u = bigEndian ? char16_t((in[2 * i] << 8) | in[2 * i + 1])
-                                     : char16_t(in[2 * i] | (in[2 * i + 1] << 8));
+        const char16_t u =
+            bigEndian ? char16_t((in[2 * i] << 8) | in[2 * i + 1]) : char16_t(in[2 * i] | (in[2 * i + 1] << 8));
         if (u == 0) {
             break;
         }
@@ -69,7 +69,7 @@ static inline bool mayHoldBreak(quint64 x, bool utf8)
 }
 
 // Calls onLine(begin, end) for each line of the text.
-template<typename OnLine> static void forEachLine(QByteArrayView text, bool utf8, OnLine onLine)
+template <typename OnLine> static void forEachLine(QByteArrayView text, bool utf8, OnLine onLine)
 {
     const char* p = text.data();
     const char* end = p + text.size();
@@ -122,8 +122,7 @@ template<typename OnLine> static void forEachLine(QByteArrayView text, bool utf8
 QByteArrayList splitLines(QByteArrayView text)
 {
     QByteArrayList lines;
-    forEachLine(text, CodePage::isUtf8(),
-                [&](const char* b, const char* e) { lines.append(QByteArray(b, e - b)); });
+    forEachLine(text, CodePage::isUtf8(), [&](const char* b, const char* e) { lines.append(QByteArray(b, e - b)); });
     return lines;
 }
 
@@ -170,21 +169,25 @@ QByteArray normalizeLineBreaks(QByteArrayView text)
 
 bool readBytes(const QString& path, QByteArray* bytes, QString* error)
 {
+    // QFile refuses to open a folder, so a folder is looked for only when opening failed. Reading the
+    // size once and then that many bytes, unbuffered, saves the stat and read calls of readAll(),
+    // which count when a build reads ten thousand articles.
     QFile file(path);
-    if (QFileInfo(path).isDir()) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         if (error) {
-            *error = describe(path, QStringLiteral("is a folder, not a file"));
+            *error = describe(path,
+                              QFileInfo(path).isDir() ? QStringLiteral("is a folder, not a file") : file.errorString());
         }
         return false;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) {
-            *error = describe(path, file.errorString());
-        }
-        return false;
+    const qint64 expected = file.size();
+    QByteArray data;
+    data.resize(qsizetype(expected));
+    const qint64 got = expected > 0 ? file.read(data.data(), expected) : 0;
+    if (got >= 0 && got < expected) {
+        data.truncate(qsizetype(got));
     }
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    if (got < 0 || file.error() != QFileDevice::NoError) {
         if (error) {
             *error = describe(path, file.errorString());
         }
@@ -276,8 +279,7 @@ bool writeBytes(const QString& path, const QByteArray& bytes, QString* error, Wr
         return true;
     }
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
-        !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
         if (error) {
             *error = describe(path, file.errorString());
         }
