@@ -21,27 +21,6 @@ void printError(const QString& text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }
 
-// Passes warnings on to the terminal and keeps the notes a window would show ("Project Loaded",
-// "Project Saved") off it.
-class QuietHost : public MessageHost
-{
-public:
-    MessageAnswer showMessage(const QString& title, const QString& text, MessageIcon icon,
-                              MessageButtons buttons) override
-    {
-        if (icon == MessageIcon::Warning) {
-            m_warned = true;
-            return m_console.showMessage(title, text, icon, buttons);
-        }
-        return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
-    }
-    bool warned() const { return m_warned; }
-
-private:
-    ConsoleMessageHost m_console;
-    bool m_warned = false;
-};
-
 struct BuildArguments
 {
     QString projectPath;
@@ -103,7 +82,7 @@ int runBuildCommand(const QStringList& arguments)
     }
 
     Project project;
-    QuietHost quiet;
+    WarningsOnlyHost quiet;
     if (!LoadProject(project, path, quiet)) {
         return 1;
     }

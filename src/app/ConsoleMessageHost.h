@@ -22,3 +22,19 @@ public:
 private:
     std::optional<MessageAnswer> m_fixedAnswer;
 };
+
+// For commands whose output is their own: warnings go to the terminal as above, while the notes a
+// window would show ("Project Loaded", "Project Saved") are kept off it and questions are answered No.
+class WarningsOnlyHost : public MessageHost
+{
+public:
+    MessageAnswer showMessage(const QString& title, const QString& text, MessageIcon icon,
+                              MessageButtons buttons) override;
+
+    // Whether any warning was shown.
+    bool warned() const { return m_warned; }
+
+private:
+    ConsoleMessageHost m_console;
+    bool m_warned = false;
+};

@@ -1,50 +1,27 @@
 #include "ConsoleRunHost.h"
 
+#include "Terminal.h"
+
 #include <QDir>
 
-#include <cstdio>
-#include <string>
-
-#ifdef _WIN32
-#include <io.h>
-#define QUORVEL_ISATTY _isatty
-#define QUORVEL_FILENO _fileno
-#else
-#include <unistd.h>
-#define QUORVEL_ISATTY isatty
-#define QUORVEL_FILENO fileno
-#endif
-
 namespace {
-
-void print(FILE* stream, const QString& text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
 
 // One line from standard input, trimmed and lower-cased; empty at the end of input.
 QString readAnswer()
 {
-    std::string line;
-    int c;
-    while ((c = std::fgetc(stdin)) != EOF && c != '\n') {
-        line.push_back(char(c));
-    }
-    return QString::fromLocal8Bit(line.data(), qsizetype(line.size())).trimmed().toLower();
+    return Terminal::readLine().trimmed().toLower();
 }
 
 } // namespace
 
 bool ConsoleRunHost::stdinIsTerminal()
 {
-    return QUORVEL_ISATTY(QUORVEL_FILENO(stdin)) != 0;
+    return Terminal::isTerminal(stdin);
 }
 
 bool ConsoleRunHost::stderrIsTerminal()
 {
-    return QUORVEL_ISATTY(QUORVEL_FILENO(stderr)) != 0;
+    return Terminal::isTerminal(stderr);
 }
 
 ConsoleRunHost::ConsoleRunHost(const Options& options) : m_options(options)
@@ -79,7 +56,7 @@ bool ConsoleRunHost::showSummary(const QList<SummaryRow>& rows)
                 (row.inactive ? QStringLiteral("  (does not apply)") : QString()) + u'\n';
     }
     text += QStringLiteral("Go? [y/N] ");
-    print(stdout, text);
+    Terminal::print(stdout, text);
     const QString answer = readAnswer();
     return answer == QLatin1String("y") || answer == QLatin1String("yes");
 }
@@ -98,10 +75,10 @@ OverwriteAnswer ConsoleRunHost::askOverwrite(const QString& path)
         return OverwriteAnswer::Skip;
     }
     clearProgress();
-    print(stdout, QStringLiteral("The file \"") + QDir::toNativeSeparators(path) +
-                      QStringLiteral("\" already exists. How would you like to proceed?\n"
-                                     "[o] Overwrite Existing File  [s] Skip This File  [a] Overwrite All  "
-                                     "[k] Skip All: "));
+    Terminal::print(stdout, QStringLiteral("The file \"") + QDir::toNativeSeparators(path) +
+                                QStringLiteral("\" already exists. How would you like to proceed?\n"
+                                               "[o] Overwrite Existing File  [s] Skip This File  [a] Overwrite All  "
+                                               "[k] Skip All: "));
     const QString answer = readAnswer();
     drawProgress(true);
     if (answer == QLatin1String("o")) {
@@ -160,14 +137,14 @@ void ConsoleRunHost::drawProgress(bool force)
     if (line.size() > 78) {
         line = line.left(75) + QStringLiteral("...");
     }
-    print(stderr, QStringLiteral("\r") + line.leftJustified(79));
+    Terminal::print(stderr, QStringLiteral("\r") + line.leftJustified(79));
     m_lineShown = true;
 }
 
 void ConsoleRunHost::clearProgress()
 {
     if (m_lineShown) {
-        print(stderr, QStringLiteral("\r") + QString(79, u' ') + u'\r');
+        Terminal::print(stderr, QStringLiteral("\r") + QString(79, u' ') + u'\r');
         m_lineShown = false;
     }
 }

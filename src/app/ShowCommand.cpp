@@ -9,23 +9,6 @@
 
 namespace {
 
-// Tells only what went wrong; the "Project Loaded" note would only disturb the listing.
-class ShowHost : public MessageHost
-{
-public:
-    MessageAnswer showMessage(const QString& title, const QString& text, MessageIcon icon,
-                              MessageButtons buttons) override
-    {
-        if (icon == MessageIcon::Warning) {
-            return m_console.showMessage(title, text, icon, buttons);
-        }
-        return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
-    }
-
-private:
-    ConsoleMessageHost m_console;
-};
-
 class Listing
 {
 public:
@@ -133,7 +116,7 @@ int runShowCommand(const QStringList& arguments)
         return 1;
     }
     Project project;
-    ShowHost host;
+    WarningsOnlyHost host;
     if (!LoadProject(project, path, host)) {
         return 1;
     }

@@ -9,23 +9,6 @@
 
 namespace {
 
-// Loading is silent unless it fails: the "Project Loaded" note would only hide the test's result.
-class QuietLoadHost : public MessageHost
-{
-public:
-    MessageAnswer showMessage(const QString& title, const QString& text, MessageIcon icon,
-                              MessageButtons buttons) override
-    {
-        if (icon == MessageIcon::Warning) {
-            return m_console.showMessage(title, text, icon, buttons);
-        }
-        return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
-    }
-
-private:
-    ConsoleMessageHost m_console;
-};
-
 void printError(const QString& text)
 {
     const QByteArray bytes = text.toLocal8Bit();
@@ -47,7 +30,7 @@ int runTestConnectionCommand(const QStringList& arguments)
         return 1;
     }
     Project project;
-    QuietLoadHost loadHost;
+    WarningsOnlyHost loadHost;
     if (!LoadProject(project, path, loadHost)) {
         return 1;
     }
