@@ -257,31 +257,15 @@ struct FtpClient::Impl
     // SITE host / OPEN host: the proxy's answer is not checked, the log-in that follows tells.
     bool announceHost(const char* verb) { return command(verb, settings.host).has_value(); }
 
+    // "USER user@proxyuser@host", then "PASS password@proxypassword" (or the password alone).
     bool userPassLogIn()
     {
         const QString user =
             settings.username + QLatin1Char('@') + settings.proxyUsername + QLatin1Char('@') + settings.host;
-        auto reply = command("USER", user);
-        if (!reply) {
-            return false;
-        }
-        if (reply->code == 230) {
-            return true;
-        }
-        if (reply->code != 331) {
-            return fail(peer + QStringLiteral(" refused the user name \"%1\": ").arg(user) + quoted(reply->text));
-        }
         const QString password = settings.proxyPassword.isEmpty()
                                      ? settings.password
                                      : settings.password + QLatin1Char('@') + settings.proxyPassword;
-        reply = command("PASS", password);
-        if (!reply) {
-            return false;
-        }
-        if (reply->code != 230) {
-            return fail(peer + QStringLiteral(" refused the password: ") + quoted(reply->text));
-        }
-        return true;
+        return logIn(user, password, QStringLiteral("\"%1\"").arg(user));
     }
 
     bool logInByKind()
