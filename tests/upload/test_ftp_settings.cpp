@@ -4,32 +4,11 @@
 #include "FtpTestServer.h"
 #include "MessageHost.h"
 #include "Project.h"
+#include "RecordingHost.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-class RecordingHost : public MessageHost
-{
-public:
-    struct Message
-    {
-        QString title;
-        QString text;
-        MessageIcon icon;
-    };
-    MessageAnswer showMessage(const QString& title, const QString& text, MessageIcon icon,
-                              MessageButtons buttons) override
-    {
-        messages.append({title, text, icon});
-        return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
-    }
-    QList<Message> messages;
-};
-
-} // namespace
 
 class TestFtpSettings : public QObject
 {
