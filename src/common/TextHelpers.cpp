@@ -53,7 +53,7 @@ bool isLocalSeparator(QChar c)
 #endif
 }
 
-QString WithTrailingBackslash(const QString& path)
+QString WithTrailingSeparator(const QString& path)
 {
     if (path.isEmpty() || isLocalSeparator(path.back())) {
         return path;

@@ -13,7 +13,7 @@ QByteArray TitleCase(QByteArrayView text);
 QString TitleCase(const QString& text);
 
 // Appends the platform's folder separator to a text that is not empty and does not end with one.
-QString WithTrailingBackslash(const QString& path);
+QString WithTrailingSeparator(const QString& path);
 
 // "dog-training-tips-12.html" -> "Dog Training Tips 12": drop the extension (from the last dot on),
 // then one dot left at the end, turn "-" into spaces, and apply TitleCase.

@@ -64,7 +64,7 @@ void IncludeEarlierDirectoryPages(Project& project, RunState& state, const Direc
     QByteArray textBeforeList;
     const bool haveTextBeforeList = build.pageTemplate.textBeforeList(&textBeforeList);
 
-    const QString folder = TextHelpers::WithTrailingBackslash(state.OutputFolder);
+    const QString folder = TextHelpers::WithTrailingSeparator(state.OutputFolder);
     QStringList paths;
     QByteArrayList headlines;
     for (qint64 number = first; number <= last; ++number) {

@@ -65,7 +65,7 @@ bool BuildDirectoryPages(Project& project, RunState& state, RunHost& host, QStri
         return i < list.size() ? list.at(i) : QByteArray();
     };
 
-    const QString folder = TextHelpers::WithTrailingBackslash(state.OutputFolder);
+    const QString folder = TextHelpers::WithTrailingSeparator(state.OutputFolder);
     QByteArray list;
     do {
         const bool fullPage = state.Pending >= perPage;

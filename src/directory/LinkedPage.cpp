@@ -30,7 +30,7 @@ bool UpdateListOfDirectories(const QString& sourcePath, const QString& targetPat
 bool LinkPageToDirectory(const Project& project, const RunState& state, QString* error)
 {
     const QString& source = project.settings.LinkToAD;
-    const QString target = TextHelpers::WithTrailingBackslash(state.OutputFolder) + TextHelpers::fileNameOf(source);
+    const QString target = TextHelpers::WithTrailingSeparator(state.OutputFolder) + TextHelpers::fileNameOf(source);
     const QByteArray content =
         DirectoryListContent(state.DirectoryPagePaths, project.FirstHeadlines, project.settings.chkUseADPN);
     return UpdateListOfDirectories(source, target, content, error);

@@ -39,6 +39,6 @@ void Project::UpdateADPage()
             name = continuation.LHeadline;
         }
     }
-    ADPage = TextHelpers::WithTrailingBackslash(settings.TargetDirectory) +
+    ADPage = TextHelpers::WithTrailingSeparator(settings.TargetDirectory) +
              DirectoryPageFileName(name, number, settings.FileExtension);
 }

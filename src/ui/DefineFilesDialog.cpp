@@ -10,11 +10,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TDefineFilesForm::TDefineFilesForm(const QStringList& files, QWidget* parent)
+DefineFilesDialog::DefineFilesDialog(const QStringList& files, QWidget* parent)
     : QDialog(parent), m_listBox(new QListWidget)
 {
     ensureUiResources();
-    setObjectName(QStringLiteral("TDefineFilesForm"));
+    setObjectName(QStringLiteral("DefineFilesDialog"));
     setWindowTitle(QStringLiteral("Define List of Files"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(607, 350);
@@ -58,13 +58,13 @@ TDefineFilesForm::TDefineFilesForm(const QStringList& files, QWidget* parent)
     row->addLayout(buttons);
     layout->addLayout(row, 1);
 
-    connect(made[0], &QPushButton::clicked, this, &TDefineFilesForm::Button1Click);
-    connect(made[1], &QPushButton::clicked, this, &TDefineFilesForm::Button2Click);
+    connect(made[0], &QPushButton::clicked, this, &DefineFilesDialog::addMoreFiles);
+    connect(made[1], &QPushButton::clicked, this, &DefineFilesDialog::removeSelectedFiles);
     connect(made[2], &QPushButton::clicked, m_listBox, &QListWidget::clear);
     connect(made[3], &QPushButton::clicked, this, &QDialog::accept);
 }
 
-QStringList TDefineFilesForm::files() const
+QStringList DefineFilesDialog::files() const
 {
     QStringList result;
     for (int i = 0; i < m_listBox->count(); ++i) {
@@ -73,7 +73,7 @@ QStringList TDefineFilesForm::files() const
     return result;
 }
 
-void TDefineFilesForm::Button1Click()
+void DefineFilesDialog::addMoreFiles()
 {
     FileDialogs::Request request;
     request.kind = FileDialogs::Kind::OpenFiles;
@@ -82,7 +82,7 @@ void TDefineFilesForm::Button1Click()
     m_listBox->addItems(FileDialogs::choose(this, request));
 }
 
-void TDefineFilesForm::Button2Click()
+void DefineFilesDialog::removeSelectedFiles()
 {
     for (int i = m_listBox->count() - 1; i >= 0; --i) {
         if (m_listBox->item(i)->isSelected()) {

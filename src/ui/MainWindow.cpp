@@ -115,9 +115,9 @@ QString withoutEnclosingQuotes(QString text)
 
 } // namespace
 
-TMainForm::TMainForm(QWidget* parent) : QWidget(parent), m_host(std::make_unique<WindowRunHost>(*this))
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent), m_host(std::make_unique<WindowRunHost>(*this))
 {
-    setObjectName(QStringLiteral("TMainForm"));
+    setObjectName(QStringLiteral("MainWindow"));
     ensureUiResources();
     setMinimumSize(778, 665);
 
@@ -168,8 +168,9 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), m_host(std::make_unique
     statusLayout->addWidget(lblStatus, 1);
     layout->addWidget(statusPanel);
 
-    connect(Notebook, &QStackedWidget::currentChanged, this, &TMainForm::NotebookPageChanged);
-    for (const char* name : {"btnNew", "btnLoad", "btnSave", "btnSaveAs", "btnHelp", "BitBtn1", "BitBtn2"}) {
+    connect(Notebook, &QStackedWidget::currentChanged, this, &MainWindow::NotebookPageChanged);
+    for (const char* name :
+         {"btnNew", "btnLoad", "btnSave", "btnSaveAs", "btnHelp", "btnVisitWebsite", "btnResources"}) {
         QPushButton* button = findChild<QPushButton*>(QString::fromLatin1(name));
         const QString which = QString::fromLatin1(name);
         connect(button, &QPushButton::clicked, this, [this, which] {
@@ -195,14 +196,14 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), m_host(std::make_unique
     FormResize();
 }
 
-TMainForm::~TMainForm() = default;
+MainWindow::~MainWindow() = default;
 
-int TMainForm::currentPage() const
+int MainWindow::currentPage() const
 {
     return Notebook->currentIndex();
 }
 
-void TMainForm::FormCreate()
+void MainWindow::FormCreate()
 {
     m_project = Project{};
     m_project.Untitled = true;
@@ -231,7 +232,7 @@ void TMainForm::FormCreate()
 
 // ---- Navigation and page texts ----
 
-void TMainForm::navigate(int page)
+void MainWindow::navigate(int page)
 {
     for (int i = 0; i < m_navLabels.size(); ++i) {
         setLabelColor(m_navLabels[i], i == page ? ShownPageLabel : OtherPageLabel);
@@ -241,7 +242,7 @@ void TMainForm::navigate(int page)
     Notebook->setCurrentIndex(page);
 }
 
-void TMainForm::NotebookPageChanged(int page)
+void MainWindow::NotebookPageChanged(int page)
 {
     if (page < 0 || page >= 5) {
         return;
@@ -251,7 +252,7 @@ void TMainForm::NotebookPageChanged(int page)
     lblStatus->setText(QString::fromLatin1(PageTable[page].status));
 }
 
-void TMainForm::FormResize()
+void MainWindow::FormResize()
 {
     // The labels keep their distance to the right edge; each button follows its label.
     const int right = width();
@@ -266,13 +267,13 @@ void TMainForm::FormResize()
     }
 }
 
-void TMainForm::resizeEvent(QResizeEvent* event)
+void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     FormResize();
 }
 
-void TMainForm::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     if (!m_placementRestored) {
         m_placementRestored = true;
@@ -287,7 +288,7 @@ void TMainForm::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
-void TMainForm::openWebPage(const QString& address)
+void MainWindow::openWebPage(const QString& address)
 {
     // A failure to open the browser is not reported.
     (void)QDesktopServices::openUrl(QUrl(address));
@@ -295,7 +296,7 @@ void TMainForm::openWebPage(const QString& address)
 
 // ---- Mirroring the project ----
 
-void TMainForm::showProject()
+void MainWindow::showProject()
 {
     const ProjectSettings& s = m_project.settings;
     m_mirroring = true;
@@ -352,11 +353,11 @@ void TMainForm::showProject()
     setWindowTitle(m_project.windowTitle());
 }
 
-void TMainForm::connectEdits()
+void MainWindow::connectEdits()
 {
     ProjectSettings& s = m_project.settings;
     // A text field: writes the setting back, then runs the field's reaction.
-    auto text = [this](QLineEdit* edit, QString* field, void (TMainForm::*reaction)()) {
+    auto text = [this](QLineEdit* edit, QString* field, void (MainWindow::*reaction)()) {
         connect(edit, &QLineEdit::textChanged, this, [this, field, reaction](const QString& value) {
             if (m_mirroring) {
                 return;
@@ -365,7 +366,7 @@ void TMainForm::connectEdits()
             (this->*reaction)();
         });
     };
-    auto check = [this](QAbstractButton* box, bool* field, void (TMainForm::*reaction)()) {
+    auto check = [this](QAbstractButton* box, bool* field, void (MainWindow::*reaction)()) {
         connect(box, &QAbstractButton::toggled, this, [this, field, reaction](bool checked) {
             if (m_mirroring) {
                 return;
@@ -374,7 +375,7 @@ void TMainForm::connectEdits()
             (this->*reaction)();
         });
     };
-    auto number = [this](QSpinBox* box, int* field, void (TMainForm::*reaction)()) {
+    auto number = [this](QSpinBox* box, int* field, void (MainWindow::*reaction)()) {
         connect(box, &QSpinBox::valueChanged, this, [this, field, reaction](int value) {
             if (m_mirroring) {
                 return;
@@ -385,8 +386,8 @@ void TMainForm::connectEdits()
     };
 
     // ArticleDirectoryNameChange: the project changed and ADPage may follow.
-    void (TMainForm::*changedAndADPage)() = &TMainForm::UpdateADPage;
-    void (TMainForm::*changed)() = &TMainForm::markChanged;
+    void (MainWindow::*changedAndADPage)() = &MainWindow::UpdateADPage;
+    void (MainWindow::*changed)() = &MainWindow::markChanged;
 
     // Path fields lose the quotes a chooser may add.
     for (auto [edit, field] :
@@ -415,9 +416,9 @@ void TMainForm::connectEdits()
         text(edit, field, changedAndADPage);
     }
 
-    check(chkPrefix, &s.chkPrefix, &TMainForm::chkPrefixClick);
-    check(chkNoArticles, &s.chkNoArticles, &TMainForm::chkNoArticlesClick);
-    check(chkIncludeDescription, &s.chkIncludeDescription, &TMainForm::chkNoArticlesClick);
+    check(chkPrefix, &s.chkPrefix, &MainWindow::chkPrefixClick);
+    check(chkNoArticles, &s.chkNoArticles, &MainWindow::chkNoArticlesClick);
+    check(chkIncludeDescription, &s.chkIncludeDescription, &MainWindow::chkNoArticlesClick);
     for (auto [box, field] : {std::pair{chkAutoIncrease, &s.chkAutoIncrease}, std::pair{chkABold, &s.chkABold},
                               std::pair{chkAItalic, &s.chkAItalic}, std::pair{chkHItalic, &s.chkHItalic},
                               std::pair{chkMakeURLs, &s.chkMakeURLs}}) {
@@ -430,8 +431,8 @@ void TMainForm::connectEdits()
     check(chkUseADPN, &s.chkUseADPN, changed);
     check(chkUseHD, &s.chkUseHD, changed);
     check(radioDash, &s.radioDash, changed);
-    check(FTPUseProxy, &s.FTPUseProxy, &TMainForm::FTPUseProxyClick);
-    check(chkEnableSchedule, &s.chkEnableSchedule, &TMainForm::chkEnableScheduleClick);
+    check(FTPUseProxy, &s.FTPUseProxy, &MainWindow::FTPUseProxyClick);
+    check(chkEnableSchedule, &s.chkEnableSchedule, &MainWindow::chkEnableScheduleClick);
 
     number(StartIndex, &s.StartIndex, changedAndADPage);
     number(Prefix, &s.Prefix, changed);
@@ -462,12 +463,12 @@ void TMainForm::connectEdits()
 
 // ---- Enabling rules and edit reactions ----
 
-void TMainForm::markChanged()
+void MainWindow::markChanged()
 {
     m_project.Unchanged = false;
 }
 
-void TMainForm::UpdateADPage()
+void MainWindow::UpdateADPage()
 {
     markChanged();
     m_project.UpdateADPage();
@@ -478,7 +479,7 @@ void TMainForm::UpdateADPage()
     }
 }
 
-void TMainForm::quoteRemoval(QLineEdit* field)
+void MainWindow::quoteRemoval(QLineEdit* field)
 {
     const QString cleaned = withoutEnclosingQuotes(field->text());
     if (cleaned != field->text()) {
@@ -486,12 +487,12 @@ void TMainForm::quoteRemoval(QLineEdit* field)
     }
 }
 
-void TMainForm::chkPrefixRule()
+void MainWindow::chkPrefixRule()
 {
     chkAutoIncrease->setEnabled(m_project.autoIncreaseEnabled());
 }
 
-void TMainForm::chkNoArticlesRule()
+void MainWindow::chkNoArticlesRule()
 {
     const bool enabled = m_project.directorySettingsEnabled();
     for (QWidget* w :
@@ -500,41 +501,41 @@ void TMainForm::chkNoArticlesRule()
         w->setEnabled(enabled);
     }
     StartIndex->setEnabled(m_project.startIndexEnabled());
-    Label20->setEnabled(m_project.startIndexEnabled());
+    lblStartIndex->setEnabled(m_project.startIndexEnabled());
 }
 
-void TMainForm::FTPUseProxyRule()
+void MainWindow::FTPUseProxyRule()
 {
     ProxyGroup->setVisible(m_project.proxySettingsEnabled());
 }
 
-void TMainForm::chkPrefixClick()
+void MainWindow::chkPrefixClick()
 {
     chkPrefixRule();
     markChanged();
 }
 
-void TMainForm::chkNoArticlesClick()
+void MainWindow::chkNoArticlesClick()
 {
     chkNoArticlesRule();
     markChanged();
 }
 
-void TMainForm::FTPUseProxyClick()
+void MainWindow::FTPUseProxyClick()
 {
     FTPUseProxyRule();
     markChanged();
 }
 
-void TMainForm::chkEnableScheduleClick()
+void MainWindow::chkEnableScheduleClick()
 {
     chkEnableScheduleRule();
     markChanged();
 }
 
-void TMainForm::chkEnableScheduleRule()
+void MainWindow::chkEnableScheduleRule()
 {
-    lblUF->setEnabled(m_project.uploadFrequencyEnabled());
+    lblUploadFrequency->setEnabled(m_project.uploadFrequencyEnabled());
     comboUploadFrequency->setEnabled(m_project.uploadFrequencyEnabled());
     btnProcessAndUpload->setText(m_project.settings.chkEnableSchedule
                                      ? QStringLiteral("Process and Schedule All Files Now!")
@@ -543,7 +544,7 @@ void TMainForm::chkEnableScheduleRule()
 
 // ---- Project commands ----
 
-void TMainForm::btnNewClick()
+void MainWindow::btnNewClick()
 {
     if (MessageBoxes::show(this, QStringLiteral("New Project"),
                            QStringLiteral("Are you sure you want to create a new project? Any changes done to the "
@@ -556,7 +557,7 @@ void TMainForm::btnNewClick()
     m_project.Unchanged = false;
 }
 
-bool TMainForm::openProject(const QString& path)
+bool MainWindow::openProject(const QString& path)
 {
     const bool wasUnchanged = m_project.Unchanged;
     if (!LoadProject(m_project, path, *m_host)) {
@@ -568,7 +569,7 @@ bool TMainForm::openProject(const QString& path)
     return true;
 }
 
-void TMainForm::btnLoadClick()
+void MainWindow::btnLoadClick()
 {
     FileDialogs::Request request;
     request.kind = FileDialogs::Kind::OpenFile;
@@ -583,7 +584,7 @@ void TMainForm::btnLoadClick()
     (void)openProject(chosen.first());
 }
 
-bool TMainForm::btnSaveClick()
+bool MainWindow::btnSaveClick()
 {
     if (m_project.Untitled) {
         return btnSaveAsClick();
@@ -593,7 +594,7 @@ bool TMainForm::btnSaveClick()
     return saved;
 }
 
-bool TMainForm::btnSaveAsClick()
+bool MainWindow::btnSaveAsClick()
 {
     FileDialogs::Request request;
     request.kind = FileDialogs::Kind::SaveFile;
@@ -616,7 +617,7 @@ bool TMainForm::btnSaveAsClick()
 
 // ---- Closing ----
 
-void TMainForm::FormClose()
+void MainWindow::FormClose()
 {
     if (!m_project.Unchanged &&
         MessageBoxes::show(this, QStringLiteral("Quit"), QStringLiteral("Would you like to save the current project?"),
@@ -626,7 +627,7 @@ void TMainForm::FormClose()
     WindowPlacement::store(*this);
 }
 
-void TMainForm::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Closing cannot be cancelled: whatever the answer, the window goes.
     FormClose();
@@ -635,7 +636,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 // ---- Article list ----
 
-void TMainForm::setArticleFolder(const QString& folder)
+void MainWindow::setArticleFolder(const QString& folder)
 {
     const QModelIndex folderIndex = m_folderModel->index(folder);
     if (folderIndex.isValid()) {
@@ -645,12 +646,12 @@ void TMainForm::setArticleFolder(const QString& folder)
     ShellListView->setRootIndex(m_fileModel->setRootPath(folder));
 }
 
-QString TMainForm::articleFolder() const
+QString MainWindow::articleFolder() const
 {
     return m_fileModel->filePath(ShellListView->rootIndex());
 }
 
-void TMainForm::btnAddToListClick()
+void MainWindow::btnAddToListClick()
 {
     const QModelIndex root = ShellListView->rootIndex();
     QItemSelectionModel* selection = ShellListView->selectionModel();
@@ -673,7 +674,7 @@ void TMainForm::btnAddToListClick()
     }
 }
 
-void TMainForm::btnRemoveFromListClick()
+void MainWindow::btnRemoveFromListClick()
 {
     int i = 0;
     while (i < FilesListBox->count()) {
@@ -687,7 +688,7 @@ void TMainForm::btnRemoveFromListClick()
     }
 }
 
-void TMainForm::btnClearListClick()
+void MainWindow::btnClearListClick()
 {
     if (MessageBoxes::show(this, QStringLiteral("Warning"), QStringLiteral("Are you sure you want to empty the list?"),
                            MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes) {
@@ -698,17 +699,17 @@ void TMainForm::btnClearListClick()
     markChanged();
 }
 
-void TMainForm::btnDefineFilesClick()
+void MainWindow::btnDefineFilesClick()
 {
     markChanged();
-    TDefineFilesForm dialog(m_project.FilesToUpdate, this);
+    DefineFilesDialog dialog(m_project.FilesToUpdate, this);
     dialog.exec();
     m_project.FilesToUpdate = dialog.files();
 }
 
 // ---- Runs ----
 
-void TMainForm::runGenerationFrom(bool andUpload)
+void MainWindow::runGenerationFrom(bool andUpload)
 {
     const RunOutcome outcome =
         runGeneration(m_project, *m_host, andUpload ? RunStart::ProcessAndUpload : RunStart::Process, fullPhases());
@@ -721,35 +722,35 @@ void TMainForm::runGenerationFrom(bool andUpload)
     showProject();
 }
 
-void TMainForm::btnProcessClick()
+void MainWindow::btnProcessClick()
 {
     runGenerationFrom(false);
 }
 
-void TMainForm::btnProcessAndUploadClick()
+void MainWindow::btnProcessAndUploadClick()
 {
     runGenerationFrom(true);
 }
 
-void TMainForm::btnTestClick()
+void MainWindow::btnTestClick()
 {
     FtpClient client;
     (void)testConnection(m_project, client, *m_host);
 }
 
-void TMainForm::runScheduled()
+void MainWindow::runScheduled()
 {
     m_project.AutoRun = true;
     ScheduledRunOptions options;
     // The status line and bar follow the projects; the window stays disabled but repaints.
     options.progress = [this](const QString& status, int position, int maximum) {
         lblInfo->setText(status);
-        PBar->setMaximum(maximum);
-        PBar->setValue(position);
+        progressBar->setMaximum(maximum);
+        progressBar->setValue(position);
     };
     options.processEvents = [] { QCoreApplication::processEvents(); };
     lblInfo->show();
-    PBar->show();
+    progressBar->show();
     setEnabled(false);
     ScheduledRunResult result;
     QString error;

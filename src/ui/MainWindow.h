@@ -28,7 +28,7 @@ class WindowRunHost;
 
 // The main window. It shows the one Project and writes every edit back to it at once; the enabling
 // rules come from the Project's predicates, so the window and the Summary's grey rows agree.
-class TMainForm : public QWidget
+class MainWindow : public QWidget
 {
     Q_OBJECT
 public:
@@ -41,8 +41,8 @@ public:
         Go = 4
     };
 
-    explicit TMainForm(QWidget* parent = nullptr);
-    ~TMainForm() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     Project& project() { return m_project; }
     const Project& project() const { return m_project; }
@@ -158,7 +158,7 @@ private:
     QSpinBox* NrArticles = nullptr;
     QLabel* lblADPage = nullptr;
     QLineEdit* ADPage = nullptr;
-    QLabel* Label20 = nullptr; // the label of StartIndex
+    QLabel* lblStartIndex = nullptr; // the label of StartIndex
     QSpinBox* StartIndex = nullptr;
     QCheckBox* chkUseFRESH = nullptr;
     QPushButton* btnDefineFiles = nullptr;
@@ -182,12 +182,12 @@ private:
     QLineEdit* FTPProxyPassword = nullptr;
     QComboBox* FTPProxyType = nullptr;
     QCheckBox* chkEnableSchedule = nullptr;
-    QLabel* lblUF = nullptr;
+    QLabel* lblUploadFrequency = nullptr;
     QComboBox* comboUploadFrequency = nullptr;
 
     // Go!
     QPushButton* btnProcess = nullptr;
     QPushButton* btnProcessAndUpload = nullptr;
     QLabel* lblInfo = nullptr;
-    QProgressBar* PBar = nullptr;
+    QProgressBar* progressBar = nullptr;
 };

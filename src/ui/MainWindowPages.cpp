@@ -131,7 +131,7 @@ FileDialogs::Request templateRequest(const QString& title)
 
 } // namespace
 
-void TMainForm::buildHeader(QWidget* header)
+void MainWindow::buildHeader(QWidget* header)
 {
     auto* logo = new SvgPicture(QStringLiteral(":/quorvel/logo.svg"), QSize(112, 112), header);
     logo->move(18, 28);
@@ -160,7 +160,7 @@ void TMainForm::buildHeader(QWidget* header)
     }
 }
 
-QWidget* TMainForm::buildProjectsPage()
+QWidget* MainWindow::buildProjectsPage()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("MyProjects"));
@@ -184,17 +184,17 @@ QWidget* TMainForm::buildProjectsPage()
     right->setSpacing(14);
     right->addWidget(commandGroup(QStringLiteral(":/quorvel/page-settings.svg"), QStringLiteral("Get Help"),
                                   {commandButton("btnHelp", "Help", page)}, page));
-    right->addWidget(commandGroup(
-        QStringLiteral(":/quorvel/logo.svg"), QStringLiteral("Resources"),
-        {commandButton("BitBtn1", "Visit Our Website", page), commandButton("BitBtn2", "Useful Resources", page)},
-        page));
+    right->addWidget(commandGroup(QStringLiteral(":/quorvel/logo.svg"), QStringLiteral("Resources"),
+                                  {commandButton("btnVisitWebsite", "Visit Our Website", page),
+                                   commandButton("btnResources", "Useful Resources", page)},
+                                  page));
     right->addStretch(1);
     columns->addLayout(left, 3);
     columns->addLayout(right, 2);
     return page;
 }
 
-QWidget* TMainForm::buildArticlesPage()
+QWidget* MainWindow::buildArticlesPage()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("MyArticles"));
@@ -261,9 +261,9 @@ QWidget* TMainForm::buildArticlesPage()
     btnRemoveFromList->setObjectName(QStringLiteral("btnRemoveFromList"));
     auto* btnClearList = new QPushButton(QStringLiteral("Empty list"), page);
     btnClearList->setObjectName(QStringLiteral("btnClearList"));
-    connect(btnAddToList, &QPushButton::clicked, this, &TMainForm::btnAddToListClick);
-    connect(btnRemoveFromList, &QPushButton::clicked, this, &TMainForm::btnRemoveFromListClick);
-    connect(btnClearList, &QPushButton::clicked, this, &TMainForm::btnClearListClick);
+    connect(btnAddToList, &QPushButton::clicked, this, &MainWindow::btnAddToListClick);
+    connect(btnRemoveFromList, &QPushButton::clicked, this, &MainWindow::btnRemoveFromListClick);
+    connect(btnClearList, &QPushButton::clicked, this, &MainWindow::btnClearListClick);
 
     lists->addWidget(caption(QStringLiteral("Select location of articles:"), page), 0, 0);
     lists->addWidget(ShellTreeView, 1, 0);
@@ -293,7 +293,7 @@ QWidget* TMainForm::buildArticlesPage()
     return page;
 }
 
-QWidget* TMainForm::buildSettingsPage()
+QWidget* MainWindow::buildSettingsPage()
 {
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("Settings"));
@@ -378,13 +378,14 @@ QWidget* TMainForm::buildSettingsPage()
     lblADPage = caption(QStringLiteral("Enter your directory page:"), sitemap, "lblADPage");
     ADPage = lineEdit("ADPage", sitemap);
     ADPage->setReadOnly(true);
-    Label20 = caption(QStringLiteral("Choose the starting index for article directory pages:"), sitemap, "Label20");
+    lblStartIndex =
+        caption(QStringLiteral("Choose the starting index for article directory pages:"), sitemap, "lblStartIndex");
     StartIndex = spinBox("StartIndex", INT_MIN, INT_MAX, sitemap);
     sitemapLayout->addWidget(chkNoArticles, 0, 0, 1, 3);
     sitemapLayout->addWidget(chkIncludeDescription, 1, 0, 1, 3);
     sitemapLayout->addWidget(lblNrArticles, 2, 0, 1, 2);
     sitemapLayout->addWidget(NrArticles, 2, 2);
-    sitemapLayout->addWidget(Label20, 3, 0, 1, 2);
+    sitemapLayout->addWidget(lblStartIndex, 3, 0, 1, 2);
     sitemapLayout->addWidget(StartIndex, 3, 2);
     sitemapLayout->addWidget(lblADPage, 4, 0);
     sitemapLayout->addWidget(ADPage, 4, 1, 1, 2);
@@ -421,12 +422,12 @@ QWidget* TMainForm::buildSettingsPage()
     layout->addWidget(updates);
     layout->addStretch(1);
 
-    connect(btnDefineFiles, &QPushButton::clicked, this, &TMainForm::btnDefineFilesClick);
+    connect(btnDefineFiles, &QPushButton::clicked, this, &MainWindow::btnDefineFilesClick);
     scroll->setWidget(content);
     return scroll;
 }
 
-QWidget* TMainForm::buildFtpPage()
+QWidget* MainWindow::buildFtpPage()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("ConfigureFTP"));
@@ -457,14 +458,14 @@ QWidget* TMainForm::buildFtpPage()
 
     // Kept in the project and saved with it, but not shown: scheduling is chosen elsewhere.
     chkEnableSchedule = checkBox("chkEnableSchedule", "Enable Scheduled Uploads", page);
-    lblUF = caption(QStringLiteral("Select Upload Frequency:"), page, "lblUF");
+    lblUploadFrequency = caption(QStringLiteral("Select Upload Frequency:"), page, "lblUploadFrequency");
     comboUploadFrequency = new QComboBox(page);
     comboUploadFrequency->setObjectName(QStringLiteral("comboUploadFrequency"));
     for (const char* name : UploadFrequencyNames) {
         comboUploadFrequency->addItem(QString::fromLatin1(name));
     }
     chkEnableSchedule->hide();
-    lblUF->hide();
+    lblUploadFrequency->hide();
     comboUploadFrequency->hide();
 
     auto* left = new QVBoxLayout;
@@ -472,7 +473,7 @@ QWidget* TMainForm::buildFtpPage()
     auto* btnTest = new QPushButton(QStringLiteral("Test This Connection"), page);
     btnTest->setObjectName(QStringLiteral("btnTest"));
     btnTest->setCursor(Qt::PointingHandCursor);
-    connect(btnTest, &QPushButton::clicked, this, &TMainForm::btnTestClick);
+    connect(btnTest, &QPushButton::clicked, this, &MainWindow::btnTestClick);
     left->addWidget(btnTest, 0, Qt::AlignLeft);
     left->addStretch(1);
     columns->addLayout(left, 1);
@@ -505,7 +506,7 @@ QWidget* TMainForm::buildFtpPage()
     return page;
 }
 
-QWidget* TMainForm::buildGoPage()
+QWidget* MainWindow::buildGoPage()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("Go"));
@@ -527,19 +528,19 @@ QWidget* TMainForm::buildGoPage()
         button->setMinimumWidth(320);
         layout->addWidget(button, 0, Qt::AlignHCenter);
     }
-    connect(btnProcess, &QPushButton::clicked, this, &TMainForm::btnProcessClick);
-    connect(btnProcessAndUpload, &QPushButton::clicked, this, &TMainForm::btnProcessAndUploadClick);
+    connect(btnProcess, &QPushButton::clicked, this, &MainWindow::btnProcessClick);
+    connect(btnProcessAndUpload, &QPushButton::clicked, this, &MainWindow::btnProcessAndUploadClick);
     layout->addSpacing(14);
 
     lblInfo = caption(QStringLiteral("Waiting..."), page, "lblInfo");
     lblInfo->setAlignment(Qt::AlignHCenter);
-    PBar = new QProgressBar(page);
-    PBar->setObjectName(QStringLiteral("PBar"));
-    PBar->setRange(0, 100);
+    progressBar = new QProgressBar(page);
+    progressBar->setObjectName(QStringLiteral("progressBar"));
+    progressBar->setRange(0, 100);
     lblInfo->hide();
-    PBar->hide();
+    progressBar->hide();
     layout->addWidget(lblInfo);
-    layout->addWidget(PBar);
+    layout->addWidget(progressBar);
     layout->addStretch(1);
     return page;
 }

@@ -9,10 +9,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TQuestionForm::TQuestionForm(const QString& path, QWidget* parent) : QDialog(parent), m_lblInfo(new QLabel(this))
+QuestionDialog::QuestionDialog(const QString& path, QWidget* parent) : QDialog(parent), m_lblInfo(new QLabel(this))
 {
     ensureUiResources();
-    setObjectName(QStringLiteral("TQuestionForm"));
+    setObjectName(QStringLiteral("QuestionDialog"));
     setWindowTitle(QStringLiteral("File Already Exists"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setMinimumSize(563, 128);
@@ -62,14 +62,14 @@ TQuestionForm::TQuestionForm(const QString& path, QWidget* parent) : QDialog(par
     setFixedSize(size());
 }
 
-void TQuestionForm::reject()
+void QuestionDialog::reject()
 {
     done(static_cast<int>(OverwriteAnswer::Skip));
 }
 
 OverwriteAnswer AskOverwrite(QWidget* parent, const QString& path)
 {
-    TQuestionForm dialog(path, parent);
+    QuestionDialog dialog(path, parent);
     const int result = dialog.exec();
     switch (result) {
     case static_cast<int>(OverwriteAnswer::Overwrite):

@@ -8,11 +8,11 @@ class QLabel;
 
 // "File Already Exists": asks what to do with an article page that would replace an existing file.
 // Each button closes the dialog with its own result; the close box (and Escape) skip this file.
-class TQuestionForm : public QDialog
+class QuestionDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TQuestionForm(const QString& path, QWidget* parent = nullptr);
+    explicit QuestionDialog(const QString& path, QWidget* parent = nullptr);
 
     QLabel* infoLabel() const { return m_lblInfo; }
 

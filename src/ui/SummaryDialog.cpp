@@ -22,17 +22,17 @@ QFrame* rule(QWidget* parent)
 }
 } // namespace
 
-const QColor& TFinalForm::inactiveColor()
+const QColor& SummaryDialog::inactiveColor()
 {
     static const QColor grey(128, 128, 128);
     return grey;
 }
 
-TFinalForm::TFinalForm(const QList<SummaryRow>& rows, QWidget* parent)
+SummaryDialog::SummaryDialog(const QList<SummaryRow>& rows, QWidget* parent)
     : QDialog(parent), m_listView(new QTreeWidget), m_rows(rows)
 {
     ensureUiResources();
-    setObjectName(QStringLiteral("TFinalForm"));
+    setObjectName(QStringLiteral("SummaryDialog"));
     setWindowTitle(QStringLiteral("Summary"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(708, 462);
@@ -93,7 +93,7 @@ TFinalForm::TFinalForm(const QList<SummaryRow>& rows, QWidget* parent)
     go->setObjectName(QStringLiteral("btnProcess"));
     go->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), footer);
-    cancel->setObjectName(QStringLiteral("BitBtn1"));
+    cancel->setObjectName(QStringLiteral("btnCancel"));
     for (QPushButton* button : {go, cancel}) {
         button->setMinimumSize(97, 29);
         footerLayout->addWidget(button, 0, Qt::AlignBottom);
@@ -104,7 +104,7 @@ TFinalForm::TFinalForm(const QList<SummaryRow>& rows, QWidget* parent)
     layout->addWidget(footer);
 }
 
-void TFinalForm::ListViewCustomDrawItem()
+void SummaryDialog::ListViewCustomDrawItem()
 {
     for (int i = 0; i < m_listView->topLevelItemCount() && i < m_rows.size(); ++i) {
         const QColor color = m_rows.at(i).inactive ? inactiveColor() : QColor(Qt::black);
@@ -116,6 +116,6 @@ void TFinalForm::ListViewCustomDrawItem()
 
 bool ShowSummary(QWidget* parent, const QList<SummaryRow>& rows)
 {
-    TFinalForm dialog(rows, parent);
+    SummaryDialog dialog(rows, parent);
     return dialog.exec() == QDialog::Accepted;
 }

@@ -9,11 +9,11 @@ class QTreeWidget;
 
 // "Summary": the settings of a run for the user to confirm before anything is written. Rows whose
 // setting does not apply are drawn grey.
-class TFinalForm : public QDialog
+class SummaryDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFinalForm(const QList<SummaryRow>& rows, QWidget* parent = nullptr);
+    explicit SummaryDialog(const QList<SummaryRow>& rows, QWidget* parent = nullptr);
 
     QTreeWidget* listView() const { return m_listView; }
 

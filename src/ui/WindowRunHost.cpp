@@ -51,15 +51,15 @@ void WindowRunHost::setStatusVisible(bool visible)
 
 void WindowRunHost::setProgress(int position, int maximum)
 {
-    if (m_window.PBar->maximum() != maximum) {
-        m_window.PBar->setRange(0, maximum);
+    if (m_window.progressBar->maximum() != maximum) {
+        m_window.progressBar->setRange(0, maximum);
     }
-    m_window.PBar->setValue(position);
+    m_window.progressBar->setValue(position);
 }
 
 void WindowRunHost::setProgressVisible(bool visible)
 {
-    m_window.PBar->setVisible(visible);
+    m_window.progressBar->setVisible(visible);
 }
 
 void WindowRunHost::setControlsEnabled(bool enabled)

@@ -2,14 +2,14 @@
 
 #include "RunHost.h"
 
-class TMainForm;
+class MainWindow;
 
-// The window as host of a generation run and of the project file: real dialogs, lblInfo and PBar,
+// The window as host of a generation run and of the project file: real dialogs, lblInfo and progressBar,
 // and a repaint between items.
 class WindowRunHost : public RunHost
 {
 public:
-    explicit WindowRunHost(TMainForm& window) : m_window(window) {}
+    explicit WindowRunHost(MainWindow& window) : m_window(window) {}
 
     MessageAnswer showMessage(const QString& title, const QString& text, MessageIcon icon,
                               MessageButtons buttons) override;
@@ -27,5 +27,5 @@ public:
     void projectChanged() override;
 
 private:
-    TMainForm& m_window;
+    MainWindow& m_window;
 };

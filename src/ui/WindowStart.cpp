@@ -21,7 +21,7 @@ bool hasAutoArgument(const QStringList& arguments)
 int runMainWindow(int argc, char** argv, const QString& projectPath)
 {
     QuorvelApplication app(argc, argv);
-    TMainForm window;
+    MainWindow window;
     if (!projectPath.isEmpty()) {
         (void)window.openProject(projectPath);
     }

@@ -395,7 +395,7 @@ bool ScheduledRun::publish(Project& project, const QStringList& articles, QStrin
     if (outputFolder.isEmpty()) {
         outputFolder = resolveOutputFolder(project.settings.TargetDirectory, dataFolder());
     }
-    const QString folderPrefix = TextHelpers::WithTrailingBackslash(outputFolder);
+    const QString folderPrefix = TextHelpers::WithTrailingSeparator(outputFolder);
     if (!articlePages) {
         articlePages.emplace();
         for (const QByteArray& name : project.continuation.FileNameList) {

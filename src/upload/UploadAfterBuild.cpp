@@ -33,7 +33,7 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
     host.setProgress(0, maximum);
 
     const QString remoteDirectory = RemoteDirectory(settings.FTPDirectory);
-    const QString folderPrefix = TextHelpers::WithTrailingBackslash(state.OutputFolder);
+    const QString folderPrefix = TextHelpers::WithTrailingSeparator(state.OutputFolder);
     const auto work = [&]() -> bool {
         if (!client.connectAndLogin()) {
             return false;

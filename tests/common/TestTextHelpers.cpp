@@ -60,9 +60,9 @@ void TestTextHelpers::pageTitleFromFileName()
 void TestTextHelpers::trailingSeparator()
 {
     const QString sep = QDir::separator();
-    QCOMPARE(WithTrailingBackslash(QString()), QString());
-    QCOMPARE(WithTrailingBackslash(QStringLiteral("out")), QStringLiteral("out") + sep);
-    QCOMPARE(WithTrailingBackslash(QStringLiteral("out") + sep), QStringLiteral("out") + sep);
+    QCOMPARE(WithTrailingSeparator(QString()), QString());
+    QCOMPARE(WithTrailingSeparator(QStringLiteral("out")), QStringLiteral("out") + sep);
+    QCOMPARE(WithTrailingSeparator(QStringLiteral("out") + sep), QStringLiteral("out") + sep);
 }
 
 void TestTextHelpers::caseBlindSearch_data()

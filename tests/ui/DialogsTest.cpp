@@ -29,7 +29,7 @@ void DialogsTest::summaryShowsRowsAndGreysInactiveOnes()
     const QList<SummaryRow> rows = {{QStringLiteral("Use a file prefix"), QStringLiteral("No"), false},
                                     {QStringLiteral("Starting file prefix"), QStringLiteral("7"), true},
                                     {QStringLiteral("Extension of file"), QStringLiteral(".html"), false}};
-    TFinalForm form(rows);
+    SummaryDialog form(rows);
     QCOMPARE(form.windowTitle(), QStringLiteral("Summary"));
     QTreeWidget* list = form.listView();
     QCOMPARE(list->headerItem()->text(0), QStringLiteral("Item"));
@@ -50,7 +50,7 @@ void DialogsTest::summaryGoAndCancel_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("expected");
     QTest::newRow("Go!") << QStringLiteral("btnProcess") << true;
-    QTest::newRow("Cancel") << QStringLiteral("BitBtn1") << false;
+    QTest::newRow("Cancel") << QStringLiteral("btnCancel") << false;
     QTest::newRow("close box") << QString() << false;
 }
 
@@ -99,7 +99,7 @@ void DialogsTest::overwriteAnswers()
 void DialogsTest::overwriteQuestionShowsPathLiterally()
 {
     const QString path = QStringLiteral("/tmp/100%s %1 done/page.html");
-    TQuestionForm form(path);
+    QuestionDialog form(path);
     QCOMPARE(
         form.infoLabel()->text(),
         QStringLiteral("The file \"/tmp/100%s %1 done/page.html\" already exists. How would you like to proceed?"));
@@ -121,7 +121,7 @@ void DialogsTest::defineFilesEditsTheList()
         seen = request;
         return QStringList{QStringLiteral("/site/c.html"), QStringLiteral("/site/a.html")};
     });
-    TDefineFilesForm form({QStringLiteral("/site/a.html"), QStringLiteral("/site/b.html")});
+    DefineFilesDialog form({QStringLiteral("/site/a.html"), QStringLiteral("/site/b.html")});
     QCOMPARE(form.windowTitle(), QStringLiteral("Define List of Files"));
     form.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
     QCOMPARE(seen.kind, FileDialogs::Kind::OpenFiles);
@@ -149,7 +149,7 @@ void DialogsTest::defineFilesEditsTheList()
 
 void DialogsTest::defineFilesKeepsEditsWhenClosedByTheCloseBox()
 {
-    TDefineFilesForm form({QStringLiteral("/site/a.html"), QStringLiteral("/site/b.html")});
+    DefineFilesDialog form({QStringLiteral("/site/a.html"), QStringLiteral("/site/b.html")});
     whenModalShown([](QWidget* dialog) {
         auto* list = dialog->findChild<QListWidget*>(QStringLiteral("ListBox"));
         list->item(0)->setSelected(true);

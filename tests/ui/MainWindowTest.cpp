@@ -143,8 +143,8 @@ void MainWindowTest::cleanup()
 
 void MainWindowTest::startsOnMyProjects()
 {
-    TMainForm window;
-    QCOMPARE(window.currentPage(), int(TMainForm::MyProjects));
+    MainWindow window;
+    QCOMPARE(window.currentPage(), int(MainWindow::MyProjects));
     QCOMPARE(child<QLabel>(window, "lblText")->text(), QStringLiteral("My Projects"));
     QCOMPARE(child<QLabel>(window, "lblStatusTitle")->text(), QStringLiteral("Welcome to Quorvel"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Quorvel - Untitled"));
@@ -156,7 +156,7 @@ void MainWindowTest::startsOnMyProjects()
     QVERIFY(child<QLineEdit>(window, "ADPage")->isReadOnly());
     QVERIFY(!child<QCheckBox>(window, "chkEnableSchedule")->isVisibleTo(&window));
     QVERIFY(!child<QComboBox>(window, "comboUploadFrequency")->isVisibleTo(&window));
-    QVERIFY(!child<QLabel>(window, "lblUF")->isVisibleTo(&window));
+    QVERIFY(!child<QLabel>(window, "lblUploadFrequency")->isVisibleTo(&window));
     QVERIFY(!child<QGroupBox>(window, "ProxyGroup")->isVisibleTo(&window));
     QVERIFY(!window.project().Unchanged);
     window.project().Unchanged = true;
@@ -193,7 +193,7 @@ void MainWindowTest::navigation()
     QFETCH(QString, heading);
     QFETCH(QString, statusTitle);
     QFETCH(QString, statusStart);
-    TMainForm window;
+    MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     // Start elsewhere, so that every row is a real change of page.
@@ -224,7 +224,7 @@ void MainWindowTest::navigation()
 
 void MainWindowTest::closingAsksToSave()
 {
-    TMainForm window;
+    MainWindow window;
     window.show();
     m_messages.answer = MessageAnswer::Yes;
     QVERIFY(window.close()); // Yes opens Save As; its cancel saves nothing and the window still closes
@@ -239,7 +239,7 @@ void MainWindowTest::closingAsksToSave()
 
 void MainWindowTest::closingWithoutChangesAsksNothing()
 {
-    TMainForm window;
+    MainWindow window;
     window.show();
     window.project().Unchanged = true;
     QVERIFY(window.close());
@@ -256,7 +256,7 @@ void MainWindowTest::newAsksFirst_data()
 void MainWindowTest::newAsksFirst()
 {
     QFETCH(bool, yes);
-    TMainForm window;
+    MainWindow window;
     window.project().FilesListBox = {QStringLiteral("/a.txt")};
     window.project().settings.ArticleDirectoryName = QStringLiteral("Dogs");
     window.project().settings.chkNoArticles = true;
@@ -295,7 +295,7 @@ void MainWindowTest::saveAsOpenAndSave()
     const QString typed = dir.filePath(QStringLiteral("My Site"));
     const QString saved = typed + QStringLiteral(".prj");
 
-    TMainForm window;
+    MainWindow window;
     child<QLineEdit>(window, "ArticleDirectoryName")->setText(QStringLiteral("Dog Articles"));
     child<QCheckBox>(window, "chkPrefix")->click();
     child<QLineEdit>(window, "FTPHostname")->setText(QStringLiteral("ftp.example.org"));
@@ -320,7 +320,7 @@ void MainWindowTest::saveAsOpenAndSave()
     QVERIFY(window.project().Unchanged);
 
     // A new window opens it and shows every value.
-    TMainForm other;
+    MainWindow other;
     m_files.answers = {{saved}};
     child<QPushButton>(other, "btnLoad")->click();
     QCOMPARE(m_files.requests.last().title, QStringLiteral("Open Project"));
@@ -343,7 +343,7 @@ void MainWindowTest::saveAsOpenAndSave()
 
 void MainWindowTest::openCancelledKeepsProject()
 {
-    TMainForm window;
+    MainWindow window;
     child<QLineEdit>(window, "ArticleDirectoryName")->setText(QStringLiteral("Unsaved"));
     child<QPushButton>(window, "btnLoad")->click(); // the responder cancels
     QCOMPARE(m_files.requests.size(), 1);
@@ -371,7 +371,7 @@ void MainWindowTest::enablingRules()
     QFETCH(bool, prefix);
     QFETCH(bool, noArticles);
     QFETCH(bool, addToLast);
-    TMainForm window;
+    MainWindow window;
     window.project().continuation.AddToLast = addToLast;
     window.project().settings.chkAutoIncrease = true;
     window.showProject();
@@ -396,7 +396,7 @@ void MainWindowTest::enablingRules()
         QVERIFY2(window.findChild<QWidget*>(QString::fromLatin1(name))->isEnabled() == !noArticles, name);
     }
     QCOMPARE(child<QSpinBox>(window, "StartIndex")->isEnabled(), !noArticles && !addToLast);
-    QCOMPARE(child<QLabel>(window, "Label20")->isEnabled(), !noArticles && !addToLast);
+    QCOMPARE(child<QLabel>(window, "lblStartIndex")->isEnabled(), !noArticles && !addToLast);
     // Left alone by the directory rule.
     for (const char* name : {"HTMLTemplate", "LinkToAD", "chkLinkToAD", "chkUseADPN", "chkUseHD", "chkUseFRESH"}) {
         QVERIFY2(window.findChild<QWidget*>(QString::fromLatin1(name))->isEnabled(), name);
@@ -417,7 +417,7 @@ void MainWindowTest::enablingRules()
 
 void MainWindowTest::proxyGroupAndScheduleCaption()
 {
-    TMainForm window;
+    MainWindow window;
     window.show();
     child<QCheckBox>(window, "FTPUseProxy")->click();
     QVERIFY(window.project().settings.FTPUseProxy);
@@ -432,7 +432,7 @@ void MainWindowTest::proxyGroupAndScheduleCaption()
     QVERIFY(child<QComboBox>(window, "comboUploadFrequency")->isEnabled());
     schedule->click();
     QCOMPARE(button->text(), QStringLiteral("Process and Upload All Files Now!"));
-    QVERIFY(!child<QLabel>(window, "lblUF")->isEnabled());
+    QVERIFY(!child<QLabel>(window, "lblUploadFrequency")->isEnabled());
     window.project().Unchanged = true;
 }
 
@@ -463,7 +463,7 @@ void MainWindowTest::quoteRemoval()
     QFETCH(QString, field);
     QFETCH(QString, typed);
     QFETCH(QString, expected);
-    TMainForm window;
+    MainWindow window;
     window.project().Unchanged = true;
     auto* edit = window.findChild<QLineEdit*>(field);
     QVERIFY(edit);
@@ -480,7 +480,7 @@ void MainWindowTest::quoteRemoval()
 
 void MainWindowTest::adPageFollowsTargetAndStartIndex()
 {
-    TMainForm window;
+    MainWindow window;
     auto* adPage = child<QLineEdit>(window, "ADPage");
     child<QLineEdit>(window, "ArticleDirectoryName")->setText(QStringLiteral("Dog Care"));
     child<QLineEdit>(window, "TargetDirectory")->setText(QStringLiteral("/srv/site"));
@@ -506,7 +506,7 @@ void MainWindowTest::articleListAddRemoveEmpty()
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
         writeFile(dir.filePath(QString::fromLatin1(name)), "Headline\r\nBody\r\n");
     }
-    TMainForm window;
+    MainWindow window;
     window.setArticleFolder(dir.path());
     auto* shellList = child<QTreeView>(window, "ShellListView");
     auto* model = qobject_cast<QFileSystemModel*>(shellList->model());
@@ -577,7 +577,7 @@ void MainWindowTest::articleListAddRemoveEmpty()
 
 void MainWindowTest::defineFilesButtonReplacesList()
 {
-    TMainForm window;
+    MainWindow window;
     window.project().FilesToUpdate = {QStringLiteral("/site/a.html"), QStringLiteral("/site/b.html")};
     window.project().Unchanged = true;
     QStringList shown;
@@ -605,7 +605,7 @@ void MainWindowTest::buildFromGoPage()
     writeFile(dir.filePath(QStringLiteral("dog-care.txt")), "Dog Care\r\nDogs need care.\r\n");
     const QString output = dir.filePath(QStringLiteral("site"));
 
-    TMainForm window;
+    MainWindow window;
     window.show();
     child<QLineEdit>(window, "HTMLTemplate")->setText(dir.filePath(QStringLiteral("article.html")));
     child<QLineEdit>(window, "TargetDirectory")->setText(output);
@@ -644,7 +644,7 @@ void MainWindowTest::buildFromGoPage()
 
     // Cancel on the Summary: nothing is written.
     QVERIFY(QFile::remove(output + QStringLiteral("/dog-care.html")));
-    whenModalShown([](QWidget* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click(); });
+    whenModalShown([](QWidget* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click(); });
     child<QPushButton>(window, "btnProcess")->click();
     QVERIFY(!QFile::exists(output + QStringLiteral("/dog-care.html")));
     window.project().Unchanged = true;
@@ -657,7 +657,7 @@ void MainWindowTest::connectionTestReportsFailure()
     QVERIFY(probe.listen(QHostAddress::LocalHost));
     const quint16 port = probe.serverPort();
     probe.close();
-    TMainForm window;
+    MainWindow window;
     child<QLineEdit>(window, "FTPHostname")->setText(QStringLiteral("127.0.0.1"));
     child<QLineEdit>(window, "FTPPort")->setText(QString::number(port));
     child<QPushButton>(window, "btnTest")->click();
@@ -672,7 +672,7 @@ void MainWindowTest::connectionTestReportsFailure()
 void MainWindowTest::scheduledStartClosesWithoutQuestions()
 {
     // With no "Schedule.ini" in the private data folder the run has nothing to do.
-    TMainForm window;
+    MainWindow window;
     window.show();
     window.runScheduled();
     QVERIFY(!window.isVisible());
@@ -684,7 +684,7 @@ void MainWindowTest::placementIsStoredAndRestored()
 {
     QRect stored;
     {
-        TMainForm window;
+        MainWindow window;
         window.project().Unchanged = true;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -704,7 +704,7 @@ void MainWindowTest::placementIsStoredAndRestored()
                                                                        .arg(stored.right() + 1)
                                                                        .arg(stored.bottom() + 1));
 
-    TMainForm again;
+    MainWindow again;
     again.project().Unchanged = true;
     again.show();
     QVERIFY(QTest::qWaitForWindowExposed(&again));

@@ -63,7 +63,7 @@ void ScreenshotTest::pages()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("Headline\r\nBody\r\n");
     }
-    TMainForm window;
+    MainWindow window;
     window.resize(778, 665);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -101,18 +101,18 @@ void ScreenshotTest::dialogs()
     for (int i = 0; i < 19; ++i) {
         rows.append({QStringLiteral("Setting number ") + QString::number(i + 1), QStringLiteral("Yes"), i % 5 == 1});
     }
-    TFinalForm summary(rows);
+    SummaryDialog summary(rows);
     summary.show();
     QVERIFY(QTest::qWaitForWindowExposed(&summary));
     save(summary, QStringLiteral("dialog-summary"));
     verifyLabelsFit(summary);
 
-    TQuestionForm question(QStringLiteral("/home/user/site/a-rather-long-article-page-name-for-testing.html"));
+    QuestionDialog question(QStringLiteral("/home/user/site/a-rather-long-article-page-name-for-testing.html"));
     question.show();
     QVERIFY(QTest::qWaitForWindowExposed(&question));
     save(question, QStringLiteral("dialog-question"));
 
-    TDefineFilesForm define(
+    DefineFilesDialog define(
         {QStringLiteral("/home/user/site/index.html"), QStringLiteral("/home/user/site/news.html")});
     define.show();
     QVERIFY(QTest::qWaitForWindowExposed(&define));

@@ -150,7 +150,7 @@ RunOutcome runGeneration(Project& project, RunHost& host, RunStart start, const 
     }
 
     state.OutputFolder = resolveOutputFolder(settings.TargetDirectory, dataFolder());
-    const QString folderPrefix = TextHelpers::WithTrailingBackslash(state.OutputFolder);
+    const QString folderPrefix = TextHelpers::WithTrailingSeparator(state.OutputFolder);
 
     // The article pages.
     QStringList skipped;
@@ -255,7 +255,7 @@ RunOutcome runGeneration(Project& project, RunHost& host, RunStart start, const 
         host.showMessage(QStringLiteral("Information"), text, MessageIcon::Information, MessageButtons::Ok);
     }
     restoreControls(host);
-    project.ADPage = TextHelpers::WithTrailingBackslash(settings.TargetDirectory) + state.LastDirectoryPageName;
+    project.ADPage = TextHelpers::WithTrailingSeparator(settings.TargetDirectory) + state.LastDirectoryPageName;
     continuation.AddToLast = true;
     project.Unchanged = false;
     project.settings.Prefix = int(qint64(settings.Prefix) + total);

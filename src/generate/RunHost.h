@@ -37,7 +37,7 @@ public:
     // for a file name first while the project is untitled. True when the project was saved.
     virtual bool saveProject() { return false; }
 
-    // The status label (lblInfo) and the progress bar (PBar).
+    // The status label and the progress bar.
     virtual void setStatusText(const QString& text) { (void)text; }
     virtual void setStatusVisible(bool visible) { (void)visible; }
     virtual void setProgress(int position, int maximum)

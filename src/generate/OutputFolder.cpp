@@ -34,7 +34,7 @@ bool makeFolder(const QString& path)
 
 QString resolveOutputFolder(const QString& targetDirectory, const QString& programFolder)
 {
-    const QString p = TextHelpers::WithTrailingBackslash(programFolder);
+    const QString p = TextHelpers::WithTrailingSeparator(programFolder);
     const QString wanted = hasFolderPart(targetDirectory) ? targetDirectory : p + targetDirectory;
     return makeFolder(wanted) ? wanted : p;
 }

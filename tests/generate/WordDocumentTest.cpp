@@ -1,11 +1,12 @@
 // Word documents as articles: conversion with the real LibreOffice, and the fall-back to reading the
 // file as text when conversion fails (missing, failing or hanging converter, corrupt document).
 
+#include "WordDocument.h"
+
 #include "CodePage.h"
 #include "GenerationRun.h"
 #include "MessageHost.h"
 #include "TextFile.h"
-#include "WordDocument.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -365,4 +366,4 @@ void WordDocumentTest::documentBuildsTheSamePageAsItsText()
 }
 
 QTEST_GUILESS_MAIN(WordDocumentTest)
-#include "test_build_word.moc"
+#include "WordDocumentTest.moc"
