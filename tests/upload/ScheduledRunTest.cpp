@@ -4,7 +4,7 @@
 #include "ScheduleList.h"
 #include "ScheduleTime.h"
 #include "ScheduledRun.h"
-#include "test_upload_site.h"
+#include "UploadTestSite.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -76,7 +76,7 @@ QString errorsText()
 
 } // namespace
 
-class TestScheduledRun : public QObject
+class ScheduledRunTest : public QObject
 {
     Q_OBJECT
 
@@ -511,5 +511,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestScheduledRun)
-#include "test_scheduled_run.moc"
+QTEST_GUILESS_MAIN(ScheduledRunTest)
+#include "ScheduledRunTest.moc"

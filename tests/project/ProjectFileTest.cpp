@@ -134,7 +134,7 @@ void compareProjects(const Project& a, const Project& b)
 
 } // namespace
 
-class TestProjectFile : public QObject
+class ProjectFileTest : public QObject
 {
     Q_OBJECT
 
@@ -162,20 +162,20 @@ private:
     QString m_path;
 };
 
-void TestProjectFile::initTestCase()
+void ProjectFileTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     // The password key goes into this test's own config folder.
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
 }
 
-void TestProjectFile::init()
+void ProjectFileTest::init()
 {
     m_path = m_dir.filePath(QStringLiteral("My Site.prj"));
     QFile::remove(m_path);
 }
 
-void TestProjectFile::newFileHasFixedSectionsKeysAndOrder()
+void ProjectFileTest::newFileHasFixedSectionsKeysAndOrder()
 {
     Project p = fullProject();
     RecordingHost host;
@@ -190,7 +190,7 @@ void TestProjectFile::newFileHasFixedSectionsKeysAndOrder()
     QCOMPARE(ini.value("ProjectSpecific", "FileExtension"), QByteArray(".html"));
 }
 
-void TestProjectFile::roundTripKeepsEverySetting()
+void ProjectFileTest::roundTripKeepsEverySetting()
 {
     Project saved = fullProject();
     saved.settings.FTPPassword = QStringLiteral("s3cret pass");
@@ -208,7 +208,7 @@ void TestProjectFile::roundTripKeepsEverySetting()
     QCOMPARE(loaded.ADPage, QStringLiteral("/out/dog-tips-7.htm"));
 }
 
-void TestProjectFile::saveAndLoadTellTheHost()
+void ProjectFileTest::saveAndLoadTellTheHost()
 {
     Project p;
     RecordingHost host;
@@ -248,7 +248,7 @@ void TestProjectFile::saveAndLoadTellTheHost()
     QCOMPARE(missing.settings.NrArticles, 30);
 }
 
-void TestProjectFile::editInPlaceKeepsForeignAndStaleEntries()
+void ProjectFileTest::editInPlaceKeepsForeignAndStaleEntries()
 {
     writeAll(m_path, crlf("[projectspecific]|Custom=kept|htmltemplate=/old.html|FRESH_Count=3|Headlines=5||"
                           "[LATEST]|File0=/l0|File1=/l1|File2=/l2||"
@@ -283,7 +283,7 @@ void TestProjectFile::editInPlaceKeepsForeignAndStaleEntries()
     QCOMPARE(loaded.FilesToUpdate, QStringList{QStringLiteral("/n0")});
 }
 
-void TestProjectFile::duplicateAndSpecialPathsInFiles()
+void ProjectFileTest::duplicateAndSpecialPathsInFiles()
 {
     Project p;
     p.FilesListBox = {QStringLiteral("/a/One.txt"), QStringLiteral("/b.txt"), QStringLiteral("/A/ONE.TXT"),
@@ -304,7 +304,7 @@ void TestProjectFile::duplicateAndSpecialPathsInFiles()
     QCOMPARE(loaded.FilesListBox, (QStringList{QStringLiteral("/p"), QStringLiteral("/d.txt")}));
 }
 
-void TestProjectFile::writesOnlyWhenContentChanges()
+void ProjectFileTest::writesOnlyWhenContentChanges()
 {
     Project p = fullProject();
     p.settings.FTPPassword = QStringLiteral("pw");
@@ -329,7 +329,7 @@ void TestProjectFile::writesOnlyWhenContentChanges()
     QVERIFY(QFileInfo(m_path).lastModified() > past);
 }
 
-void TestProjectFile::readsOddValues_data()
+void ProjectFileTest::readsOddValues_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("field");
@@ -388,7 +388,7 @@ void TestProjectFile::readsOddValues_data()
                                   << "iphone-tips-0";
 }
 
-void TestProjectFile::readsOddValues()
+void ProjectFileTest::readsOddValues()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, field);
@@ -435,7 +435,7 @@ void TestProjectFile::readsOddValues()
     QCOMPARE(actual, expected);
 }
 
-void TestProjectFile::badInputLoadsDefaults_data()
+void ProjectFileTest::badInputLoadsDefaults_data()
 {
     QTest::addColumn<QByteArray>("file");
     QByteArray noise;
@@ -453,7 +453,7 @@ void TestProjectFile::badInputLoadsDefaults_data()
     QTest::newRow("huge counts") << crlf("[ProjectSpecific]|Headlines=2000000000|FRESH_Count=0x7FFFFFFF|");
 }
 
-void TestProjectFile::badInputLoadsDefaults()
+void ProjectFileTest::badInputLoadsDefaults()
 {
     QFETCH(QByteArray, file);
     writeAll(m_path, file);
@@ -468,7 +468,7 @@ void TestProjectFile::badInputLoadsDefaults()
     QVERIFY(p.Unchanged);
 }
 
-void TestProjectFile::unreadableFileLeavesProjectAsItWas()
+void ProjectFileTest::unreadableFileLeavesProjectAsItWas()
 {
     Project p = fullProject();
     p.Untitled = true;
@@ -508,7 +508,7 @@ void TestProjectFile::unreadableFileLeavesProjectAsItWas()
     QCOMPARE(readAll(m_path), crlf("[ProjectSpecific]|Prefix=5|"));
 }
 
-void TestProjectFile::saveFailureNamesFileAndKeepsUnchanged()
+void ProjectFileTest::saveFailureNamesFileAndKeepsUnchanged()
 {
     Project p;
     p.Unchanged = false;
@@ -527,7 +527,7 @@ void TestProjectFile::saveFailureNamesFileAndKeepsUnchanged()
     QCOMPARE(host.windowTitle, QStringLiteral("Quorvel - My Site"));
 }
 
-void TestProjectFile::passwordsStoredProtectedAndReadPlain()
+void ProjectFileTest::passwordsStoredProtectedAndReadPlain()
 {
     Project p;
     p.settings.FTPPassword = QStringLiteral("hunter2");
@@ -557,7 +557,7 @@ void TestProjectFile::passwordsStoredProtectedAndReadPlain()
     QCOMPARE(r.settings.FTPProxyPassword, QStringLiteral("c2VjcmV0"));
 }
 
-void TestProjectFile::textGoesThroughTheCodePage()
+void ProjectFileTest::textGoesThroughTheCodePage()
 {
     qputenv("QUORVEL_CODEPAGE", "windows-1252");
     CodePage::reset();
@@ -582,5 +582,5 @@ void TestProjectFile::textGoesThroughTheCodePage()
     QCOMPARE(loaded.FilesListBox, QStringList{QStringLiteral("/art/\u00FCber.txt")});
 }
 
-QTEST_GUILESS_MAIN(TestProjectFile)
-#include "TestProjectFile.moc"
+QTEST_GUILESS_MAIN(ProjectFileTest)
+#include "ProjectFileTest.moc"

@@ -35,7 +35,7 @@ QByteArray readFile(const QString& path)
 
 } // namespace
 
-class TestCommands : public QObject
+class CommandsTest : public QObject
 {
     Q_OBJECT
 
@@ -46,7 +46,7 @@ private slots:
     void helpAndVersion();
 };
 
-void TestCommands::showListsEverySettingWithoutPasswords()
+void CommandsTest::showListsEverySettingWithoutPasswords()
 {
     QTemporaryDir dir;
     QByteArray project = readFile(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/project/fixtures/full.prj"));
@@ -66,7 +66,7 @@ void TestCommands::showListsEverySettingWithoutPasswords()
     QCOMPARE(readFile(path), project); // showing changes nothing
 }
 
-void TestCommands::showFailures_data()
+void CommandsTest::showFailures_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
@@ -82,7 +82,7 @@ void TestCommands::showFailures_data()
     QTest::newRow("unknown command") << QStringList{QStringLiteral("frobnicate")} << 2 << QByteArray("unknown command");
 }
 
-void TestCommands::showFailures()
+void CommandsTest::showFailures()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
@@ -93,7 +93,7 @@ void TestCommands::showFailures()
     QCOMPARE(r.out, QByteArray());
 }
 
-void TestCommands::helpAndVersion()
+void CommandsTest::helpAndVersion()
 {
     const Result help = run({QStringLiteral("--help")});
     QCOMPARE(help.exitCode, 0);
@@ -103,5 +103,5 @@ void TestCommands::helpAndVersion()
     QVERIFY(version.out.startsWith("quorvel "));
 }
 
-QTEST_GUILESS_MAIN(TestCommands)
-#include "TestCommands.moc"
+QTEST_GUILESS_MAIN(CommandsTest)
+#include "CommandsTest.moc"

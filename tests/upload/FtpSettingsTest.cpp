@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestFtpSettings : public QObject
+class FtpSettingsTest : public QObject
 {
     Q_OBJECT
 
@@ -23,7 +23,7 @@ private slots:
     void connectionTest();
 };
 
-void TestFtpSettings::applyFtpSettings_data()
+void FtpSettingsTest::applyFtpSettings_data()
 {
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("proxyPort");
@@ -48,7 +48,7 @@ void TestFtpSettings::applyFtpSettings_data()
                                << "0" << true << 4 << 21 << 0 << int(ProxyKind::UserPass);
 }
 
-void TestFtpSettings::applyFtpSettings()
+void FtpSettingsTest::applyFtpSettings()
 {
     QFETCH(QString, port);
     QFETCH(QString, proxyPort);
@@ -87,7 +87,7 @@ void TestFtpSettings::applyFtpSettings()
     QCOMPARE(c.readTimeoutMs, 1234);
 }
 
-void TestFtpSettings::unchosenProxyTypeKeepsKind()
+void FtpSettingsTest::unchosenProxyTypeKeepsKind()
 {
     ProjectSettings s;
     s.FTPUseProxy = true;
@@ -98,7 +98,7 @@ void TestFtpSettings::unchosenProxyTypeKeepsKind()
     QCOMPARE(c.proxyKind, ProxyKind::Open);
 }
 
-void TestFtpSettings::remoteDirectory_data()
+void FtpSettingsTest::remoteDirectory_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("remote");
@@ -112,7 +112,7 @@ void TestFtpSettings::remoteDirectory_data()
                                   << "web/pages";
 }
 
-void TestFtpSettings::remoteDirectory()
+void FtpSettingsTest::remoteDirectory()
 {
     QFETCH(QString, typed);
     QFETCH(QString, remote);
@@ -121,7 +121,7 @@ void TestFtpSettings::remoteDirectory()
 
 // Success, a failure after the log-in (missing directory: the connection is closed before the
 // warning), and a second test that then works.
-void TestFtpSettings::connectionTest()
+void FtpSettingsTest::connectionTest()
 {
     QTemporaryDir root;
     QVERIFY(QDir(root.path()).mkpath(QStringLiteral("web/pages")));
@@ -170,5 +170,5 @@ void TestFtpSettings::connectionTest()
     QVERIFY(!host.messages.last().text.contains(QStringLiteral("wrong-secret")));
 }
 
-QTEST_GUILESS_MAIN(TestFtpSettings)
-#include "test_ftp_settings.moc"
+QTEST_GUILESS_MAIN(FtpSettingsTest)
+#include "FtpSettingsTest.moc"

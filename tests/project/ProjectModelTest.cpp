@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QTest>
 
-class TestProjectModel : public QObject
+class ProjectModelTest : public QObject
 {
     Q_OBJECT
 
@@ -17,7 +17,7 @@ private slots:
     void windowTitle();
 };
 
-void TestProjectModel::directoryPageFileName_data()
+void ProjectModelTest::directoryPageFileName_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("number");
@@ -35,7 +35,7 @@ void TestProjectModel::directoryPageFileName_data()
                                   << "a-b-0";
 }
 
-void TestProjectModel::directoryPageFileName()
+void ProjectModelTest::directoryPageFileName()
 {
     QFETCH(QString, name);
     QFETCH(int, number);
@@ -44,7 +44,7 @@ void TestProjectModel::directoryPageFileName()
     QCOMPARE(DirectoryPageFileName(name, number, extension), fileName);
 }
 
-void TestProjectModel::updateADPage_data()
+void ProjectModelTest::updateADPage_data()
 {
     QTest::addColumn<QString>("directoryName");
     QTest::addColumn<QString>("target");
@@ -66,7 +66,7 @@ void TestProjectModel::updateADPage_data()
                                                  << "x-y-9.html";
 }
 
-void TestProjectModel::updateADPage()
+void ProjectModelTest::updateADPage()
 {
     QFETCH(QString, directoryName);
     QFETCH(QString, target);
@@ -83,7 +83,7 @@ void TestProjectModel::updateADPage()
     QCOMPARE(p.ADPage, adPage);
 }
 
-void TestProjectModel::resetAfterBuildStartsFresh()
+void ProjectModelTest::resetAfterBuildStartsFresh()
 {
     Project p;
     p.settings.NrArticles = 5;
@@ -114,7 +114,7 @@ void TestProjectModel::resetAfterBuildStartsFresh()
     QCOMPARE(ProjectSettings::clampNrArticles(20000), 10000);
 }
 
-void TestProjectModel::windowTitle()
+void ProjectModelTest::windowTitle()
 {
     Project p;
     p.Untitled = false;
@@ -124,5 +124,5 @@ void TestProjectModel::windowTitle()
     QCOMPARE(p.windowTitle(), QStringLiteral("Quorvel - "));
 }
 
-QTEST_GUILESS_MAIN(TestProjectModel)
-#include "TestProjectModel.moc"
+QTEST_GUILESS_MAIN(ProjectModelTest)
+#include "ProjectModelTest.moc"

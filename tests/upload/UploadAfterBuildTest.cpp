@@ -6,7 +6,7 @@
 #include "ScheduleList.h"
 #include "UploadAfterBuild.h"
 #include "UploadPhases.h"
-#include "test_upload_site.h"
+#include "UploadTestSite.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -69,7 +69,7 @@ RunPhases phasesWith(FtpClient& client)
 
 } // namespace
 
-class TestUploadBuild : public QObject
+class UploadAfterBuildTest : public QObject
 {
     Q_OBJECT
 
@@ -254,5 +254,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUploadBuild)
-#include "test_upload_build.moc"
+QTEST_GUILESS_MAIN(UploadAfterBuildTest)
+#include "UploadAfterBuildTest.moc"

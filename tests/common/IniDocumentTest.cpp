@@ -8,7 +8,7 @@ static QByteArray lines(const char* text)
     return QByteArray(text).replace('|', "\r\n");
 }
 
-class TestIniDocument : public QObject
+class IniDocumentTest : public QObject
 {
     Q_OBJECT
 
@@ -25,7 +25,7 @@ private slots:
     void listsEntriesAndSections();
 };
 
-void TestIniDocument::reads_data()
+void IniDocumentTest::reads_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QByteArray>("section");
@@ -65,7 +65,7 @@ void TestIniDocument::reads_data()
     QTest::newRow("empty file") << QByteArray() << QByteArray("Main") << QByteArray("Key") << QByteArray("<missing>");
 }
 
-void TestIniDocument::reads()
+void IniDocumentTest::reads()
 {
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, section);
@@ -76,7 +76,7 @@ void TestIniDocument::reads()
     QCOMPARE(ini.hasKey(section, key), value != "<missing>");
 }
 
-void TestIniDocument::editsInPlace_data()
+void IniDocumentTest::editsInPlace_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("after");
@@ -94,7 +94,7 @@ void TestIniDocument::editsInPlace_data()
         << lines("[Main]|A=1|[Main]|B=2|") << lines("[Main]|A=1|B=new|New=n||[Main]|B=2||[Added]|X=1||");
 }
 
-void TestIniDocument::editsInPlace()
+void IniDocumentTest::editsInPlace()
 {
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, after);
@@ -108,7 +108,7 @@ void TestIniDocument::editsInPlace()
     QCOMPARE(IniDocument::fromBytes(after).toBytes(), after);
 }
 
-void TestIniDocument::lineBreaksCannotForgeEntries()
+void IniDocumentTest::lineBreaksCannotForgeEntries()
 {
     IniDocument ini;
     ini.setValue("Files", "/a\n[FTPSpecific]\r\nHostname=evil.txt", "0");
@@ -119,7 +119,7 @@ void TestIniDocument::lineBreaksCannotForgeEntries()
     QCOMPARE(back.value("Main", "Key"), QByteArray("v Injected=1"));
 }
 
-void TestIniDocument::integersAndFlags_data()
+void IniDocumentTest::integersAndFlags_data()
 {
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<int>("integer"); // with default 7
@@ -140,7 +140,7 @@ void TestIniDocument::integersAndFlags_data()
     QTest::newRow("int min") << QByteArray("-2147483648") << int(-2147483647 - 1) << true;
 }
 
-void TestIniDocument::integersAndFlags()
+void IniDocumentTest::integersAndFlags()
 {
     QFETCH(QByteArray, value);
     QFETCH(int, integer);
@@ -153,7 +153,7 @@ void TestIniDocument::integersAndFlags()
     QCOMPARE(ini.flag("S", "Missing", false), false);
 }
 
-void TestIniDocument::keepsLongLinesWhole()
+void IniDocumentTest::keepsLongLinesWhole()
 {
     const QByteArray longValue(10 * 1024 * 1024, 'v');
     const QByteArray path300 = "/articles/" + QByteArray(290, 'p');
@@ -165,7 +165,7 @@ void TestIniDocument::keepsLongLinesWhole()
     QCOMPARE(back.keys("Files"), QByteArrayList{path300});
 }
 
-void TestIniDocument::survivesBinaryInput()
+void IniDocumentTest::survivesBinaryInput()
 {
     QByteArray noise;
     quint32 x = 12345;
@@ -180,7 +180,7 @@ void TestIniDocument::survivesBinaryInput()
     QCOMPARE(back.value("Main", "Other"), QByteArray("2"));
 }
 
-void TestIniDocument::listsEntriesAndSections()
+void IniDocumentTest::listsEntriesAndSections()
 {
     IniDocument ini = IniDocument::fromBytes(lines("[A]|x=1|X=2|y=a=b|[B]|[a]|z=3|[C]|k=v|"));
     QCOMPARE(ini.sectionNames(), (QByteArrayList{"A", "C"}));
@@ -194,5 +194,5 @@ void TestIniDocument::listsEntriesAndSections()
     QVERIFY(!ini.hasSection("B"));
 }
 
-QTEST_GUILESS_MAIN(TestIniDocument)
-#include "TestIniDocument.moc"
+QTEST_GUILESS_MAIN(IniDocumentTest)
+#include "IniDocumentTest.moc"

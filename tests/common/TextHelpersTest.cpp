@@ -5,7 +5,7 @@
 
 using namespace TextHelpers;
 
-class TestTextHelpers : public QObject
+class TextHelpersTest : public QObject
 {
     Q_OBJECT
 
@@ -20,7 +20,7 @@ private slots:
     void fileNameOfPath();
 };
 
-void TestTextHelpers::titleCase_data()
+void TextHelpersTest::titleCase_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("expected");
@@ -32,7 +32,7 @@ void TestTextHelpers::titleCase_data()
     QTest::newRow("empty") << QByteArray() << QByteArray();
 }
 
-void TestTextHelpers::titleCase()
+void TextHelpersTest::titleCase()
 {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, expected);
@@ -40,7 +40,7 @@ void TestTextHelpers::titleCase()
     QCOMPARE(TitleCase(QString::fromUtf8(text)), QString::fromUtf8(expected));
 }
 
-void TestTextHelpers::pageTitleFromFileName_data()
+void TextHelpersTest::pageTitleFromFileName_data()
 {
     QTest::addColumn<QByteArray>("fileName");
     QTest::addColumn<QByteArray>("title");
@@ -50,14 +50,14 @@ void TestTextHelpers::pageTitleFromFileName_data()
     QTest::newRow("dots inside") << QByteArray("v1.2-notes.htm") << QByteArray("V1.2 Notes");
 }
 
-void TestTextHelpers::pageTitleFromFileName()
+void TextHelpersTest::pageTitleFromFileName()
 {
     QFETCH(QByteArray, fileName);
     QFETCH(QByteArray, title);
     QCOMPARE(PageTitleFromFileName(fileName), title);
 }
 
-void TestTextHelpers::trailingSeparator()
+void TextHelpersTest::trailingSeparator()
 {
     const QString sep = QDir::separator();
     QCOMPARE(WithTrailingSeparator(QString()), QString());
@@ -65,7 +65,7 @@ void TestTextHelpers::trailingSeparator()
     QCOMPARE(WithTrailingSeparator(QStringLiteral("out") + sep), QStringLiteral("out") + sep);
 }
 
-void TestTextHelpers::caseBlindSearch_data()
+void TextHelpersTest::caseBlindSearch_data()
 {
     QTest::addColumn<QByteArray>("haystack");
     QTest::addColumn<QByteArray>("needle");
@@ -78,7 +78,7 @@ void TestTextHelpers::caseBlindSearch_data()
     QTest::newRow("at the end") << QByteArray("xxDOC") << QByteArray(".doc") << 0 << -1;
 }
 
-void TestTextHelpers::caseBlindSearch()
+void TextHelpersTest::caseBlindSearch()
 {
     QFETCH(QByteArray, haystack);
     QFETCH(QByteArray, needle);
@@ -89,7 +89,7 @@ void TestTextHelpers::caseBlindSearch()
              upperAscii(haystack) == upperAscii(needle));
 }
 
-void TestTextHelpers::fileNameOfPath()
+void TextHelpersTest::fileNameOfPath()
 {
     QCOMPARE(fileNameOf(QStringLiteral("/sites/My Site.prj")), QStringLiteral("My Site.prj"));
     QCOMPARE(fileNameOf(QStringLiteral("plain.prj")), QStringLiteral("plain.prj"));
@@ -100,5 +100,5 @@ void TestTextHelpers::fileNameOfPath()
 #endif
 }
 
-QTEST_GUILESS_MAIN(TestTextHelpers)
-#include "TestTextHelpers.moc"
+QTEST_GUILESS_MAIN(TextHelpersTest)
+#include "TextHelpersTest.moc"

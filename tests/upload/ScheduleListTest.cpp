@@ -39,7 +39,7 @@ double daysBeforeNow(const char* key)
 
 } // namespace
 
-class TestScheduleList : public QObject
+class ScheduleListTest : public QObject
 {
     Q_OBJECT
 
@@ -255,5 +255,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestScheduleList)
-#include "test_schedule_list.moc"
+QTEST_GUILESS_MAIN(ScheduleListTest)
+#include "ScheduleListTest.moc"

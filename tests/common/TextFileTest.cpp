@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestTextFile : public QObject
+class TextFileTest : public QObject
 {
     Q_OBJECT
 
@@ -20,7 +20,7 @@ private slots:
     void atomicWriteReplacesWholeFile();
 };
 
-void TestTextFile::decodes_data()
+void TextFileTest::decodes_data()
 {
     QTest::addColumn<QByteArray>("fileBytes");
     QTest::addColumn<QByteArray>("text");
@@ -47,7 +47,7 @@ void TestTextFile::decodes_data()
     QTest::newRow("empty") << QByteArray() << QByteArray() << false;
 }
 
-void TestTextFile::decodes()
+void TextFileTest::decodes()
 {
     QFETCH(QByteArray, fileBytes);
     QFETCH(QByteArray, text);
@@ -57,7 +57,7 @@ void TestTextFile::decodes()
     QCOMPARE(d.wasUtf16, wasUtf16);
 }
 
-void TestTextFile::splitsLines_data()
+void TextFileTest::splitsLines_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArrayList>("lines");
@@ -84,7 +84,7 @@ void TestTextFile::splitsLines_data()
     QTest::newRow("empty") << QByteArray() << QByteArrayList{};
 }
 
-void TestTextFile::splitsLines()
+void TextFileTest::splitsLines()
 {
     QFETCH(QByteArray, text);
     QFETCH(QByteArrayList, lines);
@@ -92,7 +92,7 @@ void TestTextFile::splitsLines()
     QCOMPARE(TextFile::normalizeLineBreaks(text), TextFile::joinLines(lines));
 }
 
-void TestTextFile::writesBackInItsOwnEncoding_data()
+void TextFileTest::writesBackInItsOwnEncoding_data()
 {
     QTest::addColumn<QByteArray>("original");
     QTest::addColumn<QByteArray>("written");
@@ -111,7 +111,7 @@ void TestTextFile::writesBackInItsOwnEncoding_data()
                                                            8);
 }
 
-void TestTextFile::writesBackInItsOwnEncoding()
+void TextFileTest::writesBackInItsOwnEncoding()
 {
     QFETCH(QByteArray, original);
     QFETCH(QByteArray, written);
@@ -127,7 +127,7 @@ void TestTextFile::writesBackInItsOwnEncoding()
     QCOMPARE(file.readAll(), written);
 }
 
-void TestTextFile::reportsUnreadableFiles()
+void TextFileTest::reportsUnreadableFiles()
 {
     QTemporaryDir dir;
     QByteArray bytes;
@@ -145,7 +145,7 @@ void TestTextFile::reportsUnreadableFiles()
     QVERIFY2(error.contains(QLatin1String("out.html")), qPrintable(error));
 }
 
-void TestTextFile::atomicWriteReplacesWholeFile()
+void TextFileTest::atomicWriteReplacesWholeFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.txt"));
@@ -158,5 +158,5 @@ void TestTextFile::atomicWriteReplacesWholeFile()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.txt")});
 }
 
-QTEST_GUILESS_MAIN(TestTextFile)
-#include "TestTextFile.moc"
+QTEST_GUILESS_MAIN(TextFileTest)
+#include "TextFileTest.moc"

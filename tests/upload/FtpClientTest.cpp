@@ -46,7 +46,7 @@ void pointAt(FtpClient& client, const FtpTestServer& server, const QString& host
 
 } // namespace
 
-class TestFtpClient : public QObject
+class FtpClientTest : public QObject
 {
     Q_OBJECT
 
@@ -78,7 +78,7 @@ private:
 
 // Two files (the second replaces nothing, the first is stored twice to check replacing), content
 // checked on disk, SIZE of a stored and a missing file.
-void TestFtpClient::uploadTwoFilesAndCheck(FtpClient& client, const QString& root)
+void FtpClientTest::uploadTwoFilesAndCheck(FtpClient& client, const QString& root)
 {
     const QByteArray small = pageContent(5000);
     const QByteArray large = pageContent(3 * 1024 * 1024 + 17);
@@ -97,7 +97,7 @@ void TestFtpClient::uploadTwoFilesAndCheck(FtpClient& client, const QString& roo
     QVERIFY(client.connected());
 }
 
-void TestFtpClient::uploadsAndSizes_data()
+void FtpClientTest::uploadsAndSizes_data()
 {
     QTest::addColumn<bool>("passive");
     QTest::addColumn<QString>("host");
@@ -112,7 +112,7 @@ void TestFtpClient::uploadsAndSizes_data()
                                          << QStringList{QStringLiteral("--banner-lines"), QStringLiteral("4")};
 }
 
-void TestFtpClient::uploadsAndSizes()
+void FtpClientTest::uploadsAndSizes()
 {
     QFETCH(bool, passive);
     QFETCH(QString, host);
@@ -139,14 +139,14 @@ void TestFtpClient::uploadsAndSizes()
     client.disconnect();
 }
 
-void TestFtpClient::uploadsToVsftpd_data()
+void FtpClientTest::uploadsToVsftpd_data()
 {
     QTest::addColumn<bool>("passive");
     QTest::newRow("passive") << true;
     QTest::newRow("active") << false;
 }
 
-void TestFtpClient::uploadsToVsftpd()
+void FtpClientTest::uploadsToVsftpd()
 {
     QFETCH(bool, passive);
     QTemporaryDir root;
@@ -165,7 +165,7 @@ void TestFtpClient::uploadsToVsftpd()
     client.disconnect();
 }
 
-void TestFtpClient::loginFailures_data()
+void FtpClientTest::loginFailures_data()
 {
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("password");
@@ -176,7 +176,7 @@ void TestFtpClient::loginFailures_data()
                                   << QStringLiteral(" refused the password: 530 ");
 }
 
-void TestFtpClient::loginFailures()
+void FtpClientTest::loginFailures()
 {
     QFETCH(QString, user);
     QFETCH(QString, password);
@@ -202,7 +202,7 @@ void TestFtpClient::loginFailures()
              qPrintable(client.errorString()));
 }
 
-void TestFtpClient::brokenGreetings_data()
+void FtpClientTest::brokenGreetings_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("expected");
@@ -211,7 +211,7 @@ void TestFtpClient::brokenGreetings_data()
     QTest::newRow("endless multi-line") << QStringLiteral("endless") << QStringLiteral("reply longer than");
 }
 
-void TestFtpClient::brokenGreetings()
+void FtpClientTest::brokenGreetings()
 {
     QFETCH(QString, mode);
     QFETCH(QString, expected);
@@ -229,7 +229,7 @@ void TestFtpClient::brokenGreetings()
 
 // PORT cannot carry an IPv6 address: when EPRT is refused the upload fails with a clear message and
 // the session stays usable.
-void TestFtpClient::activeIpv6WithoutEprtFailsClearly()
+void FtpClientTest::activeIpv6WithoutEprtFailsClearly()
 {
     QTemporaryDir root;
     FtpTestServer server;
@@ -247,7 +247,7 @@ void TestFtpClient::activeIpv6WithoutEprtFailsClearly()
     client.disconnect();
 }
 
-void TestFtpClient::missingDirectoryKeepsConnection()
+void FtpClientTest::missingDirectoryKeepsConnection()
 {
     QTemporaryDir root;
     FtpTestServer server;
@@ -268,7 +268,7 @@ void TestFtpClient::missingDirectoryKeepsConnection()
     client.disconnect();
 }
 
-void TestFtpClient::refusedStoreKeepsConnection()
+void FtpClientTest::refusedStoreKeepsConnection()
 {
     QTemporaryDir root;
     FtpTestServer server;
@@ -291,7 +291,7 @@ void TestFtpClient::refusedStoreKeepsConnection()
     client.disconnect();
 }
 
-void TestFtpClient::serverClosesDuringUpload()
+void FtpClientTest::serverClosesDuringUpload()
 {
     QTemporaryDir root;
     FtpTestServer server;
@@ -309,7 +309,7 @@ void TestFtpClient::serverClosesDuringUpload()
     client.disconnect(); // harmless when already closed
 }
 
-void TestFtpClient::stalledServerTimesOut()
+void FtpClientTest::stalledServerTimesOut()
 {
     QTemporaryDir root;
     FtpTestServer server;
@@ -330,7 +330,7 @@ void TestFtpClient::stalledServerTimesOut()
 
 // Through the scripted proxy (transparent, which records every line) nothing with an injected line
 // break ever reaches the wire, and the session goes on.
-void TestFtpClient::lineBreaksAreNeverSent()
+void FtpClientTest::lineBreaksAreNeverSent()
 {
     QTemporaryDir root;
     FtpTestServer server;
@@ -371,7 +371,7 @@ void TestFtpClient::lineBreaksAreNeverSent()
     }
 }
 
-void TestFtpClient::proxyConversations_data()
+void FtpClientTest::proxyConversations_data()
 {
     QTest::addColumn<QString>("convention");
     QTest::addColumn<int>("kind");
@@ -403,7 +403,7 @@ void TestFtpClient::proxyConversations_data()
                                  << QStringList{"USER puser", "PASS ppass", "USER %U", "PASS %P"} + tail;
 }
 
-void TestFtpClient::proxyConversations()
+void FtpClientTest::proxyConversations()
 {
     QFETCH(QString, convention);
     QFETCH(int, kind);
@@ -457,7 +457,7 @@ void TestFtpClient::proxyConversations()
     QTRY_COMPARE(proxy.proxyLog(), want);
 }
 
-void TestFtpClient::httpProxyIsRefusedAfterGreeting()
+void FtpClientTest::httpProxyIsRefusedAfterGreeting()
 {
     QTemporaryDir root;
     FtpTestServer proxy;
@@ -474,7 +474,7 @@ void TestFtpClient::httpProxyIsRefusedAfterGreeting()
     QVERIFY(proxy.proxyLog().isEmpty());
 }
 
-void TestFtpClient::realFtpProxy_data()
+void FtpClientTest::realFtpProxy_data()
 {
     QTest::addColumn<bool>("magicUser");
     QTest::addColumn<bool>("passive");
@@ -485,7 +485,7 @@ void TestFtpClient::realFtpProxy_data()
 }
 
 // The real ftp-proxy refuses EPSV/EPRT (the client falls back on IPv6) and relays PASV and PORT.
-void TestFtpClient::realFtpProxy()
+void FtpClientTest::realFtpProxy()
 {
     QFETCH(bool, magicUser);
     QFETCH(bool, passive);
@@ -523,5 +523,5 @@ void TestFtpClient::realFtpProxy()
     QCOMPARE(readFile(root.filePath(QStringLiteral("px2.html"))), pageContent(200000));
 }
 
-QTEST_GUILESS_MAIN(TestFtpClient)
-#include "test_ftp_client.moc"
+QTEST_GUILESS_MAIN(FtpClientTest)
+#include "FtpClientTest.moc"

@@ -4,7 +4,7 @@
 #include <QTest>
 
 // Runs each case under the code page named in its row; QUORVEL_CODEPAGE is read again after reset().
-class TestCodePage : public QObject
+class CodePageTest : public QObject
 {
     Q_OBJECT
 
@@ -16,13 +16,13 @@ private slots:
     void unknownNameFallsBackToUtf8();
 };
 
-void TestCodePage::cleanup()
+void CodePageTest::cleanup()
 {
     qunsetenv("QUORVEL_CODEPAGE");
     CodePage::reset();
 }
 
-void TestCodePage::convertsBothWays_data()
+void CodePageTest::convertsBothWays_data()
 {
     QTest::addColumn<QByteArray>("codePage");
     QTest::addColumn<QString>("text");
@@ -43,7 +43,7 @@ void TestCodePage::convertsBothWays_data()
         << QString(QStringLiteral("a?") + QChar(0) + u'b');
 }
 
-void TestCodePage::convertsBothWays()
+void CodePageTest::convertsBothWays()
 {
     QFETCH(QByteArray, codePage);
     QFETCH(QString, text);
@@ -56,7 +56,7 @@ void TestCodePage::convertsBothWays()
     QCOMPARE(CodePage::decode(bytes), readBack);
 }
 
-void TestCodePage::utf16FileBecomesCodePageText()
+void CodePageTest::utf16FileBecomesCodePageText()
 {
     // "é" and a CJK character in a UTF-16 file: windows-1252 keeps the first and loses the second.
     const QByteArray file("\xFF\xFE\xE9\0\x2D\x4E", 6);
@@ -66,7 +66,7 @@ void TestCodePage::utf16FileBecomesCodePageText()
     QCOMPARE(TextFile::encodeForFile("\xE9?", true), QByteArray("\xFF\xFE\xE9\0?\0\r\0\n\0", 10));
 }
 
-void TestCodePage::unknownNameFallsBackToUtf8()
+void CodePageTest::unknownNameFallsBackToUtf8()
 {
     qputenv("QUORVEL_CODEPAGE", "no-such-code-page");
     CodePage::reset();
@@ -74,5 +74,5 @@ void TestCodePage::unknownNameFallsBackToUtf8()
     QVERIFY(CodePage::isUtf8());
 }
 
-QTEST_GUILESS_MAIN(TestCodePage)
-#include "TestCodePage.moc"
+QTEST_GUILESS_MAIN(CodePageTest)
+#include "CodePageTest.moc"

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class TestPasswordProtection : public QObject
+class PasswordProtectionTest : public QObject
 {
     Q_OBJECT
 
@@ -24,13 +24,13 @@ private:
     QString keyFile() const { return m_config->filePath(QStringLiteral("quorvel/password.key")); }
 };
 
-void TestPasswordProtection::init()
+void PasswordProtectionTest::init()
 {
     m_config = std::make_unique<QTemporaryDir>();
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config->path()));
 }
 
-void TestPasswordProtection::roundTripsAndKeepsKeyPrivate()
+void PasswordProtectionTest::roundTripsAndKeepsKeyPrivate()
 {
     const QString password = QStringLiteral("p\u00E4ss w\u00F6rd \u4E2D");
     const QByteArray first = protectPassword(password);
@@ -50,7 +50,7 @@ void TestPasswordProtection::roundTripsAndKeepsKeyPrivate()
 #endif
 }
 
-void TestPasswordProtection::plainValuesComeBackAsTheyStand_data()
+void PasswordProtectionTest::plainValuesComeBackAsTheyStand_data()
 {
     QTest::addColumn<QByteArray>("stored");
     QTest::newRow("empty") << QByteArray();
@@ -60,14 +60,14 @@ void TestPasswordProtection::plainValuesComeBackAsTheyStand_data()
     QTest::newRow("Base64 with a newline") << QByteArray("QUJD\n");
 }
 
-void TestPasswordProtection::plainValuesComeBackAsTheyStand()
+void PasswordProtectionTest::plainValuesComeBackAsTheyStand()
 {
     QFETCH(QByteArray, stored);
     QVERIFY(!protectPassword(QStringLiteral("make a key")).isEmpty());
     QCOMPARE(unprotectPassword(stored), QString::fromUtf8(stored));
 }
 
-void TestPasswordProtection::anotherUsersKeyCannotRead()
+void PasswordProtectionTest::anotherUsersKeyCannotRead()
 {
     const QByteArray stored = protectPassword(QStringLiteral("secret"));
     QByteArray tampered = QByteArray::fromBase64(stored);
@@ -79,7 +79,7 @@ void TestPasswordProtection::anotherUsersKeyCannotRead()
     QCOMPARE(unprotectPassword(stored), QString::fromLatin1(stored));
 }
 
-void TestPasswordProtection::damagedKeyFileIsReportedWithoutThePassword()
+void PasswordProtectionTest::damagedKeyFileIsReportedWithoutThePassword()
 {
     QVERIFY(!protectPassword(QStringLiteral("x")).isEmpty());
     {
@@ -95,5 +95,5 @@ void TestPasswordProtection::damagedKeyFileIsReportedWithoutThePassword()
     QVERIFY(value.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestPasswordProtection)
-#include "TestPasswordProtection.moc"
+QTEST_GUILESS_MAIN(PasswordProtectionTest)
+#include "PasswordProtectionTest.moc"

@@ -2,7 +2,7 @@
 #include "ErrorLog.h"
 #include "IniDocument.h"
 #include "ScheduleList.h"
-#include "test_upload_site.h"
+#include "UploadTestSite.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -39,7 +39,7 @@ Result runProgram(const QStringList& arguments)
 
 } // namespace
 
-class TestScheduledCommand : public QObject
+class AutoCommandTest : public QObject
 {
     Q_OBJECT
 
@@ -141,5 +141,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestScheduledCommand)
-#include "test_scheduled_command.moc"
+QTEST_GUILESS_MAIN(AutoCommandTest)
+#include "AutoCommandTest.moc"
