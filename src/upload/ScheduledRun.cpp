@@ -15,6 +15,7 @@
 #include "RunHost.h"
 #include "ScheduleList.h"
 #include "ScheduleTime.h"
+#include "Terminal.h"
 #include "TextFile.h"
 #include "TextHelpers.h"
 
@@ -113,13 +114,6 @@ public:
     std::function<void()> pendingWork;
 };
 
-void printToStandardError(const QString& line)
-{
-    const QByteArray bytes = line.toLocal8Bit() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
-}
-
 // The numbered entries of a list in a section: the first count values, damaged counts capped by
 // the keys present, empty names left out (they name no article).
 QByteArrayList numberedValues(const IniDocument& ini, QByteArrayView section, const char* countKey, const char* prefix)
@@ -204,7 +198,7 @@ private:
         if (m_options.report) {
             m_options.report(line);
         } else {
-            printToStandardError(line);
+            Terminal::print(stderr, line + u'\n');
         }
     }
     int randomIndex(int bound) const
@@ -445,7 +439,7 @@ bool RunScheduledUploads(const ScheduledRunOptions& options, ScheduledRunResult*
         if (options.report) {
             options.report(line);
         } else {
-            printToStandardError(line);
+            Terminal::print(stderr, line + u'\n');
         }
     };
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-// The few things the command line needs of its terminal.
+// The few things the command line and the scheduled run need of their terminal.
 namespace Terminal {
 
 // Writes text in the terminal's encoding and flushes, so messages and progress appear at once.
