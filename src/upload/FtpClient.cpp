@@ -1,34 +1,46 @@
 #include "FtpClient.h"
 
-#include "CodePage.h"
+#include "FtpControlConnection.h"
+#include "FtpWaits.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include <cctype>
+#include <memory>
 #include <optional>
 
-namespace {
-
-// Reply lines are short in practice; anything far longer is a broken or hostile peer. The caps keep
-// such a peer from filling memory or holding the client forever.
-constexpr qsizetype MaxReplyLineBytes = 8 * 1024;
-constexpr qsizetype MaxReplyBytes = 64 * 1024;
-// The longest part of a reply quoted in an error message.
-constexpr qsizetype MaxQuotedReply = 300;
-// QUIT is a courtesy: never wait long for its answer.
-constexpr int QuitTimeoutMs = 3000;
-constexpr qint64 FileChunkBytes = 64 * 1024;
-
-struct Reply
+// Where the control connection goes: to the proxy when a proxy kind and a proxy host are set, else
+// straight to the server. peer is how messages name the other end ("FTP server host:port", or
+// "FTP proxy proxyhost:port for host:port").
+struct FtpTarget
 {
-    int code = 0;
-    QString text; // every line of the reply, joined by " "
+    QString host;
+    int port = 0;
+    QString peer;
 };
+
+FtpTarget FtpTargetFor(const FtpClientSettings& settings);
+
+// The checks made before anything goes out: no text the log-in will send holds a line break, a host
+// name is set, and the port is a TCP port. False with a message otherwise.
+[[nodiscard]] bool FtpCheckTarget(const FtpClientSettings& settings, const FtpTarget& target, QString* error);
+
+// Logs in after the greeting, by the convention of settings.proxyKind:
+// - None: USER/PASS with the server's account.
+// - Transparent: the proxy's account first (when one is set), then the server's.
+// - Site / Open: the proxy's account, "SITE host" / "OPEN host", then the server's account.
+// - User Site: the proxy's account, then USER "user@host" with the server's password.
+// - User Pass: one USER "user@proxyuser@host" and PASS "password@proxypassword" (the password alone
+//   when the proxy has none).
+// - HTTP proxy with FTP: not supported.
+// The proxy's answer to SITE / OPEN is not checked: the log-in that follows tells. The password is
+// never part of a message.
+[[nodiscard]] bool FtpLogIn(FtpControlConnection& control, const FtpClientSettings& settings);
+
+namespace {
 
 QString hostAndPort(const QString& host, int port)
 {
@@ -38,595 +50,556 @@ QString hostAndPort(const QString& host, int port)
     return host + QLatin1Char(':') + QString::number(port);
 }
 
-bool holdsLineBreak(const QString& text)
+QString inQuotes(const QString& account)
 {
-    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) || text.contains(QChar(0));
+    return QStringLiteral("\"%1\"").arg(account);
 }
 
-QString quoted(const QString& reply)
+// "USER user", then "PASS password" on 331; 230 ends the log-in. who names the account in messages.
+bool logIn(FtpControlConnection& control, const QString& user, const QString& password, const QString& who)
 {
-    if (reply.size() <= MaxQuotedReply) {
-        return reply;
+    auto reply = control.command("USER", user);
+    if (!reply) {
+        return false;
     }
-    return reply.left(MaxQuotedReply) + QStringLiteral("...");
+    if (reply->code == 230) {
+        return true;
+    }
+    if (reply->code != 331) {
+        return control.fail(control.peer() + QStringLiteral(" refused the user name %1: ").arg(who) +
+                            QuotedReply(reply->text));
+    }
+    reply = control.command("PASS", password);
+    if (!reply) {
+        return false;
+    }
+    if (reply->code != 230) {
+        return control.fail(control.peer() + QStringLiteral(" refused the password: ") + QuotedReply(reply->text));
+    }
+    return true;
+}
+
+bool logInToServer(FtpControlConnection& control, const FtpClientSettings& settings)
+{
+    return logIn(control, settings.username, settings.password, inQuotes(settings.username));
+}
+
+// Skipped when no proxy account is set.
+bool logInToProxy(FtpControlConnection& control, const FtpClientSettings& settings)
+{
+    if (settings.proxyUsername.isEmpty()) {
+        return true;
+    }
+    return logIn(control, settings.proxyUsername, settings.proxyPassword,
+                 QStringLiteral("\"%1\" (proxy log-in)").arg(settings.proxyUsername));
+}
+
+bool announceHost(FtpControlConnection& control, const char* verb, const QString& host)
+{
+    return control.command(verb, host).has_value();
+}
+
+bool logInAsUserAtHost(FtpControlConnection& control, const FtpClientSettings& settings)
+{
+    const QString user = settings.username + QLatin1Char('@') + settings.host;
+    return logIn(control, user, settings.password, inQuotes(user));
+}
+
+bool logInAsUserAtProxyUserAtHost(FtpControlConnection& control, const FtpClientSettings& settings)
+{
+    const QString user =
+        settings.username + QLatin1Char('@') + settings.proxyUsername + QLatin1Char('@') + settings.host;
+    const QString password = settings.proxyPassword.isEmpty()
+                                 ? settings.password
+                                 : settings.password + QLatin1Char('@') + settings.proxyPassword;
+    return logIn(control, user, password, inQuotes(user));
 }
 
 } // namespace
 
-struct FtpClient::Impl
+FtpTarget FtpTargetFor(const FtpClientSettings& settings)
 {
-    FtpClientSettings settings;
-    QTcpSocket control;
-    QByteArray buffer; // bytes read from the control connection, not yet taken as reply lines
-    QString error;
-    QString peer; // how error messages name the other end
-    bool ipv6 = false;
-    // Set once the peer refuses EPSV/EPRT, so later files go straight to PASV/PORT.
-    bool extendedRefused = false;
-
-    bool fail(const QString& message)
-    {
-        error = message;
-        return false;
+    const QString server = hostAndPort(settings.host, settings.port);
+    if (settings.proxyKind == ProxyKind::None || settings.proxyHost.isEmpty()) {
+        return {settings.host, settings.port, QStringLiteral("FTP server ") + server};
     }
+    const QString proxy = hostAndPort(settings.proxyHost, settings.proxyPort);
+    return {settings.proxyHost, settings.proxyPort,
+            QStringLiteral("FTP proxy ") + proxy + QStringLiteral(" for ") + server};
+}
 
-    // A fault after which the conversation cannot go on (time-out, broken reply, lost connection):
-    // the connection is dropped so that connected() tells the truth.
-    bool failAndClose(const QString& message)
-    {
-        control.abort();
-        buffer.clear();
-        return fail(message);
-    }
-
-    // A time-out of 0 or less means no limit; Qt's waits take -1 for that.
-    int readWaitMs() const { return settings.readTimeoutMs > 0 ? settings.readTimeoutMs : -1; }
-    int connectWaitMs() const { return settings.connectTimeoutMs > 0 ? settings.connectTimeoutMs : -1; }
-    QDeadlineTimer readDeadline() const
-    {
-        return settings.readTimeoutMs > 0 ? QDeadlineTimer(settings.readTimeoutMs)
-                                          : QDeadlineTimer(QDeadlineTimer::Forever);
-    }
-    static int waitMs(const QDeadlineTimer& deadline)
-    {
-        if (deadline.isForever()) {
-            return -1;
-        }
-        return int(qMax<qint64>(0, deadline.remainingTime()));
-    }
-
-    bool isOpen() const { return control.state() == QAbstractSocket::ConnectedState; }
-
-    // One line without its line end. Returns nothing (with error set) on time-out, a closed connection
-    // or an over-long line.
-    std::optional<QByteArray> readLine(const QDeadlineTimer& deadline)
-    {
-        for (;;) {
-            const qsizetype end = buffer.indexOf('\n');
-            if (end >= 0) {
-                if (end > MaxReplyLineBytes) {
-                    break;
-                }
-                QByteArray line = buffer.left(end);
-                buffer.remove(0, end + 1);
-                if (line.endsWith('\r')) {
-                    line.chop(1);
-                }
-                return line;
-            }
-            if (buffer.size() > MaxReplyLineBytes) {
-                break;
-            }
-            if (control.bytesAvailable() == 0) {
-                if (control.state() != QAbstractSocket::ConnectedState) {
-                    failAndClose(peer + QStringLiteral(" closed the connection."));
-                    return std::nullopt;
-                }
-                if (!control.waitForReadyRead(waitMs(deadline))) {
-                    if (control.state() != QAbstractSocket::ConnectedState ||
-                        control.error() == QAbstractSocket::RemoteHostClosedError) {
-                        failAndClose(peer + QStringLiteral(" closed the connection."));
-                    } else {
-                        failAndClose(
-                            peer +
-                            QStringLiteral(" did not answer within %1 seconds.").arg(settings.readTimeoutMs / 1000.0));
-                    }
-                    return std::nullopt;
-                }
-            }
-            buffer += control.read(MaxReplyLineBytes + 2);
-        }
-        failAndClose(peer + QStringLiteral(" sent a reply line longer than %1 bytes.").arg(MaxReplyLineBytes));
-        return std::nullopt;
-    }
-
-    static bool startsWithCode(const QByteArray& line)
-    {
-        return line.size() >= 3 && std::isdigit(static_cast<unsigned char>(line[0])) &&
-               std::isdigit(static_cast<unsigned char>(line[1])) && std::isdigit(static_cast<unsigned char>(line[2])) &&
-               (line.size() == 3 || line[3] == ' ' || line[3] == '-');
-    }
-
-    // A whole reply: "123 text", or "123-first" ... "123 last".
-    std::optional<Reply> readReply()
-    {
-        const QDeadlineTimer deadline = readDeadline();
-        auto first = readLine(deadline);
-        if (!first) {
-            return std::nullopt;
-        }
-        if (!startsWithCode(*first)) {
-            failAndClose(peer + QStringLiteral(" sent something that is not an FTP reply: ") +
-                         quoted(CodePage::decode(first->left(MaxQuotedReply + 1))));
-            return std::nullopt;
-        }
-        Reply reply;
-        reply.code = first->left(3).toInt();
-        QByteArray text = first->mid(4);
-        qsizetype total = first->size();
-        if (first->size() > 3 && first->at(3) == '-') {
-            const QByteArray last = first->left(3) + ' ';
-            for (;;) {
-                auto line = readLine(deadline);
-                if (!line) {
-                    return std::nullopt;
-                }
-                total += line->size();
-                if (total > MaxReplyBytes) {
-                    failAndClose(peer + QStringLiteral(" sent a reply longer than %1 bytes.").arg(MaxReplyBytes));
-                    return std::nullopt;
-                }
-                if (line->startsWith(last) || *line == last.trimmed()) {
-                    text += ' ' + line->mid(4);
-                    break;
-                }
-                text += ' ' + line->trimmed();
-            }
-        }
-        reply.text = QString::number(reply.code) + QLatin1Char(' ') + CodePage::decode(text.trimmed());
-        return reply;
-    }
-
-    // Sends "VERB argument". The argument must not hold a line break: it would end the command early
-    // and let the rest be read as a second command.
-    bool send(const char* verb, const QString& argument = QString())
-    {
-        if (holdsLineBreak(argument)) {
-            return fail(QStringLiteral("Refused to send %1 to %2: the argument holds a line break.")
-                            .arg(QLatin1String(verb), peer));
-        }
-        if (!isOpen()) {
-            return failAndClose(peer + QStringLiteral(" closed the connection."));
-        }
-        QByteArray line(verb);
-        if (!argument.isNull()) {
-            line += ' ' + CodePage::encode(argument);
-        }
-        line += "\r\n";
-        control.write(line);
-        while (control.bytesToWrite() > 0) {
-            if (!control.waitForBytesWritten(readWaitMs())) {
-                return failAndClose(QStringLiteral("Could not send %1 to %2: %3")
-                                        .arg(QLatin1String(verb), peer, control.errorString()));
-            }
-        }
+bool FtpCheckTarget(const FtpClientSettings& settings, const FtpTarget& target, QString* error)
+{
+    const QString sent =
+        settings.host + settings.username + settings.password +
+        (settings.proxyKind == ProxyKind::None ? QString() : settings.proxyUsername + settings.proxyPassword);
+    if (HoldsLineBreak(sent)) {
+        *error = QStringLiteral("Refused to log in to %1: a host name, user name or password holds a line break.")
+                     .arg(target.peer);
+    } else if (target.host.isEmpty()) {
+        *error = QStringLiteral("No FTP host name is set.");
+    } else if (target.port < 1 || target.port > 65535) {
+        *error = QStringLiteral("Cannot connect to %1: the port %2 is not between 1 and 65535.")
+                     .arg(hostAndPort(target.host, target.port))
+                     .arg(target.port);
+    } else {
         return true;
     }
+    return false;
+}
 
-    std::optional<Reply> command(const char* verb, const QString& argument = QString())
-    {
-        if (!send(verb, argument)) {
-            return std::nullopt;
-        }
-        return readReply();
+bool FtpLogIn(FtpControlConnection& control, const FtpClientSettings& settings)
+{
+    switch (settings.proxyKind) {
+    case ProxyKind::None:
+        return logInToServer(control, settings);
+    case ProxyKind::Transparent:
+        return logInToProxy(control, settings) && logInToServer(control, settings);
+    case ProxyKind::UserSite:
+        return logInToProxy(control, settings) && logInAsUserAtHost(control, settings);
+    case ProxyKind::Site:
+        return logInToProxy(control, settings) && announceHost(control, "SITE", settings.host) &&
+               logInToServer(control, settings);
+    case ProxyKind::Open:
+        return logInToProxy(control, settings) && announceHost(control, "OPEN", settings.host) &&
+               logInToServer(control, settings);
+    case ProxyKind::UserPass:
+        return logInAsUserAtProxyUserAtHost(control, settings);
+    case ProxyKind::HttpProxyWithFtp:
+        return control.fail(QStringLiteral("Command not supported."));
     }
+    return control.fail(QStringLiteral("Unknown proxy kind."));
+}
 
-    // "USER u", then "PASS p" on 331; 230 ends the log-in. `who` names the account in messages;
-    // the password is never part of a message.
-    bool logIn(const QString& user, const QString& password, const QString& who)
+// The data connection of one transfer, set up over a control connection before the transfer command.
+// Both modes keep the data connection to the machine at the other end of the control connection:
+// - Passive (EPSV on IPv6, else or once refused PASV): only the port of the reply is taken, and the
+//   connection goes to the control connection's peer address. A server (or anyone between) cannot
+//   point the client at another machine, and servers behind NAT that announce a private address
+//   still work.
+// - Active (EPRT on IPv6, else or once refused PORT): listens on the control connection's local
+//   address, and after the transfer command takes a connection only from the server's own address;
+//   anyone else who finds the port is turned away.
+// Failures are left in the control connection.
+class FtpDataConnection
+{
+public:
+    explicit FtpDataConnection(FtpControlConnection& control);
+    ~FtpDataConnection();
+    FtpDataConnection(const FtpDataConnection&) = delete;
+    FtpDataConnection& operator=(const FtpDataConnection&) = delete;
+
+    [[nodiscard]] bool openPassive();
+    [[nodiscard]] bool openActive();
+    // Active mode, after the transfer command: waits (up to the read time-out) for the server.
+    [[nodiscard]] bool acceptFromServer();
+    // The connected data socket: after openPassive(), or after acceptFromServer().
+    QTcpSocket& socket();
+
+private:
+    // How the server answered EPSV or EPRT.
+    enum class ExtendedAnswer
     {
-        auto reply = command("USER", user);
-        if (!reply) {
-            return false;
-        }
-        if (reply->code == 230) {
-            return true;
-        }
-        if (reply->code != 331) {
-            return fail(peer + QStringLiteral(" refused the user name %1: ").arg(who) + quoted(reply->text));
-        }
-        reply = command("PASS", password);
-        if (!reply) {
-            return false;
-        }
-        if (reply->code != 230) {
-            return fail(peer + QStringLiteral(" refused the password: ") + quoted(reply->text));
-        }
-        return true;
-    }
-
-    bool proxyLogIn()
-    {
-        if (settings.proxyUsername.isEmpty()) {
-            return true;
-        }
-        return logIn(settings.proxyUsername, settings.proxyPassword,
-                     QStringLiteral("\"%1\" (proxy log-in)").arg(settings.proxyUsername));
-    }
-
-    // SITE host / OPEN host: the proxy's answer is not checked, the log-in that follows tells.
-    bool announceHost(const char* verb) { return command(verb, settings.host).has_value(); }
-
-    // "USER user@proxyuser@host", then "PASS password@proxypassword" (or the password alone).
-    bool userPassLogIn()
-    {
-        const QString user =
-            settings.username + QLatin1Char('@') + settings.proxyUsername + QLatin1Char('@') + settings.host;
-        const QString password = settings.proxyPassword.isEmpty()
-                                     ? settings.password
-                                     : settings.password + QLatin1Char('@') + settings.proxyPassword;
-        return logIn(user, password, QStringLiteral("\"%1\"").arg(user));
-    }
-
-    bool logInByKind()
-    {
-        const QString account = QStringLiteral("\"%1\"").arg(settings.username);
-        switch (settings.proxyKind) {
-        case ProxyKind::None:
-        case ProxyKind::Transparent:
-            return (settings.proxyKind == ProxyKind::None || proxyLogIn()) &&
-                   logIn(settings.username, settings.password, account);
-        case ProxyKind::UserSite: {
-            const QString user = settings.username + QLatin1Char('@') + settings.host;
-            return proxyLogIn() && logIn(user, settings.password, QStringLiteral("\"%1\"").arg(user));
-        }
-        case ProxyKind::Site:
-            return proxyLogIn() && announceHost("SITE") && logIn(settings.username, settings.password, account);
-        case ProxyKind::Open:
-            return proxyLogIn() && announceHost("OPEN") && logIn(settings.username, settings.password, account);
-        case ProxyKind::UserPass:
-            return userPassLogIn();
-        case ProxyKind::HttpProxyWithFtp:
-            return fail(QStringLiteral("Command not supported."));
-        }
-        return fail(QStringLiteral("Unknown proxy kind."));
-    }
-
-    // Every text the log-in will send, checked before anything goes out.
-    bool loginArgumentsAreClean() const
-    {
-        const QString all =
-            settings.host + settings.username + settings.password +
-            (settings.proxyKind == ProxyKind::None ? QString() : settings.proxyUsername + settings.proxyPassword);
-        return !holdsLineBreak(all);
-    }
-
-    bool connectAndLogin()
-    {
-        if (isOpen()) {
-            return fail(QStringLiteral("Already connected."));
-        }
-        control.abort();
-        buffer.clear();
-        extendedRefused = false;
-
-        const bool throughProxy = settings.proxyKind != ProxyKind::None && !settings.proxyHost.isEmpty();
-        const QString host = throughProxy ? settings.proxyHost : settings.host;
-        const int port = throughProxy ? settings.proxyPort : settings.port;
-        peer = QStringLiteral("FTP server ") + hostAndPort(settings.host, settings.port);
-        if (throughProxy) {
-            peer = QStringLiteral("FTP proxy ") + hostAndPort(host, port) + QStringLiteral(" for ") +
-                   hostAndPort(settings.host, settings.port);
-        }
-        if (!loginArgumentsAreClean()) {
-            return fail(QStringLiteral("Refused to log in to %1: a host name, user name or password holds a "
-                                       "line break.")
-                            .arg(peer));
-        }
-        if (host.isEmpty()) {
-            return fail(QStringLiteral("No FTP host name is set."));
-        }
-        if (port < 1 || port > 65535) {
-            return fail(QStringLiteral("Cannot connect to %1: the port %2 is not between 1 and 65535.")
-                            .arg(hostAndPort(host, port))
-                            .arg(port));
-        }
-
-        control.connectToHost(host, quint16(port));
-        if (!control.waitForConnected(connectWaitMs())) {
-            const QString why =
-                control.error() == QAbstractSocket::SocketTimeoutError
-                    ? QStringLiteral("no connection within %1 seconds.").arg(settings.connectTimeoutMs / 1000.0)
-                    : control.errorString();
-            return failAndClose(QStringLiteral("Could not connect to %1: %2").arg(peer, why));
-        }
-        const QHostAddress address = control.peerAddress();
-        bool isV4Mapped = false;
-        address.toIPv4Address(&isV4Mapped);
-        ipv6 = address.protocol() == QAbstractSocket::IPv6Protocol && !isV4Mapped;
-
-        auto greeting = readReply();
-        if (!greeting) {
-            return false;
-        }
-        if (greeting->code != 220) {
-            return failAndClose(peer + QStringLiteral(" did not greet with 220: ") + quoted(greeting->text));
-        }
-        if (!logInByKind()) {
-            control.abort();
-            return false;
-        }
-        auto type = command("TYPE", QStringLiteral("I"));
-        if (!type) {
-            return false;
-        }
-        if (type->code != 200) {
-            return failAndClose(peer + QStringLiteral(" refused binary mode (TYPE I): ") + quoted(type->text));
-        }
-        auto syst = command("SYST");
-        if (!syst) {
-            return false;
-        }
-        if (syst->code != 200 && syst->code != 215 && syst->code != 500) {
-            return failAndClose(peer + QStringLiteral(" refused SYST: ") + quoted(syst->text));
-        }
-        return true;
-    }
-
-    // ---- data connections ----
-
-    struct DataChannel
-    {
-        std::unique_ptr<QTcpSocket> socket;
-        std::unique_ptr<QTcpServer> listener; // active mode: waits for the server to connect
+        Accepted,
+        Unknown, // 500 or 502: the server lacks the command; PASV / PORT are tried instead
+        Failed,  // the message is in the control connection
     };
 
-    static std::optional<int> parsePasvPort(const QString& text)
-    {
-        // "227 Entering Passive Mode (h1,h2,h3,h4,p1,p2)": only the port is taken (see openPassive).
-        // Some servers on IPv6 write the address as it is ("(::1,195,80)"): the port is then the
-        // last two numbers before the parenthesis.
-        static const QRegularExpression sixNumbers(
-            QStringLiteral("(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)"));
-        static const QRegularExpression portBeforeParenthesis(QStringLiteral(",\\s*(\\d+)\\s*,\\s*(\\d+)\\s*\\)"));
-        auto match = sixNumbers.match(text);
-        int high = 0;
-        int low = 0;
-        if (match.hasMatch()) {
-            high = match.captured(5).toInt();
-            low = match.captured(6).toInt();
-        } else {
-            match = portBeforeParenthesis.match(text);
-            if (!match.hasMatch()) {
-                return std::nullopt;
-            }
-            high = match.captured(1).toInt();
-            low = match.captured(2).toInt();
-        }
-        if (high > 255 || low > 255 || (high == 0 && low == 0)) {
-            return std::nullopt;
-        }
-        return high * 256 + low;
-    }
+    ExtendedAnswer askEpsvPort(std::optional<int>* port);
+    [[nodiscard]] bool askPasvPort(std::optional<int>* port);
+    [[nodiscard]] bool connectToPort(int port);
+    [[nodiscard]] bool listen(const QHostAddress& local);
+    ExtendedAnswer announceWithEprt(const QHostAddress& local, int port);
+    [[nodiscard]] bool announceWithPort(const QHostAddress& local, int port);
 
-    static std::optional<int> parseEpsvPort(const QString& text)
-    {
-        // "229 Entering Extended Passive Mode (|||port|)"
-        static const QRegularExpression port(QStringLiteral("\\(([!-~])\\1\\1(\\d+)\\1\\)"));
-        const auto match = port.match(text);
+    FtpControlConnection& m_control;
+    std::unique_ptr<QTcpSocket> m_socket;
+    std::unique_ptr<QTcpServer> m_listener; // active mode: waits for the server to connect
+};
+
+namespace {
+
+bool isUnknownCommand(int code)
+{
+    return code == 500 || code == 502;
+}
+
+// "227 Entering Passive Mode (h1,h2,h3,h4,p1,p2)": only the port is taken. Some servers on IPv6 write
+// the address as it is ("(::1,195,80)"): the port is then the last two numbers before the parenthesis.
+std::optional<int> parsePasvPort(const QString& text)
+{
+    static const QRegularExpression sixNumbers(
+        QStringLiteral("(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)"));
+    static const QRegularExpression portBeforeParenthesis(QStringLiteral(",\\s*(\\d+)\\s*,\\s*(\\d+)\\s*\\)"));
+    auto match = sixNumbers.match(text);
+    int high = 0;
+    int low = 0;
+    if (match.hasMatch()) {
+        high = match.captured(5).toInt();
+        low = match.captured(6).toInt();
+    } else {
+        match = portBeforeParenthesis.match(text);
         if (!match.hasMatch()) {
             return std::nullopt;
         }
-        const int value = match.captured(2).toInt();
-        if (value < 1 || value > 65535) {
-            return std::nullopt;
-        }
-        return value;
+        high = match.captured(1).toInt();
+        low = match.captured(2).toInt();
     }
-
-    // Passive mode. The data connection always goes to the address of the control connection: an
-    // address in the PASV reply is ignored, so that a server (or anyone between) cannot point the
-    // client at another machine, and servers behind NAT that announce a private address still work.
-    bool openPassive(DataChannel& channel)
-    {
-        std::optional<int> port;
-        if (ipv6 && !extendedRefused) {
-            auto reply = command("EPSV");
-            if (!reply) {
-                return false;
-            }
-            if (reply->code == 229) {
-                port = parseEpsvPort(reply->text);
-                if (!port) {
-                    return fail(peer + QStringLiteral(" sent an EPSV reply without a port: ") + quoted(reply->text));
-                }
-            } else if (reply->code == 500 || reply->code == 502) {
-                extendedRefused = true;
-            } else {
-                return fail(peer + QStringLiteral(" refused passive mode (EPSV): ") + quoted(reply->text));
-            }
-        }
-        if (!port) {
-            auto reply = command("PASV");
-            if (!reply) {
-                return false;
-            }
-            if (reply->code != 227) {
-                return fail(peer + QStringLiteral(" refused passive mode (PASV): ") + quoted(reply->text));
-            }
-            port = parsePasvPort(reply->text);
-            if (!port) {
-                return fail(peer + QStringLiteral(" sent a PASV reply without an address: ") + quoted(reply->text));
-            }
-        }
-        channel.socket = std::make_unique<QTcpSocket>();
-        channel.socket->connectToHost(control.peerAddress(), quint16(*port));
-        if (!channel.socket->waitForConnected(connectWaitMs())) {
-            return fail(QStringLiteral("Could not open the data connection to %1 (port %2): %3")
-                            .arg(peer)
-                            .arg(*port)
-                            .arg(channel.socket->errorString()));
-        }
-        return true;
+    if (high > 255 || low > 255 || (high == 0 && low == 0)) {
+        return std::nullopt;
     }
+    return high * 256 + low;
+}
 
-    // Active mode: listen on the address the control connection uses and tell the server with
-    // EPRT (IPv6, while the peer accepts it) or PORT.
-    bool openActive(DataChannel& channel)
-    {
-        channel.listener = std::make_unique<QTcpServer>();
-        const QHostAddress local = control.localAddress();
-        if (!channel.listener->listen(local, 0)) {
-            return fail(QStringLiteral("Could not listen for the data connection from %1: %2")
-                            .arg(peer, channel.listener->errorString()));
+// "229 Entering Extended Passive Mode (|||port|)"
+std::optional<int> parseEpsvPort(const QString& text)
+{
+    static const QRegularExpression port(QStringLiteral("\\(([!-~])\\1\\1(\\d+)\\1\\)"));
+    const auto match = port.match(text);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const int value = match.captured(2).toInt();
+    if (value < 1 || value > 65535) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// "h1,h2,h3,h4,p1,p2"
+QString portArgument(quint32 v4, int port)
+{
+    return QStringLiteral("%1,%2,%3,%4,%5,%6")
+        .arg((v4 >> 24) & 0xff)
+        .arg((v4 >> 16) & 0xff)
+        .arg((v4 >> 8) & 0xff)
+        .arg(v4 & 0xff)
+        .arg(port >> 8)
+        .arg(port & 0xff);
+}
+
+} // namespace
+
+FtpDataConnection::FtpDataConnection(FtpControlConnection& control) : m_control(control) {}
+
+FtpDataConnection::~FtpDataConnection() = default;
+
+QTcpSocket& FtpDataConnection::socket()
+{
+    return *m_socket;
+}
+
+bool FtpDataConnection::openPassive()
+{
+    std::optional<int> port;
+    if (m_control.tryExtendedCommands() && askEpsvPort(&port) == ExtendedAnswer::Failed) {
+        return false;
+    }
+    if (!port && !askPasvPort(&port)) {
+        return false;
+    }
+    return connectToPort(*port);
+}
+
+FtpDataConnection::ExtendedAnswer FtpDataConnection::askEpsvPort(std::optional<int>* port)
+{
+    const auto reply = m_control.command("EPSV");
+    if (!reply) {
+        return ExtendedAnswer::Failed;
+    }
+    if (isUnknownCommand(reply->code)) {
+        m_control.noteExtendedCommandsRefused();
+        return ExtendedAnswer::Unknown;
+    }
+    if (reply->code != 229) {
+        m_control.fail(m_control.peer() + QStringLiteral(" refused passive mode (EPSV): ") + QuotedReply(reply->text));
+        return ExtendedAnswer::Failed;
+    }
+    *port = parseEpsvPort(reply->text);
+    if (!*port) {
+        m_control.fail(m_control.peer() + QStringLiteral(" sent an EPSV reply without a port: ") +
+                       QuotedReply(reply->text));
+        return ExtendedAnswer::Failed;
+    }
+    return ExtendedAnswer::Accepted;
+}
+
+bool FtpDataConnection::askPasvPort(std::optional<int>* port)
+{
+    const auto reply = m_control.command("PASV");
+    if (!reply) {
+        return false;
+    }
+    if (reply->code != 227) {
+        return m_control.fail(m_control.peer() + QStringLiteral(" refused passive mode (PASV): ") +
+                              QuotedReply(reply->text));
+    }
+    *port = parsePasvPort(reply->text);
+    if (!*port) {
+        return m_control.fail(m_control.peer() + QStringLiteral(" sent a PASV reply without an address: ") +
+                              QuotedReply(reply->text));
+    }
+    return true;
+}
+
+bool FtpDataConnection::connectToPort(int port)
+{
+    m_socket = std::make_unique<QTcpSocket>();
+    m_socket->connectToHost(m_control.peerAddress(), quint16(port));
+    if (!m_socket->waitForConnected(QtWaitMs(m_control.connectTimeoutMs()))) {
+        return m_control.fail(QStringLiteral("Could not open the data connection to %1 (port %2): %3")
+                                  .arg(m_control.peer())
+                                  .arg(port)
+                                  .arg(m_socket->errorString()));
+    }
+    return true;
+}
+
+bool FtpDataConnection::openActive()
+{
+    const QHostAddress local = m_control.localAddress();
+    if (!listen(local)) {
+        return false;
+    }
+    const int port = m_listener->serverPort();
+    if (m_control.tryExtendedCommands()) {
+        const ExtendedAnswer answer = announceWithEprt(local, port);
+        if (answer != ExtendedAnswer::Unknown) {
+            return answer == ExtendedAnswer::Accepted;
         }
-        const int port = channel.listener->serverPort();
-        if (ipv6 && !extendedRefused) {
-            QHostAddress unscoped = local;
-            unscoped.setScopeId(QString());
-            auto reply = command("EPRT", QStringLiteral("|2|%1|%2|").arg(unscoped.toString()).arg(port));
-            if (!reply) {
-                return false;
-            }
-            if (reply->code == 200) {
-                return true;
-            }
-            if (reply->code != 500 && reply->code != 502) {
-                return fail(peer + QStringLiteral(" refused active mode (EPRT): ") + quoted(reply->text));
-            }
-            extendedRefused = true;
+    }
+    return announceWithPort(local, port);
+}
+
+bool FtpDataConnection::listen(const QHostAddress& local)
+{
+    m_listener = std::make_unique<QTcpServer>();
+    if (!m_listener->listen(local, 0)) {
+        return m_control.fail(QStringLiteral("Could not listen for the data connection from %1: %2")
+                                  .arg(m_control.peer(), m_listener->errorString()));
+    }
+    return true;
+}
+
+FtpDataConnection::ExtendedAnswer FtpDataConnection::announceWithEprt(const QHostAddress& local, int port)
+{
+    QHostAddress unscoped = local;
+    unscoped.setScopeId(QString());
+    const auto reply = m_control.command("EPRT", QStringLiteral("|2|%1|%2|").arg(unscoped.toString()).arg(port));
+    if (!reply) {
+        return ExtendedAnswer::Failed;
+    }
+    if (reply->code == 200) {
+        return ExtendedAnswer::Accepted;
+    }
+    if (!isUnknownCommand(reply->code)) {
+        m_control.fail(m_control.peer() + QStringLiteral(" refused active mode (EPRT): ") + QuotedReply(reply->text));
+        return ExtendedAnswer::Failed;
+    }
+    m_control.noteExtendedCommandsRefused();
+    return ExtendedAnswer::Unknown;
+}
+
+bool FtpDataConnection::announceWithPort(const QHostAddress& local, int port)
+{
+    bool isV4 = false;
+    const quint32 v4 = local.toIPv4Address(&isV4);
+    if (!isV4) {
+        return m_control.fail(m_control.peer() +
+                              QStringLiteral(" refused EPRT, and PORT cannot name the IPv6 address ") +
+                              local.toString());
+    }
+    const auto reply = m_control.command("PORT", portArgument(v4, port));
+    if (!reply) {
+        return false;
+    }
+    if (reply->code != 200) {
+        return m_control.fail(m_control.peer() + QStringLiteral(" refused active mode (PORT): ") +
+                              QuotedReply(reply->text));
+    }
+    return true;
+}
+
+bool FtpDataConnection::acceptFromServer()
+{
+    const QDeadlineTimer deadline = DeadlineAfter(m_control.readTimeoutMs());
+    while (!deadline.hasExpired()) {
+        if (!m_listener->hasPendingConnections() && !m_listener->waitForNewConnection(RemainingWaitMs(deadline))) {
+            break;
         }
-        bool isV4 = false;
-        const quint32 v4 = local.toIPv4Address(&isV4);
-        if (!isV4) {
-            return fail(peer + QStringLiteral(" refused EPRT, and PORT cannot name the IPv6 address ") +
-                        local.toString());
+        std::unique_ptr<QTcpSocket> socket(m_listener->nextPendingConnection());
+        if (!socket) {
+            continue;
         }
-        const QString argument = QStringLiteral("%1,%2,%3,%4,%5,%6")
-                                     .arg((v4 >> 24) & 0xff)
-                                     .arg((v4 >> 16) & 0xff)
-                                     .arg((v4 >> 8) & 0xff)
-                                     .arg(v4 & 0xff)
-                                     .arg(port >> 8)
-                                     .arg(port & 0xff);
-        auto reply = command("PORT", argument);
-        if (!reply) {
+        if (socket->peerAddress().isEqual(m_control.peerAddress(), QHostAddress::TolerantConversion)) {
+            socket->setParent(nullptr);
+            m_socket = std::move(socket);
+            m_listener->close();
+            return true;
+        }
+        socket->abort();
+    }
+    return m_control.fail(
+        m_control.peer() +
+        QStringLiteral(" did not open the data connection within %1 seconds.").arg(m_control.readTimeoutMs() / 1000.0));
+}
+
+// STOR of the local file at localPath under remoteName in the current remote directory, over a new
+// data connection (passive or active). False with the message in the control connection, which stays
+// usable unless the conversation fell out of step (a lost connection, or a server that never opened
+// the data connection in active mode). A file that broke off while being sent is a failure even when
+// the server reports it complete.
+[[nodiscard]] bool FtpStoreFile(FtpControlConnection& control, bool passive, const QString& localPath,
+                                const QString& remoteName);
+
+namespace {
+
+constexpr qint64 FileChunkBytes = 64 * 1024;
+
+bool brokeWhileSending(FtpControlConnection& control, const QString& remoteName, const QString& why)
+{
+    return control.fail(
+        QStringLiteral("The data connection to %1 broke while sending %2: %3").arg(control.peer(), remoteName, why));
+}
+
+bool writeChunk(FtpControlConnection& control, QTcpSocket& data, const QByteArray& chunk, const QString& remoteName)
+{
+    if (data.write(chunk) != chunk.size()) {
+        return brokeWhileSending(control, remoteName, data.errorString());
+    }
+    while (data.bytesToWrite() > 0) {
+        if (!data.waitForBytesWritten(QtWaitMs(control.readTimeoutMs()))) {
+            const QString why =
+                data.error() == QAbstractSocket::SocketTimeoutError
+                    ? QStringLiteral("nothing was taken within %1 seconds.").arg(control.readTimeoutMs() / 1000.0)
+                    : data.errorString();
+            return brokeWhileSending(control, remoteName, why);
+        }
+    }
+    return true;
+}
+
+// The whole file, then the end of the data connection, which tells the server the file is complete.
+bool sendFile(FtpControlConnection& control, QFile& file, QTcpSocket& data, const QString& remoteName)
+{
+    for (;;) {
+        const QByteArray chunk = file.read(FileChunkBytes);
+        if (chunk.isEmpty()) {
+            if (file.error() != QFileDevice::NoError) {
+                return control.fail(QStringLiteral("Could not read %1: %2").arg(file.fileName(), file.errorString()));
+            }
+            break;
+        }
+        if (!writeChunk(control, data, chunk, remoteName)) {
             return false;
         }
-        if (reply->code != 200) {
-            return fail(peer + QStringLiteral(" refused active mode (PORT): ") + quoted(reply->text));
-        }
-        return true;
     }
-
-    // Active mode: the server connects after STOR. Only a connection from the server's own address is
-    // taken; anyone else who finds the port is turned away.
-    bool acceptActive(DataChannel& channel)
-    {
-        const QDeadlineTimer deadline = readDeadline();
-        while (!deadline.hasExpired()) {
-            if (!channel.listener->hasPendingConnections() &&
-                !channel.listener->waitForNewConnection(waitMs(deadline))) {
-                break;
-            }
-            std::unique_ptr<QTcpSocket> socket(channel.listener->nextPendingConnection());
-            if (!socket) {
-                continue;
-            }
-            if (socket->peerAddress().isEqual(control.peerAddress(), QHostAddress::TolerantConversion)) {
-                socket->setParent(nullptr);
-                channel.socket = std::move(socket);
-                channel.listener->close();
-                return true;
-            }
-            socket->abort();
-        }
-        return fail(peer + QStringLiteral(" did not open the data connection within %1 seconds.")
-                               .arg(settings.readTimeoutMs / 1000.0));
+    data.disconnectFromHost();
+    if (data.state() != QAbstractSocket::UnconnectedState) {
+        data.waitForDisconnected(QtWaitMs(control.readTimeoutMs()));
     }
+    return true;
+}
 
-    bool sendFile(QFile& file, QTcpSocket& data, const QString& remoteName)
-    {
-        for (;;) {
-            const QByteArray chunk = file.read(FileChunkBytes);
-            if (chunk.isEmpty()) {
-                if (file.error() != QFileDevice::NoError) {
-                    return fail(QStringLiteral("Could not read %1: %2").arg(file.fileName(), file.errorString()));
-                }
-                break;
-            }
-            if (data.write(chunk) != chunk.size()) {
-                return fail(QStringLiteral("The data connection to %1 broke while sending %2: %3")
-                                .arg(peer, remoteName, data.errorString()));
-            }
-            while (data.bytesToWrite() > 0) {
-                if (!data.waitForBytesWritten(readWaitMs())) {
-                    const QString why = data.error() == QAbstractSocket::SocketTimeoutError
-                                            ? QStringLiteral("nothing was taken within %1 seconds.")
-                                                  .arg(settings.readTimeoutMs / 1000.0)
-                                            : data.errorString();
-                    return fail(QStringLiteral("The data connection to %1 broke while sending %2: %3")
-                                    .arg(peer, remoteName, why));
-                }
-            }
-        }
-        data.disconnectFromHost();
-        if (data.state() != QAbstractSocket::UnconnectedState) {
-            data.waitForDisconnected(readWaitMs());
-        }
-        return true;
+bool startStore(FtpControlConnection& control, const QString& remoteName)
+{
+    const auto start = control.command("STOR", remoteName);
+    if (!start) {
+        return false;
     }
+    if (start->code != 125 && start->code != 150) {
+        return control.fail(control.peer() + QStringLiteral(" refused to store %1: ").arg(remoteName) +
+                            QuotedReply(start->text));
+    }
+    return true;
+}
 
-    bool put(const QString& localPath, const QString& remoteName)
-    {
-        if (!isOpen()) {
-            return fail(QStringLiteral("Not connected to an FTP server."));
-        }
-        if (holdsLineBreak(remoteName)) {
-            return fail(QStringLiteral("Refused to store \"%1\" on %2: the file name holds a line break.")
-                            .arg(remoteName.simplified(), peer));
-        }
-        QFile file(localPath);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return fail(QStringLiteral("Could not open %1 for upload: %2").arg(localPath, file.errorString()));
-        }
-
-        DataChannel channel;
-        if (!(settings.passive ? openPassive(channel) : openActive(channel))) {
-            return false;
-        }
-        auto start = command("STOR", remoteName);
-        if (!start) {
-            return false;
-        }
-        if (start->code != 125 && start->code != 150) {
-            return fail(peer + QStringLiteral(" refused to store %1: ").arg(remoteName) + quoted(start->text));
-        }
-        if (!settings.passive && !acceptActive(channel)) {
-            control.abort(); // the server still waits to connect; the conversation is out of step
-            return false;
-        }
-        const bool sent = sendFile(file, *channel.socket, remoteName);
+// Sends the file and reads the server's final reply, which is awaited even when sending failed: both
+// failures are then told.
+bool finishStore(FtpControlConnection& control, QFile& file, QTcpSocket& data, const QString& remoteName)
+{
+    const bool sent = sendFile(control, file, data, remoteName);
+    if (!sent) {
+        data.abort();
+    }
+    const QString sendError = control.error();
+    const auto done = control.readReply();
+    if (!done) {
         if (!sent) {
-            channel.socket->abort();
+            control.setError(sendError + QLatin1Char(' ') + control.error());
         }
-        const QString sendError = error;
-        auto done = readReply();
-        if (!done) {
-            if (!sent) {
-                error = sendError + QLatin1Char(' ') + error;
-            }
-            return false;
-        }
-        if (done->code != 226 && done->code != 250) {
-            return fail(peer + QStringLiteral(" did not complete storing %1: ").arg(remoteName) + quoted(done->text));
-        }
-        if (!sent) {
-            return fail(sendError);
-        }
-        return true;
+        return false;
     }
+    if (done->code != 226 && done->code != 250) {
+        return control.fail(control.peer() + QStringLiteral(" did not complete storing %1: ").arg(remoteName) +
+                            QuotedReply(done->text));
+    }
+    if (!sent) {
+        return control.fail(sendError);
+    }
+    return true;
+}
+
+} // namespace
+
+bool FtpStoreFile(FtpControlConnection& control, bool passive, const QString& localPath, const QString& remoteName)
+{
+    if (HoldsLineBreak(remoteName)) {
+        return control.fail(QStringLiteral("Refused to store \"%1\" on %2: the file name holds a line break.")
+                                .arg(remoteName.simplified(), control.peer()));
+    }
+    QFile file(localPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return control.fail(QStringLiteral("Could not open %1 for upload: %2").arg(localPath, file.errorString()));
+    }
+    FtpDataConnection data(control);
+    if (!(passive ? data.openPassive() : data.openActive())) {
+        return false;
+    }
+    if (!startStore(control, remoteName)) {
+        return false;
+    }
+    if (!passive && !data.acceptFromServer()) {
+        control.abort(); // the server still waits to connect; the conversation is out of step
+        return false;
+    }
+    return finishStore(control, file, data.socket(), remoteName);
+}
+
+struct FtpClient::Impl
+{
+    FtpClientSettings settings;
+    FtpControlConnection control{settings};
+
+    [[nodiscard]] bool requireConnection();
+    // TYPE I, so that files arrive byte for byte, then SYST, which some servers and proxies expect.
+    [[nodiscard]] bool prepareForTransfers();
 };
+
+bool FtpClient::Impl::requireConnection()
+{
+    return control.isOpen() || control.fail(QStringLiteral("Not connected to an FTP server."));
+}
+
+bool FtpClient::Impl::prepareForTransfers()
+{
+    const auto type = control.command("TYPE", QStringLiteral("I"));
+    if (!type) {
+        return false;
+    }
+    if (type->code != 200) {
+        return control.failAndClose(control.peer() + QStringLiteral(" refused binary mode (TYPE I): ") +
+                                    QuotedReply(type->text));
+    }
+    const auto syst = control.command("SYST");
+    if (!syst) {
+        return false;
+    }
+    if (syst->code != 200 && syst->code != 215 && syst->code != 500) {
+        return control.failAndClose(control.peer() + QStringLiteral(" refused SYST: ") + QuotedReply(syst->text));
+    }
+    return true;
+}
 
 FtpClient::FtpClient() : d(std::make_unique<Impl>()) {}
 
@@ -642,37 +615,54 @@ FtpClientSettings& FtpClient::settings()
 
 bool FtpClient::connectAndLogin()
 {
-    return d->connectAndLogin();
+    FtpControlConnection& control = d->control;
+    if (control.isOpen()) {
+        return control.fail(QStringLiteral("Already connected."));
+    }
+    control.abort();
+    const FtpTarget target = FtpTargetFor(d->settings);
+    QString error;
+    if (!FtpCheckTarget(d->settings, target, &error)) {
+        return control.fail(error);
+    }
+    if (!control.open(target.host, target.port, target.peer)) {
+        return false;
+    }
+    if (!FtpLogIn(control, d->settings)) {
+        control.abort();
+        return false;
+    }
+    return d->prepareForTransfers();
 }
 
 bool FtpClient::changeDirectory(const QString& remoteDirectory)
 {
-    if (!d->isOpen()) {
-        return d->fail(QStringLiteral("Not connected to an FTP server."));
+    if (!d->requireConnection()) {
+        return false;
     }
-    auto reply = d->command("CWD", remoteDirectory);
+    const auto reply = d->control.command("CWD", remoteDirectory);
     if (!reply) {
         return false;
     }
     if (reply->code != 200 && reply->code != 250) {
-        return d->fail(d->peer + QStringLiteral(" could not change to the directory \"%1\": ").arg(remoteDirectory) +
-                       quoted(reply->text));
+        return d->control.fail(d->control.peer() +
+                               QStringLiteral(" could not change to the directory \"%1\": ").arg(remoteDirectory) +
+                               QuotedReply(reply->text));
     }
     return true;
 }
 
 bool FtpClient::put(const QString& localPath, const QString& remoteName)
 {
-    return d->put(localPath, remoteName);
+    return d->requireConnection() && FtpStoreFile(d->control, d->settings.passive, localPath, remoteName);
 }
 
 qint64 FtpClient::size(const QString& remoteName)
 {
-    if (!d->isOpen()) {
-        d->fail(QStringLiteral("Not connected to an FTP server."));
+    if (!d->requireConnection()) {
         return -1;
     }
-    auto reply = d->command("SIZE", remoteName);
+    const auto reply = d->control.command("SIZE", remoteName);
     if (!reply || reply->code != 213) {
         return -1;
     }
@@ -683,30 +673,15 @@ qint64 FtpClient::size(const QString& remoteName)
 
 bool FtpClient::connected() const
 {
-    // A peer that hung up is only noticed when the socket is looked at.
-    if (d->isOpen() && d->control.bytesAvailable() == 0) {
-        d->control.waitForReadyRead(0);
-    }
-    return d->isOpen();
+    return d->control.stillOpen();
 }
 
 void FtpClient::disconnect()
 {
-    if (d->isOpen()) {
-        const int readTimeout = d->settings.readTimeoutMs;
-        d->settings.readTimeoutMs = readTimeout > 0 ? qMin(readTimeout, QuitTimeoutMs) : QuitTimeoutMs;
-        const QString keptError = d->error;
-        if (d->send("QUIT")) {
-            (void)d->readReply();
-        }
-        d->error = keptError;
-        d->settings.readTimeoutMs = readTimeout;
-    }
-    d->control.abort();
-    d->buffer.clear();
+    d->control.quit();
 }
 
 QString FtpClient::errorString() const
 {
-    return d->error;
+    return d->control.error();
 }

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "FtpClient.h"
+#include "FtpReply.h"
+
+#include <QHostAddress>
+#include <QString>
+#include <QTcpSocket>
+
+#include <optional>
+
+// True when text holds CR, LF or NUL. Sent as part of a command, such a text would end the command
+// early and let the rest be read as a second command.
+bool HoldsLineBreak(const QString& text);
+
+// The control connection to a server (or a proxy in front of it): the socket, the commands written
+// to it, the replies read from it, and the message of the last failure, which every part of the
+// client leaves here. The control socket is made and used nowhere else, so an encrypted connection
+// slots in here.
+class FtpControlConnection
+{
+public:
+    // The time-outs are read from settings at each wait.
+    explicit FtpControlConnection(const FtpClientSettings& settings);
+
+    // Connects to host:port and takes the 220 greeting. peer is how messages name the other end.
+    [[nodiscard]] bool open(const QString& host, int port, const QString& peer);
+    bool isOpen() const;
+    // Like isOpen(), but first looks at the socket without waiting: a peer that hung up is only
+    // noticed then.
+    bool stillOpen();
+    // Drops the connection, and any reply bytes not yet read, at once.
+    void abort();
+    // QUIT when open, waiting a few seconds at most for the answer; then drops the connection. The
+    // last failure's message stays as it was.
+    void quit();
+
+    // Sends "VERB argument" ("VERB" alone when argument is null). An argument holding a line break
+    // is refused and the connection kept.
+    [[nodiscard]] bool send(const char* verb, const QString& argument = QString());
+    [[nodiscard]] std::optional<FtpReply> readReply();
+    // send(), then readReply().
+    [[nodiscard]] std::optional<FtpReply> command(const char* verb, const QString& argument = QString());
+
+    // Records the message; false, so that a failing step can end with "return control.fail(...)".
+    bool fail(const QString& message);
+    // For a fault after which the conversation cannot go on (time-out, broken reply, lost
+    // connection): also drops the connection, so that isOpen() tells the truth.
+    bool failAndClose(const QString& message);
+    const QString& error() const;
+    void setError(const QString& message);
+
+    const QString& peer() const;
+    QHostAddress peerAddress() const;
+    QHostAddress localAddress() const;
+    int connectTimeoutMs() const;
+    int readTimeoutMs() const;
+
+    // The extended data-connection commands (EPSV, EPRT) are tried on IPv6 only, and only until the
+    // server on this connection refuses them once.
+    bool tryExtendedCommands() const;
+    void noteExtendedCommandsRefused();
+
+private:
+    [[nodiscard]] bool sendWithin(const char* verb, const QString& argument, int timeoutMs);
+    [[nodiscard]] std::optional<FtpReply> readReplyWithin(int timeoutMs);
+    [[nodiscard]] bool connectSocket(const QString& host, int port);
+    [[nodiscard]] bool takeGreeting();
+
+    const FtpClientSettings& m_settings;
+    QTcpSocket m_socket;
+    FtpReplyReader m_replies{m_socket};
+    QString m_error;
+    QString m_peer;
+    bool m_peerIsIpv6 = false; // a real IPv6 address, not an IPv4 one mapped into IPv6
+    bool m_extendedRefused = false;
+};
