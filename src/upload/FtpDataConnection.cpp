@@ -1,0 +1,233 @@
+#include "FtpDataConnection.h"
+
+#include "FtpControlConnection.h"
+#include "FtpWaits.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+bool isUnknownCommand(int code)
+{
+    return code == 500 || code == 502;
+}
+
+// "227 Entering Passive Mode (h1,h2,h3,h4,p1,p2)": only the port is taken. Some servers on IPv6 write
+// the address as it is ("(::1,195,80)"): the port is then the last two numbers before the parenthesis.
+std::optional<int> parsePasvPort(const QString& text)
+{
+    static const QRegularExpression sixNumbers(
+        QStringLiteral("(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)"));
+    static const QRegularExpression portBeforeParenthesis(QStringLiteral(",\\s*(\\d+)\\s*,\\s*(\\d+)\\s*\\)"));
+    auto match = sixNumbers.match(text);
+    int high = 0;
+    int low = 0;
+    if (match.hasMatch()) {
+        high = match.captured(5).toInt();
+        low = match.captured(6).toInt();
+    } else {
+        match = portBeforeParenthesis.match(text);
+        if (!match.hasMatch()) {
+            return std::nullopt;
+        }
+        high = match.captured(1).toInt();
+        low = match.captured(2).toInt();
+    }
+    if (high > 255 || low > 255 || (high == 0 && low == 0)) {
+        return std::nullopt;
+    }
+    return high * 256 + low;
+}
+
+// "229 Entering Extended Passive Mode (|||port|)"
+std::optional<int> parseEpsvPort(const QString& text)
+{
+    static const QRegularExpression port(QStringLiteral("\\(([!-~])\\1\\1(\\d+)\\1\\)"));
+    const auto match = port.match(text);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const int value = match.captured(2).toInt();
+    if (value < 1 || value > 65535) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// "h1,h2,h3,h4,p1,p2"
+QString portArgument(quint32 v4, int port)
+{
+    return QStringLiteral("%1,%2,%3,%4,%5,%6")
+        .arg((v4 >> 24) & 0xff)
+        .arg((v4 >> 16) & 0xff)
+        .arg((v4 >> 8) & 0xff)
+        .arg(v4 & 0xff)
+        .arg(port >> 8)
+        .arg(port & 0xff);
+}
+
+} // namespace
+
+FtpDataConnection::FtpDataConnection(FtpControlConnection& control) : m_control(control) {}
+
+FtpDataConnection::~FtpDataConnection() = default;
+
+QTcpSocket& FtpDataConnection::socket()
+{
+    return *m_socket;
+}
+
+bool FtpDataConnection::openPassive()
+{
+    std::optional<int> port;
+    if (m_control.tryExtendedCommands() && askEpsvPort(&port) == ExtendedAnswer::Failed) {
+        return false;
+    }
+    if (!port && !askPasvPort(&port)) {
+        return false;
+    }
+    return connectToPort(*port);
+}
+
+FtpDataConnection::ExtendedAnswer FtpDataConnection::askEpsvPort(std::optional<int>* port)
+{
+    const auto reply = m_control.command("EPSV");
+    if (!reply) {
+        return ExtendedAnswer::Failed;
+    }
+    if (isUnknownCommand(reply->code)) {
+        m_control.noteExtendedCommandsRefused();
+        return ExtendedAnswer::Unknown;
+    }
+    if (reply->code != 229) {
+        m_control.fail(m_control.peer() + QStringLiteral(" refused passive mode (EPSV): ") + QuotedReply(reply->text));
+        return ExtendedAnswer::Failed;
+    }
+    *port = parseEpsvPort(reply->text);
+    if (!*port) {
+        m_control.fail(m_control.peer() + QStringLiteral(" sent an EPSV reply without a port: ") +
+                       QuotedReply(reply->text));
+        return ExtendedAnswer::Failed;
+    }
+    return ExtendedAnswer::Accepted;
+}
+
+bool FtpDataConnection::askPasvPort(std::optional<int>* port)
+{
+    const auto reply = m_control.command("PASV");
+    if (!reply) {
+        return false;
+    }
+    if (reply->code != 227) {
+        return m_control.fail(m_control.peer() + QStringLiteral(" refused passive mode (PASV): ") +
+                              QuotedReply(reply->text));
+    }
+    *port = parsePasvPort(reply->text);
+    if (!*port) {
+        return m_control.fail(m_control.peer() + QStringLiteral(" sent a PASV reply without an address: ") +
+                              QuotedReply(reply->text));
+    }
+    return true;
+}
+
+bool FtpDataConnection::connectToPort(int port)
+{
+    m_socket = std::make_unique<QTcpSocket>();
+    m_socket->connectToHost(m_control.peerAddress(), quint16(port));
+    if (!m_socket->waitForConnected(QtWaitMs(m_control.connectTimeoutMs()))) {
+        return m_control.fail(QStringLiteral("Could not open the data connection to %1 (port %2): %3")
+                                  .arg(m_control.peer())
+                                  .arg(port)
+                                  .arg(m_socket->errorString()));
+    }
+    return true;
+}
+
+bool FtpDataConnection::openActive()
+{
+    const QHostAddress local = m_control.localAddress();
+    if (!listen(local)) {
+        return false;
+    }
+    const int port = m_listener->serverPort();
+    if (m_control.tryExtendedCommands()) {
+        const ExtendedAnswer answer = announceWithEprt(local, port);
+        if (answer != ExtendedAnswer::Unknown) {
+            return answer == ExtendedAnswer::Accepted;
+        }
+    }
+    return announceWithPort(local, port);
+}
+
+bool FtpDataConnection::listen(const QHostAddress& local)
+{
+    m_listener = std::make_unique<QTcpServer>();
+    if (!m_listener->listen(local, 0)) {
+        return m_control.fail(QStringLiteral("Could not listen for the data connection from %1: %2")
+                                  .arg(m_control.peer(), m_listener->errorString()));
+    }
+    return true;
+}
+
+FtpDataConnection::ExtendedAnswer FtpDataConnection::announceWithEprt(const QHostAddress& local, int port)
+{
+    QHostAddress unscoped = local;
+    unscoped.setScopeId(QString());
+    const auto reply = m_control.command("EPRT", QStringLiteral("|2|%1|%2|").arg(unscoped.toString()).arg(port));
+    if (!reply) {
+        return ExtendedAnswer::Failed;
+    }
+    if (reply->code == 200) {
+        return ExtendedAnswer::Accepted;
+    }
+    if (!isUnknownCommand(reply->code)) {
+        m_control.fail(m_control.peer() + QStringLiteral(" refused active mode (EPRT): ") + QuotedReply(reply->text));
+        return ExtendedAnswer::Failed;
+    }
+    m_control.noteExtendedCommandsRefused();
+    return ExtendedAnswer::Unknown;
+}
+
+bool FtpDataConnection::announceWithPort(const QHostAddress& local, int port)
+{
+    bool isV4 = false;
+    const quint32 v4 = local.toIPv4Address(&isV4);
+    if (!isV4) {
+        return m_control.fail(m_control.peer() +
+                              QStringLiteral(" refused EPRT, and PORT cannot name the IPv6 address ") +
+                              local.toString());
+    }
+    const auto reply = m_control.command("PORT", portArgument(v4, port));
+    if (!reply) {
+        return false;
+    }
+    if (reply->code != 200) {
+        return m_control.fail(m_control.peer() + QStringLiteral(" refused active mode (PORT): ") +
+                              QuotedReply(reply->text));
+    }
+    return true;
+}
+
+bool FtpDataConnection::acceptFromServer()
+{
+    const QDeadlineTimer deadline = DeadlineAfter(m_control.readTimeoutMs());
+    while (!deadline.hasExpired()) {
+        if (!m_listener->hasPendingConnections() && !m_listener->waitForNewConnection(RemainingWaitMs(deadline))) {
+            break;
+        }
+        std::unique_ptr<QTcpSocket> socket(m_listener->nextPendingConnection());
+        if (!socket) {
+            continue;
+        }
+        if (socket->peerAddress().isEqual(m_control.peerAddress(), QHostAddress::TolerantConversion)) {
+            socket->setParent(nullptr);
+            m_socket = std::move(socket);
+            m_listener->close();
+            return true;
+        }
+        socket->abort();
+    }
+    return m_control.fail(
+        m_control.peer() +
+        QStringLiteral(" did not open the data connection within %1 seconds.").arg(m_control.readTimeoutMs() / 1000.0));
+}

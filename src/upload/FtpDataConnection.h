@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <memory>
+#include <optional>
+
+class FtpControlConnection;
+
+// The data connection of one transfer, set up over a control connection before the transfer command.
+// Both modes keep the data connection to the machine at the other end of the control connection:
+// - Passive (EPSV on IPv6, else or once refused PASV): only the port of the reply is taken, and the
+//   connection goes to the control connection's peer address. A server (or anyone between) cannot
+//   point the client at another machine, and servers behind NAT that announce a private address
+//   still work.
+// - Active (EPRT on IPv6, else or once refused PORT): listens on the control connection's local
+//   address, and after the transfer command takes a connection only from the server's own address;
+//   anyone else who finds the port is turned away.
+// Failures are left in the control connection.
+class FtpDataConnection
+{
+public:
+    explicit FtpDataConnection(FtpControlConnection& control);
+    ~FtpDataConnection();
+    FtpDataConnection(const FtpDataConnection&) = delete;
+    FtpDataConnection& operator=(const FtpDataConnection&) = delete;
+
+    [[nodiscard]] bool openPassive();
+    [[nodiscard]] bool openActive();
+    // Active mode, after the transfer command: waits (up to the read time-out) for the server.
+    [[nodiscard]] bool acceptFromServer();
+    // The connected data socket: after openPassive(), or after acceptFromServer().
+    QTcpSocket& socket();
+
+private:
+    // How the server answered EPSV or EPRT.
+    enum class ExtendedAnswer
+    {
+        Accepted,
+        Unknown, // 500 or 502: the server lacks the command; PASV / PORT are tried instead
+        Failed,  // the message is in the control connection
+    };
+
+    ExtendedAnswer askEpsvPort(std::optional<int>* port);
+    [[nodiscard]] bool askPasvPort(std::optional<int>* port);
+    [[nodiscard]] bool connectToPort(int port);
+    [[nodiscard]] bool listen(const QHostAddress& local);
+    ExtendedAnswer announceWithEprt(const QHostAddress& local, int port);
+    [[nodiscard]] bool announceWithPort(const QHostAddress& local, int port);
+
+    FtpControlConnection& m_control;
+    std::unique_ptr<QTcpSocket> m_socket;
+    std::unique_ptr<QTcpServer> m_listener; // active mode: waits for the server to connect
+};

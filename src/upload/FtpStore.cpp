@@ -1,0 +1,121 @@
+#include "FtpStore.h"
+
+#include "FtpControlConnection.h"
+#include "FtpDataConnection.h"
+#include "FtpWaits.h"
+
+#include <QFile>
+
+namespace {
+
+constexpr qint64 FileChunkBytes = 64 * 1024;
+
+bool brokeWhileSending(FtpControlConnection& control, const QString& remoteName, const QString& why)
+{
+    return control.fail(
+        QStringLiteral("The data connection to %1 broke while sending %2: %3").arg(control.peer(), remoteName, why));
+}
+
+bool writeChunk(FtpControlConnection& control, QTcpSocket& data, const QByteArray& chunk, const QString& remoteName)
+{
+    if (data.write(chunk) != chunk.size()) {
+        return brokeWhileSending(control, remoteName, data.errorString());
+    }
+    while (data.bytesToWrite() > 0) {
+        if (!data.waitForBytesWritten(QtWaitMs(control.readTimeoutMs()))) {
+            const QString why =
+                data.error() == QAbstractSocket::SocketTimeoutError
+                    ? QStringLiteral("nothing was taken within %1 seconds.").arg(control.readTimeoutMs() / 1000.0)
+                    : data.errorString();
+            return brokeWhileSending(control, remoteName, why);
+        }
+    }
+    return true;
+}
+
+// The whole file, then the end of the data connection, which tells the server the file is complete.
+bool sendFile(FtpControlConnection& control, QFile& file, QTcpSocket& data, const QString& remoteName)
+{
+    for (;;) {
+        const QByteArray chunk = file.read(FileChunkBytes);
+        if (chunk.isEmpty()) {
+            if (file.error() != QFileDevice::NoError) {
+                return control.fail(QStringLiteral("Could not read %1: %2").arg(file.fileName(), file.errorString()));
+            }
+            break;
+        }
+        if (!writeChunk(control, data, chunk, remoteName)) {
+            return false;
+        }
+    }
+    data.disconnectFromHost();
+    if (data.state() != QAbstractSocket::UnconnectedState) {
+        data.waitForDisconnected(QtWaitMs(control.readTimeoutMs()));
+    }
+    return true;
+}
+
+bool startStore(FtpControlConnection& control, const QString& remoteName)
+{
+    const auto start = control.command("STOR", remoteName);
+    if (!start) {
+        return false;
+    }
+    if (start->code != 125 && start->code != 150) {
+        return control.fail(control.peer() + QStringLiteral(" refused to store %1: ").arg(remoteName) +
+                            QuotedReply(start->text));
+    }
+    return true;
+}
+
+// Sends the file and reads the server's final reply, which is awaited even when sending failed: both
+// failures are then told.
+bool finishStore(FtpControlConnection& control, QFile& file, QTcpSocket& data, const QString& remoteName)
+{
+    const bool sent = sendFile(control, file, data, remoteName);
+    if (!sent) {
+        data.abort();
+    }
+    const QString sendError = control.error();
+    const auto done = control.readReply();
+    if (!done) {
+        if (!sent) {
+            control.setError(sendError + QLatin1Char(' ') + control.error());
+        }
+        return false;
+    }
+    if (done->code != 226 && done->code != 250) {
+        return control.fail(control.peer() + QStringLiteral(" did not complete storing %1: ").arg(remoteName) +
+                            QuotedReply(done->text));
+    }
+    if (!sent) {
+        return control.fail(sendError);
+    }
+    return true;
+}
+
+} // namespace
+
+bool FtpStoreFile(FtpControlConnection& control, bool passive, const QString& localPath, const QString& remoteName)
+{
+    if (HoldsLineBreak(remoteName)) {
+        return control.fail(QStringLiteral("Refused to store \"%1\" on %2: the file name holds a line break.")
+                                .arg(remoteName.simplified(), control.peer()));
+    }
+    QFile file(localPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return control.fail(QStringLiteral("Could not open %1 for upload: %2").arg(localPath, file.errorString()));
+    }
+    FtpDataConnection data(control);
+    if (!(passive ? data.openPassive() : data.openActive())) {
+        return false;
+    }
+    if (!startStore(control, remoteName)) {
+        return false;
+    }
+    if (!passive && !data.acceptFromServer()) {
+        control.abort(); // the server still waits to connect; the conversation is out of step
+        return false;
+    }
+    return finishStore(control, file, data.socket(), remoteName);
+}
