@@ -11,14 +11,15 @@ class FtpControlConnection;
 
 // The data connection of one transfer, set up over a control connection before the transfer command.
 // Both modes keep the data connection to the machine at the other end of the control connection:
-// - Passive (EPSV on IPv6, else or once refused PASV): only the port of the reply is taken, and the
-//   connection goes to the control connection's peer address. A server (or anyone between) cannot
-//   point the client at another machine, and servers behind NAT that announce a private address
-//   still work.
-// - Active (EPRT on IPv6, else or once refused PORT): listens on the control connection's local
-//   address, and after the transfer command takes a connection only from the server's own address;
-//   anyone else who finds the port is turned away.
-// Failures are left in the control connection.
+// - Passive (PASV; EPSV first on IPv6, until the server refuses it): only the port of the reply is
+//   taken, and the connection goes to the control connection's peer address. A server (or anyone
+//   between) cannot point the client at another machine, and servers behind NAT that announce a
+//   private address still work.
+// - Active (PORT; EPRT first on IPv6, until the server refuses it): listens on the control
+//   connection's local address, and after the transfer command takes a connection only from the
+//   server's own address; anyone else who finds the port is turned away.
+// Failures are left in the control connection. Data sockets are made only here, so an encrypted data
+// connection slots in here.
 class FtpDataConnection
 {
 public:
