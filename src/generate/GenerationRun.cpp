@@ -137,7 +137,7 @@ private:
     RunHost& m_host;
     const RunPhases& m_phases;
     const bool m_autoRun;          // no questions, no Summary, every page written
-    const bool m_processAndUpload; // asked for by a person, not by a scheduled turn
+    const bool m_processAndUpload; // "Process And Upload All Files Now!", never in a scheduled turn
 
     RunState m_state;
     ArticleTemplate m_articleTemplate;
