@@ -1,5 +1,6 @@
 #include "DirectoryContinuation.h"
 
+#include "DirectoryListEntry.h"
 #include "DirectoryNaming.h"
 #include "TextFile.h"
 #include "TextHelpers.h"
@@ -8,28 +9,8 @@
 
 namespace {
 
-constexpr QByteArrayView EntryStart("<p><a href=\"");
-
 // A page number gap larger than this is not a directory anyone built; it is not walked.
 constexpr qint64 MaxEarlierPages = 1000000;
-
-// The headline of the list entry that starts at `at`, or empty when no entry starts there.
-QByteArray headlineOfEntryAt(const QByteArray& text, qsizetype at)
-{
-    if (at < 0 || !QByteArrayView(text).sliced(at).startsWith(EntryStart)) {
-        return {};
-    }
-    const qsizetype hrefEnd = text.indexOf("\">", at + EntryStart.size());
-    if (hrefEnd < 0) {
-        return {};
-    }
-    const qsizetype headlineStart = hrefEnd + 2;
-    const qsizetype headlineEnd = text.indexOf("</a>", headlineStart);
-    if (headlineEnd < 0) {
-        return {};
-    }
-    return text.mid(headlineStart, headlineEnd - headlineStart);
-}
 
 } // namespace
 
@@ -47,11 +28,11 @@ QByteArray FirstHeadlineOfPage(const QByteArray& pageText, const QByteArray* tex
             before.chop(2);
         }
         if (pageText.startsWith(before)) {
-            return headlineOfEntryAt(pageText, before.size());
+            return ListEntryTextAt(pageText, before.size());
         }
     }
     // The template or the description changed since the page was written.
-    return headlineOfEntryAt(pageText, pageText.indexOf(EntryStart));
+    return ListEntryTextAt(pageText, FindListEntry(pageText));
 }
 
 void IncludeEarlierDirectoryPages(Project& project, RunState& state, const DirectoryBuild& build)

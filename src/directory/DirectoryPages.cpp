@@ -1,6 +1,7 @@
 #include "DirectoryPages.h"
 
 #include "CodePage.h"
+#include "DirectoryListEntry.h"
 #include "DirectoryNaming.h"
 #include "TextFile.h"
 #include "TextHelpers.h"
@@ -9,116 +10,155 @@
 
 namespace {
 
-constexpr QByteArrayView PageEndAnchor("<a name=\"QRLDP\"></a>");
-
-void appendListEntry(QByteArray& list, const QByteArray& fileName, const QByteArray& headline,
-                     const QByteArray& description, bool withDescription)
+// The continued directory keeps its name, whatever the setting says now.
+QString takeDirectoryName(const ProjectSettings& settings, RunState& state)
 {
-    list += "<p><a href=\"";
-    list += fileName;
-    list += "\">";
-    list += headline;
-    list += "</a>";
-    if (withDescription && !description.isEmpty()) {
-        list += "<br>";
-        list += description;
+    QString dirName = DirectoryNameFromSetting(settings.ArticleDirectoryName);
+    if (!state.PendingName.isEmpty()) {
+        dirName = state.PendingName;
+        state.PendingName.clear();
     }
-    list += "</p>";
+    return dirName;
+}
+
+QByteArray entryAt(const QByteArrayList& list, qsizetype i)
+{
+    return i < list.size() ? list.at(i) : QByteArray();
+}
+
+// Writes the directory pages one after the other. Entries are taken by index from the front of the
+// continuation lists; the entries of full pages are removed once at the end, so a run over many
+// entries stays linear.
+class DirectoryPageWriter
+{
+public:
+    DirectoryPageWriter(Project& project, RunState& state, RunHost& host, const DirectoryBuild& build)
+        : m_project(project), m_state(state), m_host(host), m_build(build),
+          m_perPage(ProjectSettings::clampNrArticles(project.settings.NrArticles)),
+          m_folder(TextHelpers::WithTrailingSeparator(state.OutputFolder))
+    {
+    }
+
+    bool writeNextPage(QString* error);
+    void removeListedEntries();
+
+private:
+    QByteArray listOfEntries(int entries, bool fullPage, QByteArray* firstHeadline);
+    bool savePage(const QByteArray& list, QString* error);
+    void continueOnPage(int pageNumber);
+
+    Project& m_project;
+    RunState& m_state;
+    RunHost& m_host;
+    const DirectoryBuild& m_build;
+    const int m_perPage;
+    const QString m_folder;
+    qsizetype m_consumed = 0; // entries of full pages, from the front of the lists
+};
+
+// A page takes up to m_perPage pending entries. A page that is not full is where the next build
+// goes on, so its entries stay in the lists.
+bool DirectoryPageWriter::writeNextPage(QString* error)
+{
+    const bool fullPage = m_state.Pending >= m_perPage;
+    if (!fullPage) {
+        continueOnPage(m_state.PageNumber);
+    }
+    const int entries = fullPage ? m_perPage : m_state.Pending;
+    QByteArray firstHeadline;
+    const QByteArray list = listOfEntries(entries, fullPage, &firstHeadline);
+    m_state.Pending -= entries;
+    if (!savePage(list, error)) {
+        return false;
+    }
+    ++m_state.PageNumber;
+    m_project.FirstHeadlines.append(firstHeadline);
+
+    if (fullPage && m_state.Pending == 0) {
+        // The last page is exactly full: the next build goes on with a new page after it, and no
+        // entry is left behind that would be listed again or paired with another headline.
+        continueOnPage(m_state.PageNumber);
+    }
+    return true;
+}
+
+// Entries of a full page are one to a line; those of the open page stand on one line.
+QByteArray DirectoryPageWriter::listOfEntries(int entries, bool fullPage, QByteArray* firstHeadline)
+{
+    const ContinuationState& c = m_project.continuation;
+    const bool withDescription = m_project.settings.chkIncludeDescription;
+    QByteArray list;
+    for (int i = 0; i < entries; ++i) {
+        const qsizetype at = m_consumed + i;
+        const QByteArray headline = entryAt(c.HeadlineList, at);
+        const QByteArray fileName = entryAt(c.FileNameList, at);
+        if (i == 0) {
+            *firstHeadline = headline;
+        }
+        list += ListEntry(fileName, headline, withDescription ? entryAt(c.DescriptionList, at) : QByteArray());
+        if (fullPage) {
+            list += "\r\n";
+            m_project.LatestPageName = fileName;
+        }
+    }
+    if (fullPage) {
+        m_consumed += entries;
+    } else if (!c.FileNameList.isEmpty()) {
+        m_project.LatestPageName = c.FileNameList.constLast();
+    }
+    list += PageEndAnchor;
+    return list;
+}
+
+// The page counts as this run's (path and name recorded) also when it is not written: scheduling
+// only, or a write that failed.
+bool DirectoryPageWriter::savePage(const QByteArray& list, QString* error)
+{
+    const QString fileName =
+        DirectoryPageFileName(m_build.dirName, m_state.PageNumber, m_project.settings.FileExtension);
+    m_host.setStatusText(QStringLiteral("Saving article directory \"") + fileName + QStringLiteral("\"..."));
+    const QString path = m_folder + fileName;
+    m_state.DirectoryPagePaths.append(path);
+    m_state.LastDirectoryPageName = fileName;
+    return m_state.ScheduleOnly ||
+           TextFile::write(path, m_build.pageTemplate.page(list), m_build.pageTemplate.isUtf16(), error);
+}
+
+void DirectoryPageWriter::continueOnPage(int pageNumber)
+{
+    m_project.continuation.LHeadline = m_build.dirName;
+    m_project.continuation.LIndex = pageNumber;
+}
+
+void DirectoryPageWriter::removeListedEntries()
+{
+    ContinuationState& c = m_project.continuation;
+    c.HeadlineList.remove(0, std::min(m_consumed, c.HeadlineList.size()));
+    c.FileNameList.remove(0, std::min(m_consumed, c.FileNameList.size()));
+    c.DescriptionList.remove(0, std::min(m_consumed, c.DescriptionList.size()));
+    m_consumed = 0;
 }
 
 } // namespace
 
 bool BuildDirectoryPages(Project& project, RunState& state, RunHost& host, QString* error, DirectoryBuild* build)
 {
-    const ProjectSettings& settings = project.settings;
-    ContinuationState& c = project.continuation;
-    const int perPage = ProjectSettings::clampNrArticles(settings.NrArticles);
-
-    project.FirstHeadlines.clear();
-    state.Pending += state.RecordedCount;
-
-    QString dirName = DirectoryNameFromSetting(settings.ArticleDirectoryName);
-    if (!state.PendingName.isEmpty()) {
-        dirName = state.PendingName;
-        state.PendingName.clear();
-    }
-
     DirectoryBuild local;
     DirectoryBuild& b = build ? *build : local;
-    b.dirName = dirName;
+    project.FirstHeadlines.clear();
+    state.Pending += state.RecordedCount;
+    b.dirName = takeDirectoryName(project.settings, state);
     b.firstPageNumber = state.PageNumber;
-    if (!b.pageTemplate.load(settings.ArticleTemplate, CodePage::encode(settings.MetaDescription),
-                             CodePage::encode(dirName), error)) {
+    if (!b.pageTemplate.load(project.settings.ArticleTemplate, CodePage::encode(project.settings.MetaDescription),
+                             CodePage::encode(b.dirName), error)) {
         return false;
     }
 
-    // Entries are taken by index from the front of the lists; the consumed prefix is removed once at
-    // the end, so a run over many entries stays linear.
-    qsizetype consumed = 0;
-    const auto commitConsumed = [&] {
-        c.HeadlineList.remove(0, std::min(consumed, c.HeadlineList.size()));
-        c.FileNameList.remove(0, std::min(consumed, c.FileNameList.size()));
-        c.DescriptionList.remove(0, std::min(consumed, c.DescriptionList.size()));
-        consumed = 0;
-    };
-    const auto entryAt = [](const QByteArrayList& list, qsizetype i) {
-        return i < list.size() ? list.at(i) : QByteArray();
-    };
-
-    const QString folder = TextHelpers::WithTrailingSeparator(state.OutputFolder);
-    QByteArray list;
+    DirectoryPageWriter writer(project, state, host, b);
+    bool written = true;
     do {
-        const bool fullPage = state.Pending >= perPage;
-        if (!fullPage) {
-            c.LHeadline = dirName;
-            c.LIndex = state.PageNumber;
-        }
-
-        const int entries = fullPage ? perPage : state.Pending;
-        list.clear();
-        QByteArray firstHeadline;
-        for (int i = 0; i < entries; ++i) {
-            const qsizetype at = consumed + i;
-            const QByteArray headline = entryAt(c.HeadlineList, at);
-            const QByteArray fileName = entryAt(c.FileNameList, at);
-            if (i == 0) {
-                firstHeadline = headline;
-            }
-            appendListEntry(list, fileName, headline, entryAt(c.DescriptionList, at), settings.chkIncludeDescription);
-            if (fullPage) {
-                list += "\r\n";
-                project.LatestPageName = fileName;
-            }
-        }
-        if (fullPage) {
-            consumed += entries;
-        } else if (!c.FileNameList.isEmpty()) {
-            project.LatestPageName = c.FileNameList.constLast();
-        }
-        state.Pending -= entries;
-        list += PageEndAnchor;
-
-        const QString fileName = DirectoryPageFileName(dirName, state.PageNumber, settings.FileExtension);
-        host.setStatusText(QStringLiteral("Saving article directory \"") + fileName + QStringLiteral("\"..."));
-        const QString path = folder + fileName;
-        state.DirectoryPagePaths.append(path);
-        state.LastDirectoryPageName = fileName;
-        if (!state.ScheduleOnly && !TextFile::write(path, b.pageTemplate.page(list), b.pageTemplate.isUtf16(), error)) {
-            commitConsumed();
-            return false;
-        }
-
-        ++state.PageNumber;
-        project.FirstHeadlines.append(firstHeadline);
-
-        if (fullPage && state.Pending == 0) {
-            // The last page is exactly full: the next build goes on with a new page after it, and no
-            // entry is left behind that would be listed again or paired with another headline.
-            c.LHeadline = dirName;
-            c.LIndex = state.PageNumber;
-        }
-    } while (state.Pending > 0);
-
-    commitConsumed();
-    return true;
+        written = writer.writeNextPage(error);
+    } while (written && state.Pending > 0);
+    writer.removeListedEntries();
+    return written;
 }

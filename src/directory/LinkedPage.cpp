@@ -1,6 +1,7 @@
 #include "LinkedPage.h"
 
 #include "CodePage.h"
+#include "DirectoryListEntry.h"
 #include "MarkedBlock.h"
 #include "TextHelpers.h"
 
@@ -15,7 +16,7 @@ QByteArray DirectoryListContent(const QStringList& directoryPagePaths, const QBy
         if (n > 0) {
             list += ' ';
         }
-        list += "<p><a href=\"" + fileName + "\">" + text + "</a></p>";
+        list += ListEntry(fileName, text);
     }
     return list;
 }

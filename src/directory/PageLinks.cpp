@@ -1,6 +1,7 @@
 #include "PageLinks.h"
 
 #include "CodePage.h"
+#include "DirectoryListEntry.h"
 #include "TextFile.h"
 #include "TextHelpers.h"
 
@@ -8,7 +9,6 @@
 
 namespace {
 constexpr QByteArrayView LinksAnchor("<a name=\"QRLLinks\"></a>");
-constexpr QByteArrayView PageEndAnchor("<a name=\"QRLDP\"></a>");
 } // namespace
 
 QByteArray PageLinksBlock(int position, const QStringList& paths)

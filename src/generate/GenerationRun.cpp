@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <optional>
+
 namespace {
 
 const QString Warning = QStringLiteral("Warning");
@@ -81,184 +83,275 @@ void restoreControls(RunHost& host)
     host.setProgressVisible(false);
 }
 
-RunOutcome fail(RunHost& host, const QString& what, const QString& error)
+// One run, step by step. Each step that fails has reported through the host and restored its
+// controls; the run then ends there, and what was written so far stays.
+class GenerationRun
 {
-    restoreControls(host);
-    warn(host, what + QStringLiteral("\n\n") + error);
-    return RunOutcome::Failed;
+public:
+    GenerationRun(Project& project, RunHost& host, RunStart start, const RunPhases& phases)
+        : m_project(project), m_settings(project.settings), m_host(host), m_phases(phases),
+          m_autoRun(project.AutoRun || start == RunStart::Scheduled),
+          m_processAndUpload(start == RunStart::ProcessAndUpload && !m_autoRun)
+    {
+    }
+
+    RunResult run()
+    {
+        offerToSaveBeforeScheduling();
+        if (!passesChecks(m_project, m_host) || !summaryAccepted()) {
+            return {RunOutcome::Stopped, m_state};
+        }
+        begin();
+        if (!loadArticleTemplate() || !writeArticlePages() || !runDirectoryPhases()) {
+            return {RunOutcome::Failed, m_state};
+        }
+        if (m_processAndUpload && m_phases.uploadOrSchedule) {
+            m_phases.uploadOrSchedule(m_project, m_state, m_host);
+        }
+        complete();
+        return {RunOutcome::Completed, m_state};
+    }
+
+private:
+    void offerToSaveBeforeScheduling();
+    bool summaryAccepted();
+    void begin();
+    bool loadArticleTemplate();
+    bool writeArticlePages();
+    bool writeArticlePage(const QString& source);
+    bool shouldWritePage(const QString& pagePath);
+    void recordPage(const ArticleEntry& entry, const QString& pagePath);
+    bool runDirectoryPhases();
+    bool writePageLinks();
+    void complete();
+
+    bool failed(const QString& what)
+    {
+        restoreControls(m_host);
+        warn(m_host, what + QStringLiteral("\n\n") + m_error);
+        return false;
+    }
+
+    Project& m_project;
+    const ProjectSettings& m_settings;
+    RunHost& m_host;
+    const RunPhases& m_phases;
+    const bool m_autoRun;          // no questions, no Summary, every page written
+    const bool m_processAndUpload; // "Process And Upload All Files Now!", never in a scheduled turn
+
+    RunState m_state;
+    ArticleTemplate m_articleTemplate;
+    QString m_folderPrefix; // the output folder with its trailing separator
+    int m_prefixCounter = 0;
+    qsizetype m_articleCount = 0; // the article files listed when the run began
+    // Once "Overwrite All" or "Skip All" was chosen, that answer stands for every later page, also
+    // for pages that do not exist yet.
+    std::optional<bool> m_standingWriteAnswer;
+    QStringList m_skipped; // why each article with too few lines was passed over
+    QString m_error;
+};
+
+void GenerationRun::offerToSaveBeforeScheduling()
+{
+    if (!m_processAndUpload || !m_settings.chkEnableSchedule || !m_project.Untitled) {
+        return;
+    }
+    const MessageAnswer answer = m_host.showMessage(
+        QStringLiteral("Question"),
+        QStringLiteral("You need to save the project before scheduling files. Would you like to save now?"),
+        MessageIcon::Question, MessageButtons::YesNo);
+    if (answer == MessageAnswer::Yes) {
+        m_host.saveProject();
+    }
 }
 
-void recordPage(Project& project, RunState& state, const ArticleEntry& entry, const QByteArray& pageName,
-                const QString& pagePath)
+bool GenerationRun::summaryAccepted()
 {
-    state.ArticlePagePaths.append(pagePath);
-    project.continuation.FileNameList.append(pageName);
-    project.continuation.HeadlineList.append(entry.Headline);
-    project.continuation.DescriptionList.append(entry.Description);
-    ++state.RecordedCount;
+    return m_autoRun || m_host.showSummary(summaryRows(m_project));
+}
+
+void GenerationRun::begin()
+{
+    m_host.setProgress(0, 100);
+    m_host.setProgressVisible(true);
+    m_prefixCounter = m_settings.Prefix;
+    m_host.setControlsEnabled(false);
+    m_state.ProcessAndUpload = m_processAndUpload;
+    m_state.ScheduleOnly = m_processAndUpload && m_settings.chkEnableSchedule;
+    m_state.PageNumber = m_settings.StartIndex;
+    m_host.setStatusText(QStringLiteral("Waiting..."));
+    m_host.setStatusVisible(true);
+    const ContinuationState& continuation = m_project.continuation;
+    if (continuation.AddToLast) {
+        m_state.PendingName = continuation.LHeadline;
+        m_state.PageNumber = continuation.LIndex;
+        m_state.Pending = int(continuation.HeadlineList.size());
+    }
+}
+
+bool GenerationRun::loadArticleTemplate()
+{
+    if (!LoadArticleTemplate(m_settings.HTMLTemplate, &m_articleTemplate, &m_error)) {
+        return failed(QStringLiteral("The article template could not be read."));
+    }
+    m_state.OutputFolder = resolveOutputFolder(m_settings.TargetDirectory, dataFolder());
+    m_folderPrefix = TextHelpers::WithTrailingSeparator(m_state.OutputFolder);
+    return true;
+}
+
+bool GenerationRun::writeArticlePages()
+{
+    m_articleCount = m_project.FilesListBox.size();
+    for (qsizetype i = 0; i < m_articleCount; ++i) {
+        if (!writeArticlePage(m_project.FilesListBox[i])) {
+            return false;
+        }
+        m_host.setProgress(progressPercent(i + 1, m_articleCount), 100);
+        m_host.processEvents();
+    }
+    return true;
+}
+
+// Reads one article and writes its page; an article with too few lines is noted and passed over.
+bool GenerationRun::writeArticlePage(const QString& source)
+{
+    ArticleEntry entry;
+    const ArticleReadResult read = ReadArticle(source, m_settings.chkNoDescription, m_host, &entry, &m_error);
+    if (read == ArticleReadResult::Unreadable) {
+        return failed(QStringLiteral("An article file could not be read."));
+    }
+    if (read == ArticleReadResult::TooFewLines) {
+        m_skipped.append(m_error);
+        return true;
+    }
+    MakePageName(entry, m_settings, m_prefixCounter);
+    const ArticlePage page = BuildArticlePage(m_articleTemplate, entry, m_settings);
+    m_project.LatestHeadline = page.headline;
+    if (!entry.BodyLines.isEmpty()) {
+        m_project.LatestParagraph = entry.BodyLines.first();
+    }
+    m_host.setStatusText(QStringLiteral("Saving HTML file \"") + entry.PageName + QStringLiteral("\"..."));
+
+    const QString pagePath = m_folderPrefix + entry.PageName;
+    if (shouldWritePage(pagePath)) {
+        if (!m_state.ScheduleOnly && !SaveArticlePage(page.text, pagePath, entry.WasUtf16, &m_error)) {
+            return failed(QStringLiteral("An article page could not be written."));
+        }
+        recordPage(entry, pagePath);
+    } else if (m_processAndUpload) {
+        // A page the user kept is still part of what gets uploaded.
+        recordPage(entry, pagePath);
+    }
+    return true;
+}
+
+// The "File Already Exists" decision: a scheduled run overwrites silently; otherwise a page that
+// exists is asked about until an answer for all pages was given.
+bool GenerationRun::shouldWritePage(const QString& pagePath)
+{
+    if (m_autoRun) {
+        return true;
+    }
+    if (m_standingWriteAnswer) {
+        return *m_standingWriteAnswer;
+    }
+    if (!QFileInfo::exists(pagePath)) {
+        return true;
+    }
+    switch (m_host.askOverwrite(pagePath)) {
+    case OverwriteAnswer::Overwrite:
+        return true;
+    case OverwriteAnswer::Skip:
+        return false;
+    case OverwriteAnswer::OverwriteAll:
+        m_standingWriteAnswer = true;
+        return true;
+    case OverwriteAnswer::SkipAll:
+        m_standingWriteAnswer = false;
+        return false;
+    }
+    return true;
+}
+
+void GenerationRun::recordPage(const ArticleEntry& entry, const QString& pagePath)
+{
+    m_state.ArticlePagePaths.append(pagePath);
+    ContinuationState& continuation = m_project.continuation;
+    continuation.FileNameList.append(CodePage::encode(entry.PageName));
+    continuation.HeadlineList.append(entry.Headline);
+    continuation.DescriptionList.append(entry.Description);
+    ++m_state.RecordedCount;
+}
+
+// The directory pages, the links between them and the linked page, each when wanted and provided.
+bool GenerationRun::runDirectoryPhases()
+{
+    m_project.LatestPageName.clear();
+    m_host.setStatusText(QStringLiteral("Processing article directory pages..."));
+    if (!m_settings.ArticleTemplate.trimmed().isEmpty() && !m_settings.chkNoArticles && m_phases.buildDirectoryPages &&
+        !m_phases.buildDirectoryPages(m_project, m_state, m_host, &m_error)) {
+        return failed(QStringLiteral("The article directory pages could not be built."));
+    }
+    m_host.setStatusText(QStringLiteral("Resolving links between article directory pages..."));
+    if (!writePageLinks()) {
+        return false;
+    }
+    if (m_autoRun) {
+        m_project.AutoDirectoryPagePaths = m_state.DirectoryPagePaths;
+    }
+    if (m_settings.chkLinkToAD && isFile(m_settings.LinkToAD) && m_phases.linkPageToDirectory &&
+        !m_phases.linkPageToDirectory(m_project, m_state, &m_error)) {
+        return failed(QStringLiteral("The page could not be linked to the article directory pages."));
+    }
+    return true;
+}
+
+// A single directory page has nobody to link to; pages that were not written are passed over.
+bool GenerationRun::writePageLinks()
+{
+    const QStringList& paths = m_state.DirectoryPagePaths;
+    if (paths.size() < 2 || !m_phases.writePageLinks) {
+        return true;
+    }
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (QFileInfo::exists(paths[i]) && !m_phases.writePageLinks(paths[i], int(i), paths, &m_error)) {
+            return failed(QStringLiteral("The links between article directory pages could not be written."));
+        }
+    }
+    return true;
+}
+
+void GenerationRun::complete()
+{
+    m_host.setStatusText(QStringLiteral("Completed!"));
+    if (!m_skipped.isEmpty()) {
+        warn(m_host, QStringLiteral("These articles have too few lines to make a page and were skipped:\n\n") +
+                         m_skipped.join(u'\n'));
+    }
+    const qsizetype total = m_articleCount;
+    if (!m_autoRun) {
+        const QString text =
+            total == 1 ? QStringLiteral("1 file has been processed.")
+                       : QLocale::system().toString(qlonglong(total)) + QStringLiteral(" files have been processed.");
+        m_host.showMessage(QStringLiteral("Information"), text, MessageIcon::Information, MessageButtons::Ok);
+    }
+    restoreControls(m_host);
+    m_project.ADPage = TextHelpers::WithTrailingSeparator(m_settings.TargetDirectory) + m_state.LastDirectoryPageName;
+    m_project.continuation.AddToLast = true;
+    m_project.Unchanged = false;
+    // Prefix grows by the number of article files, whether or not the counter was used.
+    m_project.settings.Prefix = int(qint64(m_settings.Prefix) + total);
+    m_host.projectChanged();
 }
 
 } // namespace
 
+RunResult runGenerationWithState(Project& project, RunHost& host, RunStart start, const RunPhases& phases)
+{
+    return GenerationRun(project, host, start, phases).run();
+}
+
 RunOutcome runGeneration(Project& project, RunHost& host, RunStart start, const RunPhases& phases)
 {
-    const bool autoRun = project.AutoRun || start == RunStart::Scheduled;
-    const bool processAndUpload = start == RunStart::ProcessAndUpload && !autoRun;
-
-    if (processAndUpload && project.settings.chkEnableSchedule && project.Untitled) {
-        const MessageAnswer answer = host.showMessage(
-            QStringLiteral("Question"),
-            QStringLiteral("You need to save the project before scheduling files. Would you like to save now?"),
-            MessageIcon::Question, MessageButtons::YesNo);
-        if (answer == MessageAnswer::Yes) {
-            host.saveProject();
-        }
-    }
-
-    if (!passesChecks(project, host)) {
-        return RunOutcome::Stopped;
-    }
-    if (!autoRun && !host.showSummary(summaryRows(project))) {
-        return RunOutcome::Stopped;
-    }
-
-    // Set-up.
-    const ProjectSettings& settings = project.settings;
-    ContinuationState& continuation = project.continuation;
-    bool askOnExisting = true;
-    bool writePage = true;
-    host.setProgress(0, 100);
-    host.setProgressVisible(true);
-    int prefixCounter = settings.Prefix;
-    host.setControlsEnabled(false);
-    RunState state;
-    state.ProcessAndUpload = processAndUpload;
-    state.ScheduleOnly = processAndUpload && settings.chkEnableSchedule;
-    state.PageNumber = settings.StartIndex;
-    host.setStatusText(QStringLiteral("Waiting..."));
-    host.setStatusVisible(true);
-    if (continuation.AddToLast) {
-        state.PendingName = continuation.LHeadline;
-        state.PageNumber = continuation.LIndex;
-        state.Pending = int(continuation.HeadlineList.size());
-    }
-
-    ArticleTemplate articleTemplate;
-    QString error;
-    if (!LoadArticleTemplate(settings.HTMLTemplate, &articleTemplate, &error)) {
-        return fail(host, QStringLiteral("The article template could not be read."), error);
-    }
-
-    state.OutputFolder = resolveOutputFolder(settings.TargetDirectory, dataFolder());
-    const QString folderPrefix = TextHelpers::WithTrailingSeparator(state.OutputFolder);
-
-    // The article pages.
-    QStringList skipped;
-    const qsizetype total = project.FilesListBox.size();
-    for (qsizetype i = 0; i < total; ++i) {
-        const QString& source = project.FilesListBox[i];
-        ArticleEntry entry;
-        const ArticleReadResult read = ReadArticle(source, settings.chkNoDescription, host, &entry, &error);
-        if (read == ArticleReadResult::Unreadable) {
-            return fail(host, QStringLiteral("An article file could not be read."), error);
-        }
-        if (read == ArticleReadResult::TooFewLines) {
-            skipped.append(error);
-        } else {
-            MakePageName(entry, settings, prefixCounter);
-            const ArticlePage page = BuildArticlePage(articleTemplate, entry, settings);
-            project.LatestHeadline = page.headline;
-            if (!entry.BodyLines.isEmpty()) {
-                project.LatestParagraph = entry.BodyLines.first();
-            }
-            host.setStatusText(QStringLiteral("Saving HTML file \"") + entry.PageName + QStringLiteral("\"..."));
-
-            const QString pagePath = folderPrefix + entry.PageName;
-            if (autoRun) {
-                writePage = true;
-                askOnExisting = false;
-            }
-            if (askOnExisting) {
-                writePage = true;
-                if (QFileInfo::exists(pagePath)) {
-                    switch (host.askOverwrite(pagePath)) {
-                    case OverwriteAnswer::Overwrite:
-                        break;
-                    case OverwriteAnswer::Skip:
-                        writePage = false;
-                        break;
-                    case OverwriteAnswer::OverwriteAll:
-                        askOnExisting = false;
-                        break;
-                    case OverwriteAnswer::SkipAll:
-                        writePage = false;
-                        askOnExisting = false;
-                        break;
-                    }
-                }
-            }
-
-            const QByteArray pageName = CodePage::encode(entry.PageName);
-            if (writePage) {
-                if (!state.ScheduleOnly && !SaveArticlePage(page.text, pagePath, entry.WasUtf16, &error)) {
-                    return fail(host, QStringLiteral("An article page could not be written."), error);
-                }
-                recordPage(project, state, entry, pageName, pagePath);
-            } else if (processAndUpload) {
-                recordPage(project, state, entry, pageName, pagePath);
-            }
-        }
-        host.setProgress(progressPercent(i + 1, total), 100);
-        host.processEvents();
-    }
-
-    // The directory pages and the links between them.
-    project.LatestPageName.clear();
-    host.setStatusText(QStringLiteral("Processing article directory pages..."));
-    if (!settings.ArticleTemplate.trimmed().isEmpty() && !settings.chkNoArticles && phases.buildDirectoryPages) {
-        if (!phases.buildDirectoryPages(project, state, host, &error)) {
-            return fail(host, QStringLiteral("The article directory pages could not be built."), error);
-        }
-    }
-    host.setStatusText(QStringLiteral("Resolving links between article directory pages..."));
-    if (state.DirectoryPagePaths.size() >= 2 && phases.writePageLinks) {
-        for (qsizetype i = 0; i < state.DirectoryPagePaths.size(); ++i) {
-            const QString& path = state.DirectoryPagePaths[i];
-            if (QFileInfo::exists(path) && !phases.writePageLinks(path, int(i), state.DirectoryPagePaths, &error)) {
-                return fail(host, QStringLiteral("The links between article directory pages could not be written."),
-                            error);
-            }
-        }
-    }
-    if (autoRun) {
-        project.AutoDirectoryPagePaths = state.DirectoryPagePaths;
-    }
-    if (settings.chkLinkToAD && isFile(settings.LinkToAD) && phases.linkPageToDirectory) {
-        if (!phases.linkPageToDirectory(project, state, &error)) {
-            return fail(host, QStringLiteral("The page could not be linked to the article directory pages."), error);
-        }
-    }
-    if (processAndUpload && phases.uploadOrSchedule) {
-        phases.uploadOrSchedule(project, state, host);
-    }
-
-    // Completion.
-    host.setStatusText(QStringLiteral("Completed!"));
-    if (!skipped.isEmpty()) {
-        warn(host, QStringLiteral("These articles have too few lines to make a page and were skipped:\n\n") +
-                       skipped.join(u'\n'));
-    }
-    if (!autoRun) {
-        const QString text =
-            total == 1 ? QStringLiteral("1 file has been processed.")
-                       : QLocale::system().toString(qlonglong(total)) + QStringLiteral(" files have been processed.");
-        host.showMessage(QStringLiteral("Information"), text, MessageIcon::Information, MessageButtons::Ok);
-    }
-    restoreControls(host);
-    project.ADPage = TextHelpers::WithTrailingSeparator(settings.TargetDirectory) + state.LastDirectoryPageName;
-    continuation.AddToLast = true;
-    project.Unchanged = false;
-    project.settings.Prefix = int(qint64(settings.Prefix) + total);
-    host.projectChanged();
-    return RunOutcome::Completed;
+    return runGenerationWithState(project, host, start, phases).outcome;
 }

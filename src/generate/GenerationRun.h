@@ -3,6 +3,7 @@
 #include "Project.h"
 #include "RunHost.h"
 #include "RunPhases.h"
+#include "RunState.h"
 
 #include <QString>
 
@@ -20,6 +21,18 @@ enum class RunOutcome
     Failed     // an error ended the run part-way (already reported through the host)
 };
 
+// How a run ended and what it worked with: the article pages it recorded, its output folder and its
+// directory pages (empty when it stopped before the article pages).
+struct RunResult
+{
+    RunOutcome outcome = RunOutcome::Stopped;
+    RunState state;
+};
+
 // One generation run over the project's article files: checks, Summary, article pages, then the
 // phases (directory pages, links, linked page, upload or scheduling) and completion.
+[[nodiscard]] RunResult runGenerationWithState(Project& project, RunHost& host, RunStart start,
+                                               const RunPhases& phases);
+
+// The same run, for callers that only need to know how it ended.
 RunOutcome runGeneration(Project& project, RunHost& host, RunStart start, const RunPhases& phases);

@@ -1,14 +1,12 @@
 #include "ScheduledRun.h"
 
 #include "CodePage.h"
-#include "DataFolder.h"
 #include "DirectoryPhases.h"
 #include "ErrorLog.h"
 #include "FtpSettings.h"
 #include "GenerationRun.h"
 #include "IniDocument.h"
 #include "LatestBlock.h"
-#include "OutputFolder.h"
 #include "PasswordProtection.h"
 #include "Project.h"
 #include "ProjectFile.h"
@@ -154,6 +152,100 @@ void writeNumbered(IniDocument& ini, QByteArrayView section, const char* prefix,
     removeNumberedFrom(ini, section, prefix, values.size());
 }
 
+using FrequencyTimes = std::array<double, ScheduleTime::FrequencyCount>;
+
+// A section's waiting articles as a turn reads them: the names with their frequency types side by
+// side, and the members of each frequency in list order.
+struct WaitingArticles
+{
+    QByteArrayList files;
+    QByteArrayList types;
+    std::array<QByteArrayList, ScheduleTime::FrequencyCount> byFrequency;
+};
+
+// What a turn publishes: at most one article per due frequency, and which frequencies did publish.
+struct TurnPicks
+{
+    QByteArrayList files;
+    std::array<bool, ScheduleTime::FrequencyCount> frequencies{};
+};
+
+// The first count entries; an empty name is left out (it names no article, and the section is
+// rewritten without it).
+WaitingArticles readWaitingArticles(const IniDocument& ini, QByteArrayView section, qsizetype count)
+{
+    WaitingArticles waiting;
+    for (qsizetype n = 0; n < count; ++n) {
+        const QByteArray file = ini.value(section, numbered(File, n));
+        if (file.isEmpty()) {
+            continue;
+        }
+        const QByteArray type = ini.value(section, numbered(ScheduleType, n), QByteArrayLiteral("0"));
+        waiting.files.append(file);
+        waiting.types.append(type);
+        for (int k = 0; k < ScheduleTime::FrequencyCount; ++k) {
+            if (type == QByteArray::number(k)) {
+                waiting.byFrequency[size_t(k)].append(file);
+            }
+        }
+    }
+    return waiting;
+}
+
+// When each frequency last published; one that never did counts from now, so it is not due yet.
+// False with a message naming the key and the list when a value is not a date and time.
+bool readLastUploaded(const IniDocument& ini, QByteArrayView section, double nowDays, const QString& listPath,
+                      FrequencyTimes* last, QString* error)
+{
+    for (int k = 0; k < ScheduleTime::FrequencyCount; ++k) {
+        const QByteArray key = numbered(LastUploaded, k);
+        if (!ini.hasKey(section, key)) {
+            (*last)[size_t(k)] = nowDays;
+            continue;
+        }
+        const QByteArray value = ini.value(section, key);
+        const std::optional<double> days = ScheduleTime::parseTimeValue(value);
+        if (!days) {
+            *error = QStringLiteral("The value \"") + CodePage::decode(value) + QStringLiteral("\" of ") +
+                     QString::fromLatin1(key) + QStringLiteral(" in ") + listPath +
+                     QStringLiteral(" is not a valid date and time.");
+            return false;
+        }
+        (*last)[size_t(k)] = *days;
+    }
+    return true;
+}
+
+// The section after a turn that picked something: the picking frequencies published now, the picks
+// left the waiting list and joined the published one.
+void recordTurn(IniDocument& ini, QByteArrayView section, double nowDays, const TurnPicks& picks,
+                const WaitingArticles& waiting, const QByteArrayList& published)
+{
+    for (int k = 0; k < ScheduleTime::FrequencyCount; ++k) {
+        if (picks.frequencies[size_t(k)]) {
+            ini.setValue(section, numbered(LastUploaded, k), ScheduleTime::formatTimeValue(nowDays));
+        }
+    }
+    if (waiting.files.isEmpty()) {
+        ini.removeKey(section, NrFiles);
+    } else {
+        ini.setValue(section, NrFiles, QByteArray::number(waiting.files.size()));
+    }
+    writeNumbered(ini, section, File, waiting.files);
+    writeNumbered(ini, section, ScheduleType, waiting.types);
+    ini.setValue(section, TotalUploaded, QByteArray::number(published.size()));
+    writeNumbered(ini, section, AlreadyUploadedTXT, published);
+}
+
+QStringList decodedAll(const QByteArrayList& names)
+{
+    QStringList decoded;
+    for (const QByteArray& name : names) {
+        decoded.append(CodePage::decode(name));
+    }
+    return decoded;
+}
+
 class ScheduledRun
 {
 public:
@@ -214,7 +306,17 @@ private:
     bool clientFailed(QString* error) const { return fail(error, m_client.errorString()); }
 
     bool turn(const QString& projectPath, const QByteArray& section, QString* error);
+    bool openProject(const QString& projectPath, Project* project, QString* remoteDirectory, QString* error);
+    bool connectToServer(const QString& remoteDirectory, QString* error);
+    TurnPicks pickDueArticles(double nowDays, const FrequencyTimes& last, WaitingArticles& waiting) const;
+    void writeSchedule();
+
     bool publish(Project& project, const QStringList& articles, QString* error);
+    bool generate(Project& project, const QStringList& articles, RunState* state, QString* error);
+    bool uploadMissingPages(const QStringList& articlePages, QString* error);
+    bool refreshLatestBlocks(const Project& project, const QStringList& articlePages, QString* error);
+    bool uploadDirectoryPages(const Project& project, QString* error);
+    bool uploadLinkedPage(const Project& project, const QString& outputFolder, QString* error);
 
     const ScheduledRunOptions& m_options;
     ScheduleList& m_list;
@@ -224,9 +326,53 @@ private:
     SilentRunHost m_host;
 };
 
+// One project's turn: pick what is due, record it in the list at once, then publish. A section
+// without waiting articles is removed; one with nothing due keeps its entries exactly as they are.
 bool ScheduledRun::turn(const QString& projectPath, const QByteArray& section, QString* error)
 {
     IniDocument& ini = m_list.document();
+    Project project;
+    QString remoteDirectory;
+    if (!openProject(projectPath, &project, &remoteDirectory, error)) {
+        return false;
+    }
+    QByteArrayList published = numberedValues(ini, section, TotalUploaded, AlreadyUploadedTXT);
+    if (!connectToServer(remoteDirectory, error)) {
+        return false;
+    }
+
+    const qsizetype count = listedCount(ini, section, NrFiles, {File, ScheduleType});
+    if (count == 0) {
+        ini.eraseSection(section);
+        m_client.disconnect();
+        return true;
+    }
+    const double nowDays = ScheduleTime::toOleDate(now());
+    FrequencyTimes last{};
+    if (!readLastUploaded(ini, section, nowDays, m_list.path(), &last, error)) {
+        return false;
+    }
+    WaitingArticles waiting = readWaitingArticles(ini, section, count);
+    const TurnPicks picks = pickDueArticles(nowDays, last, waiting);
+    if (picks.files.isEmpty()) {
+        m_client.disconnect();
+        return true;
+    }
+
+    published += picks.files;
+    recordTurn(ini, section, nowDays, picks, waiting, published);
+    writeSchedule();
+    if (!publish(project, decodedAll(published), error)) {
+        return false;
+    }
+    m_client.disconnect();
+    return true;
+}
+
+// Sets the client up from the project file's FTP settings, then loads the project for a scheduled
+// build: no articles listed, no entries carried from an earlier build.
+bool ScheduledRun::openProject(const QString& projectPath, Project* project, QString* remoteDirectory, QString* error)
+{
     // A project file that is gone would load as an empty project and fail later with a less clear
     // message; the outcome is the same: one entry, the section kept.
     if (!QFileInfo(projectPath).isFile()) {
@@ -237,193 +383,138 @@ bool ScheduledRun::turn(const QString& projectPath, const QByteArray& section, Q
     client = FtpClientSettings();
     client.connectTimeoutMs = m_options.connectTimeoutMs;
     client.readTimeoutMs = m_options.readTimeoutMs;
-    QString remoteDirectory;
-    if (!ReadProjectFtpSettings(projectPath, &client, &remoteDirectory, error)) {
+    if (!ReadProjectFtpSettings(projectPath, &client, remoteDirectory, error)) {
         return false;
     }
 
-    Project project;
-    project.AutoRun = true;
-    if (!LoadProject(project, projectPath, m_host)) {
+    project->AutoRun = true;
+    if (!LoadProject(*project, projectPath, m_host)) {
         // LoadProject has said why, through the host.
         return fail(error, m_host.messages.isEmpty() ? QStringLiteral("The project file ") + projectPath +
                                                            QStringLiteral(" could not be loaded.")
                                                      : QString());
     }
-    project.AutoRun = true;
-    project.FilesListBox.clear();
-    project.continuation.HeadlineList.clear();
-    project.continuation.FileNameList.clear();
-    project.continuation.DescriptionList.clear();
+    project->AutoRun = true;
+    project->FilesListBox.clear();
+    project->continuation.HeadlineList.clear();
+    project->continuation.FileNameList.clear();
+    project->continuation.DescriptionList.clear();
+    return true;
+}
 
-    QByteArrayList published = numberedValues(ini, section, TotalUploaded, AlreadyUploadedTXT);
-
+bool ScheduledRun::connectToServer(const QString& remoteDirectory, QString* error)
+{
     if (!m_client.connectAndLogin()) {
         return clientFailed(error);
     }
     if (!remoteDirectory.isEmpty() && !m_client.changeDirectory(remoteDirectory)) {
         return clientFailed(error);
     }
+    return true;
+}
 
-    const qsizetype count = listedCount(ini, section, NrFiles, {File, ScheduleType});
-    if (count == 0) {
-        ini.eraseSection(section);
-        m_client.disconnect();
-        return true;
-    }
-
-    const QDateTime turnTime = now();
-    const double nowDays = ScheduleTime::toOleDate(turnTime);
-    std::array<double, ScheduleTime::FrequencyCount> last{};
+// Each frequency whose threshold has passed since it last published gives one of its members, at
+// random; the pick leaves the waiting list.
+TurnPicks ScheduledRun::pickDueArticles(double nowDays, const FrequencyTimes& last, WaitingArticles& waiting) const
+{
+    TurnPicks picks;
     for (int k = 0; k < ScheduleTime::FrequencyCount; ++k) {
-        const QByteArray key = numbered(LastUploaded, k);
-        if (!ini.hasKey(section, key)) {
-            last[size_t(k)] = nowDays;
-            continue;
-        }
-        const QByteArray value = ini.value(section, key);
-        const std::optional<double> days = ScheduleTime::parseTimeValue(value);
-        if (!days) {
-            return fail(error, QStringLiteral("The value \"") + CodePage::decode(value) + QStringLiteral("\" of ") +
-                                   QString::fromLatin1(key) + QStringLiteral(" in ") + m_list.path() +
-                                   QStringLiteral(" is not a valid date and time."));
-        }
-        last[size_t(k)] = *days;
-    }
-
-    QByteArrayList waiting;
-    QByteArrayList types;
-    std::array<QByteArrayList, ScheduleTime::FrequencyCount> classes;
-    for (qsizetype n = 0; n < count; ++n) {
-        const QByteArray file = ini.value(section, numbered(File, n));
-        if (file.isEmpty()) {
-            continue; // names no article: dropped when the section is rewritten
-        }
-        const QByteArray type = ini.value(section, numbered(ScheduleType, n), QByteArrayLiteral("0"));
-        waiting.append(file);
-        types.append(type);
-        for (int k = 0; k < ScheduleTime::FrequencyCount; ++k) {
-            if (type == QByteArray::number(k)) {
-                classes[size_t(k)].append(file);
-            }
-        }
-    }
-
-    QByteArrayList picks;
-    std::array<bool, ScheduleTime::FrequencyCount> picked{};
-    for (int k = 0; k < ScheduleTime::FrequencyCount; ++k) {
-        const QByteArrayList& members = classes[size_t(k)];
+        const QByteArrayList& members = waiting.byFrequency[size_t(k)];
         if (nowDays - last[size_t(k)] >= *ScheduleTime::DueThreshold(k) && !members.isEmpty()) {
             const QByteArray& file = members[randomIndex(int(members.size()))];
-            picks.append(file);
-            RemoveScheduledFile(file, waiting, types);
-            last[size_t(k)] = nowDays;
-            picked[size_t(k)] = true;
+            picks.files.append(file);
+            RemoveScheduledFile(file, waiting.files, waiting.types);
+            picks.frequencies[size_t(k)] = true;
         }
     }
+    return picks;
+}
 
-    if (picks.isEmpty()) {
-        // Nothing due: the section keeps its entries exactly as they are.
-        m_client.disconnect();
-        return true;
-    }
-
-    // The section's new state: from here on the picks count as published.
-    for (int k = 0; k < ScheduleTime::FrequencyCount; ++k) {
-        if (picked[size_t(k)]) {
-            ini.setValue(section, numbered(LastUploaded, k), ScheduleTime::formatTimeValue(last[size_t(k)]));
-        }
-    }
-    if (waiting.isEmpty()) {
-        ini.removeKey(section, NrFiles);
-    } else {
-        ini.setValue(section, NrFiles, QByteArray::number(waiting.size()));
-    }
-    writeNumbered(ini, section, File, waiting);
-    writeNumbered(ini, section, ScheduleType, types);
-    published += picks;
-    ini.setValue(section, TotalUploaded, QByteArray::number(published.size()));
-    writeNumbered(ini, section, AlreadyUploadedTXT, published);
-    // Written at once, so that a later failure (or a crash) cannot make the turn pick again.
+// Written at once, so that a later failure (or a crash) cannot make the turn pick again.
+void ScheduledRun::writeSchedule()
+{
     QString writeError;
     if (!m_list.writeIfChanged(&writeError)) {
         m_host.messages.append(writeError);
     }
-
-    QStringList articles;
-    for (const QByteArray& file : published) {
-        articles.append(CodePage::decode(file));
-    }
-    if (!publish(project, articles, error)) {
-        return false;
-    }
-    m_client.disconnect();
-    return true;
 }
 
+// Builds the site from every published article and puts on the server what it lacks or what
+// changed: new article pages, the refreshed site pages, the directory pages and the linked page.
 bool ScheduledRun::publish(Project& project, const QStringList& articles, QString* error)
 {
-    project.FilesListBox = articles;
-
-    // The run's own list of article pages and its output folder, taken when the directory phase
-    // starts; a run without directory pages leaves every page name in FileNameList.
-    RunPhases phases = m_options.phases ? m_options.phases() : directoryPhases();
-    std::optional<QStringList> articlePages;
-    QString outputFolder;
-    if (phases.buildDirectoryPages) {
-        phases.buildDirectoryPages = [inner = phases.buildDirectoryPages, &articlePages,
-                                      &outputFolder](Project& p, RunState& state, RunHost& host, QString* e) {
-            articlePages = state.ArticlePagePaths;
-            outputFolder = state.OutputFolder;
-            return inner(p, state, host, e);
-        };
+    RunState state;
+    if (!generate(project, articles, &state, error)) {
+        return false;
     }
+    return uploadMissingPages(state.ArticlePagePaths, error) &&
+           refreshLatestBlocks(project, state.ArticlePagePaths, error) && uploadDirectoryPages(project, error) &&
+           uploadLinkedPage(project, state.OutputFolder, error);
+}
+
+bool ScheduledRun::generate(Project& project, const QStringList& articles, RunState* state, QString* error)
+{
+    project.FilesListBox = articles;
+    RunPhases phases = m_options.phases ? m_options.phases() : directoryPhases();
     phases.uploadOrSchedule = nullptr;
     const qsizetype messagesBefore = m_host.messages.size();
-    const RunOutcome outcome = runGeneration(project, m_host, RunStart::Scheduled, phases);
-    if (outcome != RunOutcome::Completed) {
+    RunResult result = runGenerationWithState(project, m_host, RunStart::Scheduled, phases);
+    if (result.outcome != RunOutcome::Completed) {
         return fail(error, m_host.messages.size() > messagesBefore
                                ? QString()
                                : QStringLiteral("The generation run of the project did not complete."));
     }
-    if (outputFolder.isEmpty()) {
-        outputFolder = resolveOutputFolder(project.settings.TargetDirectory, dataFolder());
-    }
-    const QString folderPrefix = TextHelpers::WithTrailingSeparator(outputFolder);
-    if (!articlePages) {
-        articlePages.emplace();
-        for (const QByteArray& name : project.continuation.FileNameList) {
-            articlePages->append(folderPrefix + CodePage::decode(name));
-        }
-    }
+    *state = std::move(result.state);
+    return true;
+}
 
-    // Every article page of the build that the server lacks.
-    for (const QString& path : *articlePages) {
+// Article pages are put only when the server lacks them: published pages do not change.
+bool ScheduledRun::uploadMissingPages(const QStringList& articlePages, QString* error)
+{
+    for (const QString& path : articlePages) {
         const QString name = TextHelpers::fileNameOf(path);
         if (m_client.size(name) == -1 && !m_client.put(path, name)) {
             return clientFailed(error);
         }
     }
-    if (project.settings.chkUseFRESH) {
-        for (const QString& page : project.FilesToUpdate) {
-            if (!UpdateLatest(project, page, *articlePages, error)) {
-                return false;
-            }
-            if (!m_client.put(page, TextHelpers::fileNameOf(page))) {
-                return clientFailed(error);
-            }
+    return true;
+}
+
+bool ScheduledRun::refreshLatestBlocks(const Project& project, const QStringList& articlePages, QString* error)
+{
+    if (!project.settings.chkUseFRESH) {
+        return true;
+    }
+    for (const QString& page : project.FilesToUpdate) {
+        if (!UpdateLatest(project, page, articlePages, error)) {
+            return false;
+        }
+        if (!m_client.put(page, TextHelpers::fileNameOf(page))) {
+            return clientFailed(error);
         }
     }
+    return true;
+}
+
+bool ScheduledRun::uploadDirectoryPages(const Project& project, QString* error)
+{
     for (const QString& path : project.AutoDirectoryPagePaths) {
         if (!m_client.put(path, TextHelpers::fileNameOf(path))) {
             return clientFailed(error);
         }
     }
-    if (project.settings.chkLinkToAD) {
-        const QString name = TextHelpers::fileNameOf(project.settings.LinkToAD);
-        if (!name.isEmpty() && QFileInfo(folderPrefix + name).isFile() && !m_client.put(folderPrefix + name, name)) {
-            return clientFailed(error);
-        }
+    return true;
+}
+
+bool ScheduledRun::uploadLinkedPage(const Project& project, const QString& outputFolder, QString* error)
+{
+    if (!project.settings.chkLinkToAD) {
+        return true;
+    }
+    const QString name = TextHelpers::fileNameOf(project.settings.LinkToAD);
+    const QString path = TextHelpers::WithTrailingSeparator(outputFolder) + name;
+    if (!name.isEmpty() && QFileInfo(path).isFile() && !m_client.put(path, name)) {
+        return clientFailed(error);
     }
     return true;
 }

@@ -1,5 +1,4 @@
 #include "DirectoryContinuation.h"
-#include "DirectoryPhases.h"
 #include "DirectoryTestSupport.h"
 #include "PageLinks.h"
 
@@ -11,69 +10,36 @@ class ContinuationTest : public QObject
 {
     Q_OBJECT
 
-private:
-    // Steps 8, 9 and 11 of a generation run, as the run calls the phases.
-    static void runDirectoryPhases(Project& project, RunState& state)
-    {
-        const RunPhases phases = directoryPhases();
-        RecordingHost host;
-        QString error;
-        QVERIFY2(phases.buildDirectoryPages(project, state, host, &error), qPrintable(error));
-        if (state.DirectoryPagePaths.size() >= 2) {
-            for (int i = 0; i < state.DirectoryPagePaths.size(); ++i) {
-                if (QFile::exists(state.DirectoryPagePaths.at(i))) {
-                    QVERIFY2(phases.writePageLinks(state.DirectoryPagePaths.at(i), i, state.DirectoryPagePaths, &error),
-                             qPrintable(error));
-                }
-            }
-        }
-        QVERIFY2(phases.linkPageToDirectory(project, state, &error), qPrintable(error));
-        project.continuation.AddToLast = true;
-    }
-
 private slots:
     // After a continuation build every page of the directory links to every other one, and the
     // linked page lists them all with the first headline of each.
     void continuationRelinksTheWholeDirectory()
     {
-        QTemporaryDir dir;
-        const QString out = dir.filePath(QStringLiteral("out"));
-        QVERIFY(QDir().mkpath(out));
-        Project project;
-        project.settings.ArticleTemplate = dir.filePath(QStringLiteral("directory.html"));
-        writeBytes(project.settings.ArticleTemplate, "<h1>%MAPNAME%</h1>\n<div>%LISTOFARTICLES%</div>\n");
+        DirectorySite site("<h1>%MAPNAME%</h1>\n<div>%LISTOFARTICLES%</div>\n");
+        Project& project = site.project;
         project.settings.NrArticles = 2;
         project.settings.chkLinkToAD = true;
         project.settings.chkUseADPN = false;
         project.settings.chkUseHD = true;
-        project.settings.LinkToAD = dir.filePath(QStringLiteral("home.html"));
+        project.settings.LinkToAD = site.path(QStringLiteral("home.html"));
         writeBytes(project.settings.LinkToAD, "<!-- %LISTOFDIRECTORIES% --><!-- %ENDLISTOFDIRECTORIES% -->");
 
-        RunState state = startRun(project, out);
-        recordArticles(project, state, 1, 3);
-        runDirectoryPhases(project, state);
-        if (QTest::currentTestFailed()) {
-            return;
-        }
+        QCOMPARE(site.build(1, 3).outcome, RunOutcome::Completed);
+        RunResult run = site.build(4, 2);
+        QCOMPARE(run.outcome, RunOutcome::Completed);
 
-        state = startRun(project, out);
-        recordArticles(project, state, 4, 2);
-        runDirectoryPhases(project, state);
-        if (QTest::currentTestFailed()) {
-            return;
-        }
-
-        const QStringList pages = {out + QStringLiteral("/articles-1.html"), out + QStringLiteral("/articles-2.html"),
-                                   out + QStringLiteral("/articles-3.html")};
-        QCOMPARE(state.DirectoryPagePaths, pages);
-        QCOMPARE(state.LastDirectoryPageName, QStringLiteral("articles-3.html"));
+        const QStringList pages = {site.page(QStringLiteral("articles-1.html")),
+                                   site.page(QStringLiteral("articles-2.html")),
+                                   site.page(QStringLiteral("articles-3.html"))};
+        QCOMPARE(run.state.DirectoryPagePaths, pages);
+        QCOMPARE(run.state.LastDirectoryPageName, QStringLiteral("articles-3.html"));
         QCOMPARE(project.FirstHeadlines, QByteArrayList({"Headline 1", "Headline 3", "Headline 5"}));
         QCOMPARE(readBytes(pages[0]), "<h1>Articles</h1>\r\n<div><p><a href=\"article-1.html\">Headline 1</a></p>\r\n"
                                       "<p><a href=\"article-2.html\">Headline 2</a></p>\r\n" +
                                           PageLinksBlock(0, pages) + "<a name=\"QRLDP\"></a></div>\r\n");
         QCOMPARE(readBytes(pages[2]), "<h1>Articles</h1>\r\n<div><p><a href=\"article-5.html\">Headline 5</a></p>" +
                                           PageLinksBlock(2, pages) + "<a name=\"QRLDP\"></a></div>\r\n");
-        QCOMPARE(readBytes(out + QStringLiteral("/home.html")),
+        QCOMPARE(site.pageText(QStringLiteral("home.html")),
                  QByteArray("<!-- %LISTOFDIRECTORIES% --><p><a href=\"articles-1.html\">Headline 1</a></p> "
                             "<p><a href=\"articles-2.html\">Headline 3</a></p> "
                             "<p><a href=\"articles-3.html\">Headline 5</a></p><!-- %ENDLISTOFDIRECTORIES% -->\r\n"));
@@ -81,12 +47,13 @@ private slots:
         // A missing earlier page is passed over, and a build that only schedules still relinks the
         // pages that exist.
         QVERIFY(QFile::remove(pages[0]));
-        state = startRun(project, out);
-        state.ScheduleOnly = true;
-        recordArticles(project, state, 6, 2);
-        runDirectoryPhases(project, state);
-        QCOMPARE(state.DirectoryPagePaths, QStringList({pages[1], pages[2], out + QStringLiteral("/articles-4.html")}));
-        QVERIFY(readBytes(pages[1]).contains(PageLinksBlock(0, state.DirectoryPagePaths)));
+        project.settings.chkEnableSchedule = true;
+        run = site.build(6, 2, RunStart::ProcessAndUpload);
+        QCOMPARE(run.outcome, RunOutcome::Completed);
+        QVERIFY(run.state.ScheduleOnly);
+        QCOMPARE(run.state.DirectoryPagePaths,
+                 QStringList({pages[1], pages[2], site.page(QStringLiteral("articles-4.html"))}));
+        QVERIFY(readBytes(pages[1]).contains(PageLinksBlock(0, run.state.DirectoryPagePaths)));
     }
 
     void firstHeadline_data()

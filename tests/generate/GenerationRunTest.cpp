@@ -223,7 +223,12 @@ void GenerationRunTest::completedRun()
     project.continuation.DescriptionList = {""};
     project.Unchanged = true;
     RecordingHost host;
-    QCOMPARE(runGeneration(project, host, RunStart::Process, {}), RunOutcome::Completed);
+    const RunResult run = runGenerationWithState(project, host, RunStart::Process, {});
+    QCOMPARE(run.outcome, RunOutcome::Completed);
+    QCOMPARE(run.state.OutputFolder, project.settings.TargetDirectory);
+    QCOMPARE(run.state.ArticlePagePaths,
+             (QStringList{out(QStringLiteral("5-a1.html")), out(QStringLiteral("6-a2.html")),
+                          out(QStringLiteral("7-a3.html"))}));
 
     QCOMPARE(readFile(out(QStringLiteral("5-a1.html"))), QByteArray("<title>Head 1</title>\r\n<p>Body</p>\r\n\r\n"));
     QVERIFY(QFileInfo::exists(out(QStringLiteral("7-a3.html"))));
