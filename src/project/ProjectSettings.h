@@ -3,7 +3,20 @@
 #include <QString>
 
 // Every setting of one project, named after the control that edits it. Defaults are those of a new
-// project.
+// project. The project file's keys, and how each setting is stored, are in SettingsTable.cpp; members
+// keep the short names of the file and the window:
+//
+//   AD         article directory: the numbered pages that list the articles of the site.
+//   ADPage     the article directory page the next build starts with (Project::ADPage).
+//   ADPN / HD  the link text of each directory page in the LinkToAD page: the page's name (ADPN), or
+//              the first headline on it (HD).
+//   FRESH      the automatic update of the site: the LATEST block of each page in
+//              Project::FilesToUpdate is refilled after a build (FRESH_Count in the file is their number).
+//   AddToLast  the next build continues the last article directory page of the previous one instead of
+//              starting a new page at StartIndex (ContinuationState).
+//   LIndex     the number of that last page, the one the next build continues.
+//   LHeadline  the name that last page was made from (the directory name at the time), which the next
+//              build keeps for it.
 struct ProjectSettings
 {
     // My Articles
@@ -30,7 +43,7 @@ struct ProjectSettings
     // Sitemap configuration
     bool chkNoArticles = false;
     bool chkIncludeDescription = false;
-    int NrArticles = 30; // kept within 1..10000 by setNrArticles
+    int NrArticles = 30; // read within MinNrArticles..MaxNrArticles, see clampNrArticles
     int StartIndex = 1;
 
     // Automatic updates
