@@ -10,13 +10,14 @@
 //   ADPage     the article directory page the next build starts with (Project::ADPage).
 //   ADPN / HD  the link text of each directory page in the LinkToAD page: the page's name (ADPN), or
 //              the first headline on it (HD).
-//   FRESH      the automatic update of the site: the LATEST block of each page in
-//              Project::FilesToUpdate is refilled after a build (FRESH_Count in the file is their number).
-//   AddToLast  the next build continues the last article directory page of the previous one instead of
-//              starting a new page at StartIndex (ContinuationState).
-//   LIndex     the number of that last page, the one the next build continues.
-//   LHeadline  the name that last page was made from (the directory name at the time), which the next
-//              build keeps for it.
+//   FRESH      the automatic update of the site: a scheduled turn refills the LATEST block of each page
+//              in Project::FilesToUpdate and uploads it (FRESH_Count in the file is their number).
+//   AddToLast  set by every build: the next build continues the directory pages where this one ended
+//              (LIndex, LHeadline and the carried lists of ContinuationState) instead of starting a
+//              new page at StartIndex.
+//   LIndex     the number of the directory page the next build continues: the last, partly filled
+//              page, or the one after it when the last page came out full.
+//   LHeadline  the name that page is made from (the directory name of the build that began it).
 struct ProjectSettings
 {
     // My Articles

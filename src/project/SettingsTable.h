@@ -54,7 +54,7 @@ struct SettingRow
 {
     QByteArrayView section;
     QByteArrayView key; // as the file spells it; keys are unique across sections
-    const char* name;   // the member's name, under which `quorvel show` lists the value
+    const char* name;   // the member's name, under which `quorvel show` lists the value (Count: the key)
     SettingKind kind;
     SettingMember<bool> flag = {};          // Flag
     SettingMember<int> integer = {};        // Integer, ListIndex
