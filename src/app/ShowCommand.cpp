@@ -2,19 +2,44 @@
 #include "Commands.h"
 #include "ConsoleMessageHost.h"
 #include "ProjectFile.h"
+#include "SettingsTable.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 #include <cstdio>
 
 namespace {
 
+// The listing follows the window: settings under their member names, with the lists and the values
+// worked out from the settings where the window shows them. Passwords are never shown, only whether
+// one is set.
 class Listing
 {
 public:
+    explicit Listing(const Project& project) : m_project(project) {}
+
+    void addSettings(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names) {
+            const SettingRow* row = settingByName(name);
+            Q_ASSERT(row);
+            if (row) {
+                addSetting(*row);
+            }
+        }
+    }
+    // The settings no addSettings call has named yet, so a new one is listed before it has its place.
+    void addRemainingSettings()
+    {
+        for (const SettingRow& row : settingRows()) {
+            if (row.kind != SettingKind::Count && !m_listed.contains(&row)) {
+                addSetting(row);
+            }
+        }
+    }
     void add(const char* name, const QString& value) { m_text += QLatin1String(name) + u'=' + value + u'\n'; }
     void add(const char* name, bool value) { add(name, value ? QStringLiteral("1") : QStringLiteral("0")); }
-    void add(const char* name, int value) { add(name, QString::number(value)); }
     void add(const char* name, const QStringList& values)
     {
         for (qsizetype i = 0; i < values.size(); ++i) {
@@ -29,67 +54,41 @@ public:
         }
         add(name, decoded);
     }
-    // Passwords are never shown: only whether one is set.
-    void addSecret(const char* name, const QString& value)
-    {
-        add(name, value.isEmpty() ? QString() : QStringLiteral("(set)"));
-    }
     const QString& text() const { return m_text; }
 
 private:
+    void addSetting(const SettingRow& row)
+    {
+        m_listed.insert(&row);
+        const QString value = settingText(row, m_project);
+        const bool hidden = row.kind == SettingKind::Password && !value.isEmpty();
+        add(row.name, hidden ? QStringLiteral("(set)") : value);
+    }
+
+    const Project& m_project;
+    QSet<const SettingRow*> m_listed;
     QString m_text;
 };
 
 QString listing(const Project& p)
 {
-    const ProjectSettings& s = p.settings;
-    const ContinuationState& c = p.continuation;
-    Listing l;
-    l.add("HTMLTemplate", s.HTMLTemplate);
-    l.add("ArticleTemplate", s.ArticleTemplate);
-    l.add("ArticleDirectoryName", s.ArticleDirectoryName);
-    l.add("MetaDescription", s.MetaDescription);
+    Listing l(p);
+    l.addSettings({"HTMLTemplate", "ArticleTemplate", "ArticleDirectoryName", "MetaDescription"});
     l.add("FilesListBox", p.FilesListBox);
-    l.add("chkPrefix", s.chkPrefix);
-    l.add("Prefix", s.Prefix);
-    l.add("chkAutoIncrease", s.chkAutoIncrease);
-    l.add("radioDash", s.radioDash);
-    l.add("radioUnderscore", !s.radioDash);
-    l.add("FileExtension", s.FileExtension);
-    l.add("chkNoDescription", s.chkNoDescription);
-    l.add("TargetDirectory", s.TargetDirectory);
-    l.add("chkABold", s.chkABold);
-    l.add("chkAItalic", s.chkAItalic);
-    l.add("chkHItalic", s.chkHItalic);
-    l.add("chkMakeURLs", s.chkMakeURLs);
-    l.add("chkNoArticles", s.chkNoArticles);
-    l.add("chkIncludeDescription", s.chkIncludeDescription);
-    l.add("NrArticles", s.NrArticles);
-    l.add("StartIndex", s.StartIndex);
+    l.addSettings({"chkPrefix", "Prefix", "chkAutoIncrease", "radioDash"});
+    l.add("radioUnderscore", !p.settings.radioDash);
+    l.addSettings({"FileExtension", "chkNoDescription", "TargetDirectory", "chkABold", "chkAItalic", "chkHItalic",
+                   "chkMakeURLs", "chkNoArticles", "chkIncludeDescription", "NrArticles", "StartIndex"});
     l.add("ADPage", p.ADPage);
-    l.add("chkUseFRESH", s.chkUseFRESH);
+    l.addSettings({"chkUseFRESH"});
     l.add("FilesToUpdate", p.FilesToUpdate);
-    l.add("chkLinkToAD", s.chkLinkToAD);
-    l.add("LinkToAD", s.LinkToAD);
-    l.add("chkUseADPN", s.chkUseADPN);
-    l.add("chkUseHD", s.chkUseHD);
-    l.add("FTPHostname", s.FTPHostname);
-    l.add("FTPPort", s.FTPPort);
-    l.add("FTPUsername", s.FTPUsername);
-    l.addSecret("FTPPassword", s.FTPPassword);
-    l.add("FTPPassive", s.FTPPassive);
-    l.add("FTPDirectory", s.FTPDirectory);
-    l.add("FTPUseProxy", s.FTPUseProxy);
-    l.add("FTPProxyHostname", s.FTPProxyHostname);
-    l.add("FTPProxyPort", s.FTPProxyPort);
-    l.add("FTPProxyUsername", s.FTPProxyUsername);
-    l.addSecret("FTPProxyPassword", s.FTPProxyPassword);
-    l.add("FTPProxyType", s.FTPProxyType);
-    l.add("chkEnableSchedule", s.chkEnableSchedule);
-    l.add("comboUploadFrequency", s.comboUploadFrequency);
-    l.add("AddToLast", c.AddToLast);
-    l.add("LIndex", c.LIndex);
-    l.add("LHeadline", c.LHeadline);
+    l.addSettings({"chkLinkToAD", "LinkToAD", "chkUseADPN", "chkUseHD"});
+    l.addSettings({"FTPHostname", "FTPPort", "FTPUsername", "FTPPassword", "FTPPassive", "FTPDirectory"});
+    l.addSettings({"FTPUseProxy", "FTPProxyHostname", "FTPProxyPort", "FTPProxyUsername", "FTPProxyPassword"});
+    l.addSettings({"FTPProxyType", "chkEnableSchedule", "comboUploadFrequency"});
+    l.addSettings({"AddToLast", "LIndex", "LHeadline"});
+    l.addRemainingSettings();
+    const ContinuationState& c = p.continuation;
     l.add("HeadlineList", c.HeadlineList);
     l.add("FileNameList", c.FileNameList);
     l.add("DescriptionList", c.DescriptionList);

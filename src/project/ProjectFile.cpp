@@ -2,7 +2,7 @@
 
 #include "CodePage.h"
 #include "IniDocument.h"
-#include "PasswordProtection.h"
+#include "SettingsTable.h"
 #include "TextFile.h"
 #include "TextHelpers.h"
 
@@ -11,11 +11,9 @@
 
 namespace {
 
-constexpr QByteArrayView ProjectSection = "ProjectSpecific";
 constexpr QByteArrayView LatestSection = "LATEST";
 constexpr QByteArrayView HeadlinesSection = "Headlines";
 constexpr QByteArrayView FilesSection = "Files";
-constexpr QByteArrayView FtpSection = "FTPSpecific";
 
 // A count read from the file never makes more list entries than the file can sensibly mean: an honest
 // file holds at least as many entries as its count, and no list of the program grows beyond this size.
@@ -25,12 +23,6 @@ int boundedCount(int count, qsizetype entriesInSection)
 {
     const qsizetype limit = qMax<qsizetype>(entriesInSection, CountLimit);
     return int(qBound(qsizetype(0), qsizetype(count), limit));
-}
-
-// A drop-down index outside the list means "no item chosen" (-1).
-int listIndex(int value, int lastIndex)
-{
-    return (value < 0 || value > lastIndex) ? -1 : value;
 }
 
 QByteArray numbered(const char* prefix, qsizetype index)
@@ -56,12 +48,30 @@ bool readExisting(const QString& path, QByteArray* bytes, bool* existed, QString
     return TextFile::readBytes(path, bytes, error);
 }
 
-QString text(const IniDocument& ini, QByteArrayView section, QByteArrayView key, const QString& defaultValue = {})
+// How many entries of a numbered list are read: the count stored under countKey, bounded.
+int listedCount(const IniDocument& ini, QByteArrayView countKey, QByteArrayView listSection)
 {
-    if (!ini.hasKey(section, key)) {
-        return defaultValue;
+    return boundedCount(ini.integer(ProjectSpecificSection, countKey, 0), ini.entries(listSection).size());
+}
+
+QStringList readFilesToUpdate(const IniDocument& ini)
+{
+    QStringList files;
+    const int count = listedCount(ini, FreshCountKey, LatestSection);
+    for (int i = 0; i < count; ++i) {
+        files.append(CodePage::decode(ini.value(LatestSection, numbered("File", i))));
     }
-    return CodePage::decode(ini.value(section, key));
+    return files;
+}
+
+void readHeadlines(const IniDocument& ini, ContinuationState& c)
+{
+    const int count = listedCount(ini, HeadlineCountKey, HeadlinesSection);
+    for (int i = 0; i < count; ++i) {
+        c.HeadlineList.append(ini.value(HeadlinesSection, numbered("Headline", i)));
+        c.FileNameList.append(ini.value(HeadlinesSection, numbered("FileName", i)));
+        c.DescriptionList.append(ini.value(HeadlinesSection, numbered("Description", i)));
+    }
 }
 
 // Keys of the Files section. A path may itself hold "=": since every value is the entry's index, a line
@@ -94,45 +104,28 @@ QStringList articleFiles(const IniDocument& ini)
     return files;
 }
 
-void writeProjectSpecific(IniDocument& ini, const Project& project)
+// Reads everything the file keeps of a project, as a new Project.
+Project readProject(const IniDocument& ini)
 {
-    const ProjectSettings& s = project.settings;
-    const ContinuationState& c = project.continuation;
-    auto setText = [&](QByteArrayView key, const QString& value) {
-        ini.setValue(ProjectSection, key, CodePage::encode(value));
-    };
-    setText("HTMLTemplate", s.HTMLTemplate);
-    setText("ArticleTemplate", s.ArticleTemplate);
-    setText("ArticleDirectoryName", s.ArticleDirectoryName);
-    setText("MetaDescription", s.MetaDescription);
-    ini.setFlag(ProjectSection, "chkUseADPN", s.chkUseADPN);
-    ini.setFlag(ProjectSection, "chkUseHD", s.chkUseHD);
-    setText("LinkToAD", s.LinkToAD);
-    ini.setFlag(ProjectSection, "chkLinkToAD", s.chkLinkToAD);
-    ini.setInteger(ProjectSection, "FRESH_Count", int(project.FilesToUpdate.size()));
-    for (qsizetype i = 0; i < project.FilesToUpdate.size(); ++i) {
-        ini.setValue(LatestSection, numbered("File", i), CodePage::encode(project.FilesToUpdate[i]));
+    Project read;
+    readSettings(ini, ProjectSpecificSection, read);
+    readSettings(ini, FtpSpecificSection, read);
+    // The two link-text choices exclude each other: chkUseHD wins.
+    if (read.settings.chkUseHD) {
+        read.settings.chkUseADPN = false;
     }
-    ini.setFlag(ProjectSection, "chkPrefix", s.chkPrefix);
-    ini.setInteger(ProjectSection, "Prefix", s.Prefix);
-    ini.setFlag(ProjectSection, "chkAutoIncrease", s.chkAutoIncrease);
-    ini.setFlag(ProjectSection, "chkNoDescription", s.chkNoDescription);
-    ini.setFlag(ProjectSection, "chkNoArticles", s.chkNoArticles);
-    ini.setFlag(ProjectSection, "IncludeDescription", s.chkIncludeDescription);
-    ini.setFlag(ProjectSection, "DashSeparator", s.radioDash);
-    setText("FileExtension", s.FileExtension);
-    ini.setFlag(ProjectSection, "MakeURLsActive", s.chkMakeURLs);
-    setText("TargetDirectory", s.TargetDirectory);
-    ini.setFlag(ProjectSection, "chkABold", s.chkABold);
-    ini.setFlag(ProjectSection, "chkAItalic", s.chkAItalic);
-    ini.setFlag(ProjectSection, "chkHItalic", s.chkHItalic);
-    ini.setFlag(ProjectSection, "AddToLast", c.AddToLast);
-    ini.setFlag(ProjectSection, "UseFRESH", s.chkUseFRESH);
-    ini.setInteger(ProjectSection, "NrArticles", s.NrArticles);
-    ini.setInteger(ProjectSection, "StartIndex", s.StartIndex);
-    ini.setInteger(ProjectSection, "Headlines", int(c.HeadlineList.size()));
-    ini.setInteger(ProjectSection, "LIndex", c.LIndex);
-    setText("LHeadline", c.LHeadline);
+    read.FilesToUpdate = readFilesToUpdate(ini);
+    readHeadlines(ini, read.continuation);
+    read.FilesListBox = articleFiles(ini);
+    return read;
+}
+
+// The LATEST section: the site pages whose LATEST block is refreshed.
+void writeFilesToUpdate(IniDocument& ini, const QStringList& files)
+{
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        ini.setValue(LatestSection, numbered("File", i), CodePage::encode(files[i]));
+    }
 }
 
 void writeHeadlines(IniDocument& ini, const ContinuationState& c)
@@ -152,47 +145,6 @@ void writeFiles(IniDocument& ini, const QStringList& files)
     for (qsizetype i = 0; i < files.size(); ++i) {
         ini.setInteger(FilesSection, CodePage::encode(files[i]), int(i));
     }
-}
-
-// The stored form of a password. A protected value already in the file that holds the same password is
-// kept: protecting again would give new bytes every time and rewrite an unchanged project.
-bool storedPassword(const IniDocument& ini, QByteArrayView key, const QString& password, QByteArray* stored,
-                    QString* error)
-{
-    const QByteArray existing = ini.value(FtpSection, key);
-    if (!password.isEmpty() && existing != CodePage::encode(password) && unprotectPassword(existing) == password) {
-        *stored = existing;
-        return true;
-    }
-    return protectPassword(password, stored, error);
-}
-
-bool writeFtp(IniDocument& ini, const ProjectSettings& s, QString* error)
-{
-    QByteArray password;
-    QByteArray proxyPassword;
-    if (!storedPassword(ini, "Password", s.FTPPassword, &password, error) ||
-        !storedPassword(ini, "ProxyPassword", s.FTPProxyPassword, &proxyPassword, error)) {
-        return false;
-    }
-    auto setText = [&](QByteArrayView key, const QString& value) {
-        ini.setValue(FtpSection, key, CodePage::encode(value));
-    };
-    setText("Hostname", s.FTPHostname);
-    setText("Port", s.FTPPort);
-    ini.setFlag(FtpSection, "Passive", s.FTPPassive);
-    setText("Username", s.FTPUsername);
-    ini.setValue(FtpSection, "Password", password);
-    setText("Directory", s.FTPDirectory);
-    ini.setFlag(FtpSection, "UseProxy", s.FTPUseProxy);
-    setText("ProxyHostname", s.FTPProxyHostname);
-    setText("ProxyPort", s.FTPProxyPort);
-    setText("ProxyUsername", s.FTPProxyUsername);
-    ini.setValue(FtpSection, "ProxyPassword", proxyPassword);
-    ini.setInteger(FtpSection, "ProxyType", s.FTPProxyType);
-    ini.setFlag(FtpSection, "EnableSchedule", s.chkEnableSchedule);
-    ini.setInteger(FtpSection, "UploadFrequency", s.comboUploadFrequency);
-    return true;
 }
 
 QString cannotWriteMessage(const QString& path, const QString& cause)
@@ -229,11 +181,16 @@ bool SaveProject(Project& project, const QString& path, MessageHost& host)
         return false;
     }
 
+    // Sections in this order, so that a new file lists them so.
     IniDocument ini = IniDocument::fromBytes(before);
-    writeProjectSpecific(ini, project);
+    if (!writeSettings(ini, ProjectSpecificSection, project, &error)) {
+        warn(host, cannotWriteMessage(path, error));
+        return false;
+    }
+    writeFilesToUpdate(ini, project.FilesToUpdate);
     writeHeadlines(ini, project.continuation);
     writeFiles(ini, project.FilesListBox);
-    if (!writeFtp(ini, project.settings, &error)) {
+    if (!writeSettings(ini, FtpSpecificSection, project, &error)) {
         warn(host, cannotWriteMessage(path, error));
         return false;
     }
@@ -265,75 +222,11 @@ bool LoadProject(Project& project, const QString& path, MessageHost& host)
 
     nameProjectFile(project, path, host);
 
-    ProjectSettings s;
-    s.HTMLTemplate = text(ini, ProjectSection, "HTMLTemplate");
-    s.ArticleTemplate = text(ini, ProjectSection, "ArticleTemplate");
-    s.ArticleDirectoryName = text(ini, ProjectSection, "ArticleDirectoryName");
-    s.MetaDescription = text(ini, ProjectSection, "MetaDescription");
-    // The two link-text choices exclude each other: setting chkUseHD clears chkUseADPN.
-    s.chkUseADPN = ini.flag(ProjectSection, "chkUseADPN", true);
-    s.chkUseHD = ini.flag(ProjectSection, "chkUseHD", false);
-    if (s.chkUseHD) {
-        s.chkUseADPN = false;
-    }
-    s.LinkToAD = text(ini, ProjectSection, "LinkToAD");
-    s.chkLinkToAD = ini.flag(ProjectSection, "chkLinkToAD", false);
-    s.chkPrefix = ini.flag(ProjectSection, "chkPrefix", false);
-    s.chkUseFRESH = ini.flag(ProjectSection, "UseFRESH", false);
-
-    QStringList filesToUpdate;
-    const int freshCount =
-        boundedCount(ini.integer(ProjectSection, "FRESH_Count", 0), ini.entries(LatestSection).size());
-    for (int i = 0; i < freshCount; ++i) {
-        filesToUpdate.append(text(ini, LatestSection, numbered("File", i)));
-    }
-
-    s.Prefix = ini.integer(ProjectSection, "Prefix", 0);
-    s.chkAutoIncrease = ini.flag(ProjectSection, "chkAutoIncrease", false);
-    s.chkNoDescription = ini.flag(ProjectSection, "chkNoDescription", false);
-    s.chkNoArticles = ini.flag(ProjectSection, "chkNoArticles", false);
-    s.radioDash = ini.flag(ProjectSection, "DashSeparator", true);
-    s.FileExtension = text(ini, ProjectSection, "FileExtension");
-    s.chkMakeURLs = ini.flag(ProjectSection, "MakeURLsActive", false);
-    s.chkIncludeDescription = ini.flag(ProjectSection, "IncludeDescription", false);
-    s.TargetDirectory = text(ini, ProjectSection, "TargetDirectory");
-    s.chkABold = ini.flag(ProjectSection, "chkABold", false);
-    s.chkAItalic = ini.flag(ProjectSection, "chkAItalic", false);
-    s.chkHItalic = ini.flag(ProjectSection, "chkHItalic", false);
-    s.NrArticles = ProjectSettings::clampNrArticles(ini.integer(ProjectSection, "NrArticles", 30));
-    s.StartIndex = ini.integer(ProjectSection, "StartIndex", 1);
-
-    ContinuationState c;
-    c.AddToLast = ini.flag(ProjectSection, "AddToLast", false);
-    c.LIndex = ini.integer(ProjectSection, "LIndex", 0);
-    c.LHeadline = text(ini, ProjectSection, "LHeadline");
-    const int headlineCount =
-        boundedCount(ini.integer(ProjectSection, "Headlines", 0), ini.entries(HeadlinesSection).size());
-    for (int i = 0; i < headlineCount; ++i) {
-        c.HeadlineList.append(ini.value(HeadlinesSection, numbered("Headline", i)));
-        c.FileNameList.append(ini.value(HeadlinesSection, numbered("FileName", i)));
-        c.DescriptionList.append(ini.value(HeadlinesSection, numbered("Description", i)));
-    }
-
-    s.FTPHostname = text(ini, FtpSection, "Hostname");
-    s.FTPPort = text(ini, FtpSection, "Port", QStringLiteral("21"));
-    s.FTPPassive = ini.flag(FtpSection, "Passive", false);
-    s.FTPUsername = text(ini, FtpSection, "Username");
-    s.FTPPassword = unprotectPassword(ini.value(FtpSection, "Password"));
-    s.FTPDirectory = text(ini, FtpSection, "Directory");
-    s.FTPUseProxy = ini.flag(FtpSection, "UseProxy", false);
-    s.FTPProxyHostname = text(ini, FtpSection, "ProxyHostname");
-    s.FTPProxyPort = text(ini, FtpSection, "ProxyPort", QStringLiteral("0"));
-    s.FTPProxyUsername = text(ini, FtpSection, "ProxyUsername");
-    s.FTPProxyPassword = unprotectPassword(ini.value(FtpSection, "ProxyPassword"));
-    s.FTPProxyType = listIndex(ini.integer(FtpSection, "ProxyType", 0), 5);
-    s.chkEnableSchedule = ini.flag(FtpSection, "EnableSchedule", false);
-    s.comboUploadFrequency = listIndex(ini.integer(FtpSection, "UploadFrequency", 0), 3);
-
-    project.settings = s;
-    project.continuation = c;
-    project.FilesToUpdate = filesToUpdate;
-    project.FilesListBox = articleFiles(ini);
+    Project read = readProject(ini);
+    project.settings = std::move(read.settings);
+    project.continuation = std::move(read.continuation);
+    project.FilesToUpdate = std::move(read.FilesToUpdate);
+    project.FilesListBox = std::move(read.FilesListBox);
     project.UpdateADPage();
 
     if (!project.AutoRun) {

@@ -3,7 +3,21 @@
 #include <QString>
 
 // Every setting of one project, named after the control that edits it. Defaults are those of a new
-// project.
+// project. The project file's keys, and how each setting is stored, are in SettingsTable.cpp; members
+// keep the short names of the file and the window:
+//
+//   AD         article directory: the numbered pages that list the articles of the site.
+//   ADPage     the article directory page the next build starts with (Project::ADPage).
+//   ADPN / HD  the link text of each directory page in the LinkToAD page: the page's name (ADPN), or
+//              the first headline on it (HD).
+//   FRESH      the automatic update of the site: a scheduled turn refills the LATEST block of each page
+//              in Project::FilesToUpdate and uploads it (FRESH_Count in the file is their number).
+//   AddToLast  set by every build: the next build continues the directory pages where this one ended
+//              (LIndex, LHeadline and the carried lists of ContinuationState) instead of starting a
+//              new page at StartIndex.
+//   LIndex     the number of the directory page the next build continues: the last, partly filled
+//              page, or the one after it when the last page came out full.
+//   LHeadline  the name that page is made from (the directory name of the build that began it).
 struct ProjectSettings
 {
     // My Articles
@@ -30,7 +44,7 @@ struct ProjectSettings
     // Sitemap configuration
     bool chkNoArticles = false;
     bool chkIncludeDescription = false;
-    int NrArticles = 30; // kept within 1..10000 by setNrArticles
+    int NrArticles = 30; // read within MinNrArticles..MaxNrArticles, see clampNrArticles
     int StartIndex = 1;
 
     // Automatic updates

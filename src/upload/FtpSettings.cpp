@@ -3,6 +3,7 @@
 #include "MessageHost.h"
 #include "Project.h"
 #include "ProjectSettings.h"
+#include "SettingsTable.h"
 #include "TextHelpers.h"
 
 #include <iterator>
@@ -16,12 +17,18 @@ int wholeNumberOr(const QString& text, int fallback)
     return ok ? value : fallback;
 }
 
+// A port text that is no whole number gives the port that a project file without the key reads as.
+int portNumber(const QString& text, QString ProjectSettings::*member)
+{
+    return wholeNumberOr(text, settingOf(member).defaultString().toInt());
+}
+
 } // namespace
 
 void ApplyFtpSettings(const ProjectSettings& settings, FtpClientSettings& client)
 {
     client.host = settings.FTPHostname;
-    client.port = wholeNumberOr(settings.FTPPort, 21);
+    client.port = portNumber(settings.FTPPort, &ProjectSettings::FTPPort);
     client.username = settings.FTPUsername;
     client.password = settings.FTPPassword;
     client.passive = settings.FTPPassive;
@@ -34,7 +41,16 @@ void ApplyFtpSettings(const ProjectSettings& settings, FtpClientSettings& client
     client.proxyHost = settings.FTPProxyHostname;
     client.proxyUsername = settings.FTPProxyUsername;
     client.proxyPassword = settings.FTPProxyPassword;
-    client.proxyPort = wholeNumberOr(settings.FTPProxyPort, 0);
+    client.proxyPort = portNumber(settings.FTPProxyPort, &ProjectSettings::FTPProxyPort);
+}
+
+ProjectSettings StoredFtpSettings(const IniDocument& projectFile)
+{
+    Project project;
+    readSettings(projectFile, FtpSpecificSection, project);
+    const SettingRow& proxyType = settingOf(&ProjectSettings::FTPProxyType);
+    project.settings.FTPProxyType = proxyType.bounded(storedInteger(projectFile, proxyType) & 0xFF);
+    return project.settings;
 }
 
 QString RemoteDirectory(const QString& ftpDirectory)

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class IniDocument;
 class MessageHost;
 class Project;
 struct ProjectSettings;
@@ -12,6 +13,11 @@ struct ProjectSettings;
 // that are not whole numbers give 21 (server) and 0 (proxy); with the proxy switched off the kind is
 // none; a proxy type index outside the list leaves the kind as it was. Time-outs are not touched.
 void ApplyFtpSettings(const ProjectSettings& settings, FtpClientSettings& client);
+
+// The FTP settings of a project file, read from its FTPSpecific rows without loading the project, as a
+// scheduled turn reads them. Unlike loading, the proxy type is taken from the stored value's low byte
+// ("258" chooses item 2), as scheduled turns always have read it.
+ProjectSettings StoredFtpSettings(const IniDocument& projectFile);
 
 // The directory files are put into: FTPDirectory with every backslash turned into "/". Empty means
 // the directory the server gives after log-in.

@@ -53,27 +53,9 @@ bool ReadProjectFtpSettings(const QString& projectPath, FtpClientSettings* setti
     if (QFileInfo::exists(projectPath) && !TextFile::readBytes(projectPath, &bytes, error)) {
         return false;
     }
-    const IniDocument ini = IniDocument::fromBytes(bytes);
-    constexpr QByteArrayView section = "FTPSpecific";
-    const auto text = [&](const char* key) { return CodePage::decode(ini.value(section, key)); };
-    settings->host = text("Hostname");
-    settings->port = ini.integer(section, "Port", 21);
-    settings->username = text("Username");
-    settings->password = unprotectPassword(ini.value(section, "Password"));
-    settings->passive = ini.flag(section, "Passive", false);
-    if (ini.flag(section, "UseProxy", false)) {
-        const int index = ini.integer(section, "ProxyType", 0) & 0xFF;
-        if (index >= 0 && index <= 5) {
-            settings->proxyKind = ProxyKind(index + 1);
-        }
-    } else {
-        settings->proxyKind = ProxyKind::None;
-    }
-    settings->proxyHost = text("ProxyHostname");
-    settings->proxyUsername = text("ProxyUsername");
-    settings->proxyPassword = unprotectPassword(ini.value(section, "ProxyPassword"));
-    settings->proxyPort = ini.integer(section, "ProxyPort", 0);
-    *remoteDirectory = RemoteDirectory(text("Directory"));
+    const ProjectSettings stored = StoredFtpSettings(IniDocument::fromBytes(bytes));
+    ApplyFtpSettings(stored, *settings);
+    *remoteDirectory = RemoteDirectory(stored.FTPDirectory);
     return true;
 }
 

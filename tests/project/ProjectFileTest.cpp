@@ -1,7 +1,9 @@
+#include "ProjectFile.h"
+
 #include "CodePage.h"
 #include "IniDocument.h"
-#include "ProjectFile.h"
 #include "RecordingHost.h"
+#include "SettingsTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,56 +82,46 @@ Project fullProject()
     return p;
 }
 
+// Every stored setting as "name=value", so that a difference names the setting.
+QStringList settingsListing(const Project& p)
+{
+    QStringList listing;
+    for (const SettingRow& row : settingRows()) {
+        listing.append(QLatin1String(row.name) + u'=' + settingText(row, p));
+    }
+    return listing;
+}
+
 void compareProjects(const Project& a, const Project& b)
 {
-    const ProjectSettings& x = a.settings;
-    const ProjectSettings& y = b.settings;
-    QCOMPARE(x.HTMLTemplate, y.HTMLTemplate);
-    QCOMPARE(x.ArticleTemplate, y.ArticleTemplate);
-    QCOMPARE(x.ArticleDirectoryName, y.ArticleDirectoryName);
-    QCOMPARE(x.MetaDescription, y.MetaDescription);
-    QCOMPARE(x.chkUseADPN, y.chkUseADPN);
-    QCOMPARE(x.chkUseHD, y.chkUseHD);
-    QCOMPARE(x.LinkToAD, y.LinkToAD);
-    QCOMPARE(x.chkLinkToAD, y.chkLinkToAD);
-    QCOMPARE(x.chkPrefix, y.chkPrefix);
-    QCOMPARE(x.Prefix, y.Prefix);
-    QCOMPARE(x.chkAutoIncrease, y.chkAutoIncrease);
-    QCOMPARE(x.chkNoDescription, y.chkNoDescription);
-    QCOMPARE(x.chkNoArticles, y.chkNoArticles);
-    QCOMPARE(x.chkIncludeDescription, y.chkIncludeDescription);
-    QCOMPARE(x.radioDash, y.radioDash);
-    QCOMPARE(x.FileExtension, y.FileExtension);
-    QCOMPARE(x.chkMakeURLs, y.chkMakeURLs);
-    QCOMPARE(x.TargetDirectory, y.TargetDirectory);
-    QCOMPARE(x.chkABold, y.chkABold);
-    QCOMPARE(x.chkAItalic, y.chkAItalic);
-    QCOMPARE(x.chkHItalic, y.chkHItalic);
-    QCOMPARE(x.chkUseFRESH, y.chkUseFRESH);
-    QCOMPARE(x.NrArticles, y.NrArticles);
-    QCOMPARE(x.StartIndex, y.StartIndex);
-    QCOMPARE(x.FTPHostname, y.FTPHostname);
-    QCOMPARE(x.FTPPort, y.FTPPort);
-    QCOMPARE(x.FTPPassive, y.FTPPassive);
-    QCOMPARE(x.FTPUsername, y.FTPUsername);
-    QCOMPARE(x.FTPPassword, y.FTPPassword);
-    QCOMPARE(x.FTPDirectory, y.FTPDirectory);
-    QCOMPARE(x.FTPUseProxy, y.FTPUseProxy);
-    QCOMPARE(x.FTPProxyHostname, y.FTPProxyHostname);
-    QCOMPARE(x.FTPProxyPort, y.FTPProxyPort);
-    QCOMPARE(x.FTPProxyUsername, y.FTPProxyUsername);
-    QCOMPARE(x.FTPProxyPassword, y.FTPProxyPassword);
-    QCOMPARE(x.FTPProxyType, y.FTPProxyType);
-    QCOMPARE(x.chkEnableSchedule, y.chkEnableSchedule);
-    QCOMPARE(x.comboUploadFrequency, y.comboUploadFrequency);
-    QCOMPARE(a.continuation.AddToLast, b.continuation.AddToLast);
-    QCOMPARE(a.continuation.LIndex, b.continuation.LIndex);
-    QCOMPARE(a.continuation.LHeadline, b.continuation.LHeadline);
+    QCOMPARE(settingsListing(a), settingsListing(b));
     QCOMPARE(a.continuation.HeadlineList, b.continuation.HeadlineList);
     QCOMPARE(a.continuation.FileNameList, b.continuation.FileNameList);
     QCOMPARE(a.continuation.DescriptionList, b.continuation.DescriptionList);
     QCOMPARE(a.FilesListBox, b.FilesListBox);
     QCOMPARE(a.FilesToUpdate, b.FilesToUpdate);
+}
+
+// A loaded value by a setting's member name, or one of the values worked out from the settings.
+QString loadedValue(const Project& p, const QString& field)
+{
+    if (const SettingRow* row = settingByName(field.toLatin1())) {
+        return settingText(*row, p);
+    }
+    const ProjectSettings& s = p.settings;
+    if (field == QLatin1String("link")) {
+        return s.chkUseHD ? QStringLiteral("HD") : (s.chkUseADPN ? QStringLiteral("ADPN") : QStringLiteral("none"));
+    }
+    if (field == QLatin1String("FilesToUpdate")) {
+        return p.FilesToUpdate.join(u'|');
+    }
+    if (field == QLatin1String("HeadlineList")) {
+        return QString::fromUtf8(p.continuation.HeadlineList.join('|'));
+    }
+    if (field == QLatin1String("ADPage")) {
+        return p.ADPage;
+    }
+    return QStringLiteral("unknown field ") + field;
 }
 
 } // namespace
@@ -156,6 +148,8 @@ private slots:
     void saveFailureNamesFileAndKeepsUnchanged();
     void passwordsStoredProtectedAndReadPlain();
     void textGoesThroughTheCodePage();
+    void missingKeysReadAsANewProject();
+    void rowsAreFoundByKeyNameAndMember();
 
 private:
     QTemporaryDir m_dir;
@@ -397,42 +391,9 @@ void ProjectFileTest::readsOddValues()
     Project p;
     RecordingHost host;
     QVERIFY(LoadProject(p, m_path, host));
-    const ProjectSettings& s = p.settings;
-    QString actual;
-    if (field == QLatin1String("Prefix")) {
-        actual = QString::number(s.Prefix);
-    } else if (field == QLatin1String("StartIndex")) {
-        actual = QString::number(s.StartIndex);
-    } else if (field == QLatin1String("link")) {
-        actual = s.chkUseHD ? QStringLiteral("HD") : (s.chkUseADPN ? QStringLiteral("ADPN") : QStringLiteral("none"));
-        QVERIFY(!(s.chkUseHD && s.chkUseADPN));
-    } else if (field == QLatin1String("chkPrefix")) {
-        actual = QString::number(s.chkPrefix);
-    } else if (field == QLatin1String("FileExtension")) {
-        actual = s.FileExtension;
-    } else if (field == QLatin1String("radioDash")) {
-        actual = QString::number(s.radioDash);
-    } else if (field == QLatin1String("NrArticles")) {
-        actual = QString::number(s.NrArticles);
-    } else if (field == QLatin1String("FTPProxyType")) {
-        actual = QString::number(s.FTPProxyType);
-    } else if (field == QLatin1String("comboUploadFrequency")) {
-        actual = QString::number(s.comboUploadFrequency);
-    } else if (field == QLatin1String("FTPPort")) {
-        actual = s.FTPPort;
-    } else if (field == QLatin1String("FTPProxyPort")) {
-        actual = s.FTPProxyPort;
-    } else if (field == QLatin1String("FilesToUpdate")) {
-        actual = p.FilesToUpdate.join(u'|');
-    } else if (field == QLatin1String("HeadlineList")) {
-        actual = QString::fromUtf8(p.continuation.HeadlineList.join('|'));
-        QCOMPARE(p.continuation.FileNameList.size(), p.continuation.HeadlineList.size());
-    } else if (field == QLatin1String("ADPage")) {
-        actual = p.ADPage;
-    } else {
-        QFAIL("unknown field");
-    }
-    QCOMPARE(actual, expected);
+    QVERIFY(!(p.settings.chkUseHD && p.settings.chkUseADPN));
+    QCOMPARE(p.continuation.FileNameList.size(), p.continuation.HeadlineList.size());
+    QCOMPARE(loadedValue(p, field), expected);
 }
 
 void ProjectFileTest::badInputLoadsDefaults_data()
@@ -580,6 +541,34 @@ void ProjectFileTest::textGoesThroughTheCodePage()
     QCOMPARE(loaded.settings.MetaDescription, QStringLiteral("caf\u00E9"));
     QCOMPARE(loaded.continuation.LHeadline, QStringLiteral("Tips ?"));
     QCOMPARE(loaded.FilesListBox, QStringList{QStringLiteral("/art/\u00FCber.txt")});
+}
+
+void ProjectFileTest::missingKeysReadAsANewProject()
+{
+    writeAll(m_path, crlf("[ProjectSpecific]||[FTPSpecific]|"));
+    Project loaded;
+    loaded.settings.FileExtension = QStringLiteral(".old");
+    RecordingHost host;
+    QVERIFY(LoadProject(loaded, m_path, host));
+
+    // Only FileExtension differs: a file without it reads no extension, a new project has ".html".
+    QCOMPARE(loaded.settings.FileExtension, QString());
+    Project expected;
+    expected.settings.FileExtension.clear();
+    QCOMPARE(settingsListing(loaded), settingsListing(expected));
+}
+
+void ProjectFileTest::rowsAreFoundByKeyNameAndMember()
+{
+    for (const SettingRow& row : settingRows()) {
+        const QByteArray key = row.key.toByteArray();
+        QCOMPARE(settingByKey(key.toLower()), &row);
+        QCOMPARE(settingByName(row.name), &row);
+    }
+    QCOMPARE(settingByKey("NoSuchKey"), nullptr);
+    QCOMPARE(&settingOf(&ProjectSettings::radioDash), settingByKey("DashSeparator"));
+    QCOMPARE(&settingOf(&ProjectSettings::NrArticles), settingByKey("NrArticles"));
+    QCOMPARE(&settingOf(&ProjectSettings::FTPPassword), settingByKey("Password"));
 }
 
 QTEST_GUILESS_MAIN(ProjectFileTest)
