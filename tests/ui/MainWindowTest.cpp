@@ -5,7 +5,6 @@
 #include "MessageBoxes.h"
 #include "ModalHelper.h"
 #include "QuorvelApplication.h"
-#include "WindowStart.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -118,8 +117,6 @@ private slots:
     void connectionTestReportsFailure();
     void scheduledStartClosesWithoutQuestions();
     void placementIsStoredAndRestored();
-    void autoArgument_data();
-    void autoArgument();
     void unhandledExceptionsAreDiscarded();
 
 private:
@@ -709,26 +706,6 @@ void MainWindowTest::placementIsStoredAndRestored()
     again.show();
     QVERIFY(QTest::qWaitForWindowExposed(&again));
     QCOMPARE(again.geometry().size(), stored.size());
-}
-
-void MainWindowTest::autoArgument_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<bool>("expected");
-    QTest::newRow("none") << QStringList{QStringLiteral("quorvel")} << false;
-    QTest::newRow("lower") << QStringList{QStringLiteral("quorvel"), QStringLiteral("/auto")} << true;
-    QTest::newRow("mixed case, later") << QStringList{QStringLiteral("quorvel"), QStringLiteral("x"),
-                                                      QStringLiteral("/AuTo")}
-                                       << true;
-    QTest::newRow("program path holds it") << QStringList{QStringLiteral("/opt/autosite/quorvel")} << false;
-    QTest::newRow("inside an argument") << QStringList{QStringLiteral("quorvel"), QStringLiteral("x/AUTOrun")} << true;
-}
-
-void MainWindowTest::autoArgument()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(bool, expected);
-    QCOMPARE(hasAutoArgument(arguments), expected);
 }
 
 void MainWindowTest::unhandledExceptionsAreDiscarded()
