@@ -4,6 +4,7 @@
 #include "DirectoryPhases.h"
 #include "GenerationRun.h"
 #include "ProjectFile.h"
+#include "Terminal.h"
 #include "UploadAfterBuild.h"
 #include "UploadPhases.h"
 
@@ -14,12 +15,6 @@
 namespace {
 
 const char usageText[] = "Usage: quorvel build PROJECT.prj [--yes] [--overwrite=ask|all|skip] [--no-save] [--upload]\n";
-
-void printError(const QString& text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-}
 
 struct BuildArguments
 {
@@ -72,12 +67,12 @@ int runBuildCommand(const QStringList& arguments)
 {
     BuildArguments parsed;
     if (!parseArguments(arguments, &parsed)) {
-        printError(QString::fromLatin1(usageText));
+        Terminal::print(stderr, QString::fromLatin1(usageText));
         return 2;
     }
     const QString path = QFileInfo(parsed.projectPath).absoluteFilePath();
     if (!QFileInfo(path).isFile()) {
-        printError(QStringLiteral("quorvel build: %1: no such project file\n").arg(parsed.projectPath));
+        Terminal::print(stderr, QStringLiteral("quorvel build: %1: no such project file\n").arg(parsed.projectPath));
         return 1;
     }
 

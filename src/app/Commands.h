@@ -15,9 +15,9 @@ struct Command
     const char* usage;   // arguments after the name, for --help
     const char* summary; // one line for --help
     CommandFunction run;
-    // Found in any argument that contains the name (case-blind), not only as the first argument; the
-    // command then gets every other argument.
-    bool matchAnywhere = false;
+    // Asked for by an argument anywhere on the command line (see AutoArgument.h), not by its name as
+    // the first argument; the command then gets every other argument.
+    bool byAutoArgument = false;
 };
 
 int runShowCommand(const QStringList& arguments);
@@ -36,7 +36,12 @@ inline const Command commandTable[] = {
      &runAutoCommand, true},
 };
 
+// The command whose name (compared case-blind) the argument is; nullptr for none. The scheduled run
+// is never found by name.
+const Command* findNamedCommand(const QString& argument);
+
 // Without arguments, or with one ".prj" file, the program opens its window (wantsWindow). The
-// window's entry makes its own QApplication.
-using WindowEntry = int (*)(int argc, char* argv[]);
+// window's entry makes its own QApplication; scheduledStart tells it that the command line asked for
+// the scheduled run (AutoArgument.h).
+using WindowEntry = int (*)(int argc, char* argv[], bool scheduledStart);
 inline constexpr WindowEntry windowEntry = &startWindow;

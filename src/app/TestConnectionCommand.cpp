@@ -2,31 +2,22 @@
 #include "ConsoleMessageHost.h"
 #include "FtpSettings.h"
 #include "ProjectFile.h"
+#include "Terminal.h"
 
 #include <QFileInfo>
 
 #include <cstdio>
 
-namespace {
-
-void printError(const QString& text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-}
-
-} // namespace
-
 // "Test This Connection" for a project file: 0 when the connection worked, 1 when it did not.
 int runTestConnectionCommand(const QStringList& arguments)
 {
     if (arguments.size() != 1) {
-        printError(QStringLiteral("Usage: quorvel test-connection PROJECT.prj\n"));
+        Terminal::print(stderr, QStringLiteral("Usage: quorvel test-connection PROJECT.prj\n"));
         return 2;
     }
     const QString path = QFileInfo(arguments.first()).absoluteFilePath();
     if (!QFileInfo::exists(path)) {
-        printError(QStringLiteral("quorvel test-connection: %1: no such file\n").arg(arguments.first()));
+        Terminal::print(stderr, QStringLiteral("quorvel test-connection: %1: no such file\n").arg(arguments.first()));
         return 1;
     }
     Project project;

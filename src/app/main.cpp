@@ -1,5 +1,6 @@
+#include "AutoArgument.h"
 #include "Commands.h"
-#include "TextHelpers.h"
+#include "Terminal.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -7,12 +8,6 @@
 #include <cstdio>
 
 namespace {
-
-void printText(FILE* stream, const QString& text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-}
 
 QString helpText()
 {
@@ -34,9 +29,14 @@ QString helpText()
     return text;
 }
 
-bool nameMatches(const Command& c, const QString& argument)
+// The arguments after the program path, before any QCoreApplication exists to give them.
+QStringList argumentsAfterProgram(int argc, char* argv[])
 {
-    return TextHelpers::equalsCaseBlind(argument, QString::fromLatin1(c.name));
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    return arguments;
 }
 
 } // namespace
@@ -44,7 +44,7 @@ bool nameMatches(const Command& c, const QString& argument)
 int main(int argc, char* argv[])
 {
     if (wantsWindow(argc, argv)) {
-        return windowEntry(argc, argv);
+        return windowEntry(argc, argv, autoArgumentIndex(argumentsAfterProgram(argc, argv)) >= 0);
     }
 
     QCoreApplication app(argc, argv);
@@ -54,46 +54,33 @@ int main(int argc, char* argv[])
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
 
-    // A named command comes first, so that its own arguments (a project under "/srv/autosite/", say)
-    // are never taken for "/auto".
+    // A named command given first wins over "/auto" (AutoArgument.h).
     if (!arguments.isEmpty()) {
-        for (const Command& c : commandTable) {
-            if (!c.matchAnywhere && nameMatches(c, arguments.first())) {
-                arguments.removeFirst();
-                return c.run(arguments);
-            }
+        if (const Command* named = findNamedCommand(arguments.first())) {
+            arguments.removeFirst();
+            return named->run(arguments);
         }
     }
-    for (const Command& c : commandTable) {
-        if (!c.matchAnywhere) {
-            continue;
-        }
-        for (qsizetype i = 0; i < arguments.size(); ++i) {
-            if (TextHelpers::upperAscii(arguments[i]).contains(TextHelpers::upperAscii(QString::fromLatin1(c.name)))) {
-                arguments.removeAt(i);
-                return c.run(arguments);
-            }
-        }
+    const qsizetype autoAt = autoArgumentIndex(arguments);
+    if (autoAt >= 0) {
+        arguments.removeAt(autoAt);
+        return runAutoCommand(arguments);
     }
 
     if (arguments.isEmpty()) {
-        printText(stdout, helpText());
+        Terminal::print(stdout, helpText());
         return 0;
     }
-    const QString first = arguments.takeFirst();
+    const QString first = arguments.first();
     if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("help")) {
-        printText(stdout, helpText());
+        Terminal::print(stdout, helpText());
         return 0;
     }
     if (first == QLatin1String("--version")) {
-        printText(stdout, QStringLiteral("quorvel " QUORVEL_VERSION "\n"));
+        Terminal::print(stdout, QStringLiteral("quorvel " QUORVEL_VERSION "\n"));
         return 0;
     }
-    for (const Command& c : commandTable) {
-        if (!c.matchAnywhere && nameMatches(c, first)) {
-            return c.run(arguments);
-        }
-    }
-    printText(stderr, QStringLiteral("quorvel: unknown command \"") + first + QStringLiteral("\"\n\n") + helpText());
+    Terminal::print(stderr,
+                    QStringLiteral("quorvel: unknown command \"") + first + QStringLiteral("\"\n\n") + helpText());
     return 2;
 }

@@ -44,6 +44,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -131,6 +132,21 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), m_host(std::make_uniq
     buildHeader(header);
     layout->addWidget(header);
 
+    layout->addWidget(buildHeadingBar());
+    layout->addWidget(buildPageArea(), 1);
+    layout->addWidget(buildStatusPanel());
+
+    connect(Notebook, &QStackedWidget::currentChanged, this, &MainWindow::NotebookPageChanged);
+    connectProjectButtons();
+    connectEdits();
+    FormCreate();
+
+    resize(778, 665);
+    FormResize();
+}
+
+QWidget* MainWindow::buildHeadingBar()
+{
     auto* headingBar = new GradientPanel(QColor(255, 240, 240), Qt::white, this);
     headingBar->setFixedHeight(BarHeight);
     auto* headingLayout = new QHBoxLayout(headingBar);
@@ -138,8 +154,11 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), m_host(std::make_uniq
     lblText = new QLabel(headingBar);
     lblText->setObjectName(QStringLiteral("lblText"));
     headingLayout->addWidget(lblText);
-    layout->addWidget(headingBar);
+    return headingBar;
+}
 
+QWidget* MainWindow::buildPageArea()
+{
     auto* pageArea = new GradientPanel(Qt::white, QColor(255, 246, 246), this);
     auto* pageLayout = new QVBoxLayout(pageArea);
     pageLayout->setContentsMargins(0, 0, 0, 0);
@@ -151,8 +170,11 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), m_host(std::make_uniq
     Notebook->addWidget(buildFtpPage());
     Notebook->addWidget(buildGoPage());
     pageLayout->addWidget(Notebook);
-    layout->addWidget(pageArea, 1);
+    return pageArea;
+}
 
+QWidget* MainWindow::buildStatusPanel()
+{
     auto* statusPanel = new GradientPanel(QColor(255, 236, 236), QColor(255, 214, 214), this);
     statusPanel->setFixedHeight(BarHeight);
     auto* statusLayout = new QVBoxLayout(statusPanel);
@@ -166,34 +188,24 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), m_host(std::make_uniq
     lblStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     statusLayout->addWidget(lblStatusTitle);
     statusLayout->addWidget(lblStatus, 1);
-    layout->addWidget(statusPanel);
+    return statusPanel;
+}
 
-    connect(Notebook, &QStackedWidget::currentChanged, this, &MainWindow::NotebookPageChanged);
-    for (const char* name :
-         {"btnNew", "btnLoad", "btnSave", "btnSaveAs", "btnHelp", "btnVisitWebsite", "btnResources"}) {
-        QPushButton* button = findChild<QPushButton*>(QString::fromLatin1(name));
-        const QString which = QString::fromLatin1(name);
-        connect(button, &QPushButton::clicked, this, [this, which] {
-            if (which == u"btnNew") {
-                btnNewClick();
-            } else if (which == u"btnLoad") {
-                btnLoadClick();
-            } else if (which == u"btnSave") {
-                (void)btnSaveClick();
-            } else if (which == u"btnSaveAs") {
-                (void)btnSaveAsClick();
-            } else if (which == u"btnHelp") {
-                openWebPage(WebSite::helpPage());
-            } else {
-                openWebPage(WebSite::homePage());
-            }
-        });
+// The My Projects page's buttons and the header's web links.
+void MainWindow::connectProjectButtons()
+{
+    const std::pair<const char*, std::function<void()>> actions[] = {
+        {"btnNew", [this] { btnNewClick(); }},
+        {"btnLoad", [this] { btnLoadClick(); }},
+        {"btnSave", [this] { (void)btnSaveClick(); }},
+        {"btnSaveAs", [this] { (void)btnSaveAsClick(); }},
+        {"btnHelp", [this] { openWebPage(WebSite::helpPage()); }},
+        {"btnVisitWebsite", [this] { openWebPage(WebSite::homePage()); }},
+        {"btnResources", [this] { openWebPage(WebSite::homePage()); }},
+    };
+    for (const auto& [name, action] : actions) {
+        connect(findChild<QPushButton*>(QString::fromLatin1(name)), &QPushButton::clicked, this, action);
     }
-    connectEdits();
-    FormCreate();
-
-    resize(778, 665);
-    FormResize();
 }
 
 MainWindow::~MainWindow() = default;
@@ -353,48 +365,35 @@ void MainWindow::showProject()
     setWindowTitle(m_project.windowTitle());
 }
 
+template <typename Control, typename Signal, typename Value>
+void MainWindow::writeBack(Control* control, Signal changed, Value* setting, Reaction reaction)
+{
+    connect(control, changed, this, [this, setting, reaction](const auto& value) {
+        if (m_mirroring) {
+            return;
+        }
+        *setting = value;
+        (this->*reaction)();
+    });
+}
+
 void MainWindow::connectEdits()
 {
+    connectPathEdits();
+    connectTextEdits();
+    connectButtonEdits();
+    connectNumberAndListEdits();
+}
+
+// Path fields lose the quotes a chooser may add before their text is written back.
+void MainWindow::connectPathEdits()
+{
     ProjectSettings& s = m_project.settings;
-    // A text field: writes the setting back, then runs the field's reaction.
-    auto text = [this](QLineEdit* edit, QString* field, void (MainWindow::*reaction)()) {
-        connect(edit, &QLineEdit::textChanged, this, [this, field, reaction](const QString& value) {
-            if (m_mirroring) {
-                return;
-            }
-            *field = value;
-            (this->*reaction)();
-        });
-    };
-    auto check = [this](QAbstractButton* box, bool* field, void (MainWindow::*reaction)()) {
-        connect(box, &QAbstractButton::toggled, this, [this, field, reaction](bool checked) {
-            if (m_mirroring) {
-                return;
-            }
-            *field = checked;
-            (this->*reaction)();
-        });
-    };
-    auto number = [this](QSpinBox* box, int* field, void (MainWindow::*reaction)()) {
-        connect(box, &QSpinBox::valueChanged, this, [this, field, reaction](int value) {
-            if (m_mirroring) {
-                return;
-            }
-            *field = value;
-            (this->*reaction)();
-        });
-    };
-
-    // ArticleDirectoryNameChange: the project changed and ADPage may follow.
-    void (MainWindow::*changedAndADPage)() = &MainWindow::UpdateADPage;
-    void (MainWindow::*changed)() = &MainWindow::markChanged;
-
-    // Path fields lose the quotes a chooser may add.
-    for (auto [edit, field] :
+    for (auto [edit, setting] :
          {std::pair{HTMLTemplate->lineEdit(), &s.HTMLTemplate},
           std::pair{ArticleTemplate->lineEdit(), &s.ArticleTemplate}, std::pair{LinkToAD->lineEdit(), &s.LinkToAD}}) {
         QLineEdit* e = edit;
-        QString* f = field;
+        QString* f = setting;
         connect(e, &QLineEdit::textChanged, this, [this, e, f] {
             if (m_mirroring) {
                 return;
@@ -404,61 +403,67 @@ void MainWindow::connectEdits()
             markChanged();
         });
     }
-    text(ArticleDirectoryName, &s.ArticleDirectoryName, changedAndADPage);
-    text(MetaDescription, &s.MetaDescription, changedAndADPage);
-    text(TargetDirectory->lineEdit(), &s.TargetDirectory, changedAndADPage);
-    for (auto [edit, field] :
-         {std::pair{FTPHostname, &s.FTPHostname}, std::pair{FTPPort, &s.FTPPort},
-          std::pair{FTPUsername, &s.FTPUsername}, std::pair{FTPPassword, &s.FTPPassword},
-          std::pair{FTPDirectory, &s.FTPDirectory}, std::pair{FTPProxyHostname, &s.FTPProxyHostname},
-          std::pair{FTPProxyPort, &s.FTPProxyPort}, std::pair{FTPProxyUsername, &s.FTPProxyUsername},
-          std::pair{FTPProxyPassword, &s.FTPProxyPassword}}) {
-        text(edit, field, changedAndADPage);
-    }
+}
 
-    check(chkPrefix, &s.chkPrefix, &MainWindow::chkPrefixClick);
-    check(chkNoArticles, &s.chkNoArticles, &MainWindow::chkNoArticlesClick);
-    check(chkIncludeDescription, &s.chkIncludeDescription, &MainWindow::chkNoArticlesClick);
-    for (auto [box, field] : {std::pair{chkAutoIncrease, &s.chkAutoIncrease}, std::pair{chkABold, &s.chkABold},
-                              std::pair{chkAItalic, &s.chkAItalic}, std::pair{chkHItalic, &s.chkHItalic},
-                              std::pair{chkMakeURLs, &s.chkMakeURLs}}) {
-        check(box, field, changedAndADPage);
+// Every other text field marks the project changed and lets ADPage follow the article directory.
+void MainWindow::connectTextEdits()
+{
+    ProjectSettings& s = m_project.settings;
+    for (auto [edit, setting] :
+         {std::pair{ArticleDirectoryName, &s.ArticleDirectoryName}, std::pair{MetaDescription, &s.MetaDescription},
+          std::pair{TargetDirectory->lineEdit(), &s.TargetDirectory}, std::pair{FTPHostname, &s.FTPHostname},
+          std::pair{FTPPort, &s.FTPPort}, std::pair{FTPUsername, &s.FTPUsername},
+          std::pair{FTPPassword, &s.FTPPassword}, std::pair{FTPDirectory, &s.FTPDirectory},
+          std::pair{FTPProxyHostname, &s.FTPProxyHostname}, std::pair{FTPProxyPort, &s.FTPProxyPort},
+          std::pair{FTPProxyUsername, &s.FTPProxyUsername}, std::pair{FTPProxyPassword, &s.FTPProxyPassword}}) {
+        writeBack(edit, &QLineEdit::textChanged, setting, &MainWindow::UpdateADPage);
     }
-    for (auto [box, field] : {std::pair{chkNoDescription, &s.chkNoDescription}, std::pair{chkUseFRESH, &s.chkUseFRESH},
-                              std::pair{chkLinkToAD, &s.chkLinkToAD}, std::pair{FTPPassive, &s.FTPPassive}}) {
-        check(box, field, changed);
+}
+
+// Check boxes and radio buttons, each with the reaction its click needs.
+void MainWindow::connectButtonEdits()
+{
+    ProjectSettings& s = m_project.settings;
+    const Reaction changed = &MainWindow::markChanged;
+    const Reaction changedAndADPage = &MainWindow::UpdateADPage;
+    const struct
+    {
+        QAbstractButton* button;
+        bool* setting;
+        Reaction reaction;
+    } buttons[] = {
+        {chkPrefix, &s.chkPrefix, &MainWindow::chkPrefixClick},
+        {chkNoArticles, &s.chkNoArticles, &MainWindow::chkNoArticlesClick},
+        {chkIncludeDescription, &s.chkIncludeDescription, &MainWindow::chkNoArticlesClick},
+        {chkAutoIncrease, &s.chkAutoIncrease, changedAndADPage},
+        {chkABold, &s.chkABold, changedAndADPage},
+        {chkAItalic, &s.chkAItalic, changedAndADPage},
+        {chkHItalic, &s.chkHItalic, changedAndADPage},
+        {chkMakeURLs, &s.chkMakeURLs, changedAndADPage},
+        {chkNoDescription, &s.chkNoDescription, changed},
+        {chkUseFRESH, &s.chkUseFRESH, changed},
+        {chkLinkToAD, &s.chkLinkToAD, changed},
+        {FTPPassive, &s.FTPPassive, changed},
+        {chkUseADPN, &s.chkUseADPN, changed},
+        {chkUseHD, &s.chkUseHD, changed},
+        {radioDash, &s.radioDash, changed},
+        {FTPUseProxy, &s.FTPUseProxy, &MainWindow::FTPUseProxyClick},
+        {chkEnableSchedule, &s.chkEnableSchedule, &MainWindow::chkEnableScheduleClick},
+    };
+    for (const auto& b : buttons) {
+        writeBack(b.button, &QAbstractButton::toggled, b.setting, b.reaction);
     }
-    check(chkUseADPN, &s.chkUseADPN, changed);
-    check(chkUseHD, &s.chkUseHD, changed);
-    check(radioDash, &s.radioDash, changed);
-    check(FTPUseProxy, &s.FTPUseProxy, &MainWindow::FTPUseProxyClick);
-    check(chkEnableSchedule, &s.chkEnableSchedule, &MainWindow::chkEnableScheduleClick);
+}
 
-    number(StartIndex, &s.StartIndex, changedAndADPage);
-    number(Prefix, &s.Prefix, changed);
-    number(NrArticles, &s.NrArticles, changed);
-
-    connect(FileExtension, &QComboBox::currentTextChanged, this, [this](const QString& value) {
-        if (m_mirroring) {
-            return;
-        }
-        m_project.settings.FileExtension = value;
-        UpdateADPage();
-    });
-    connect(FTPProxyType, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (m_mirroring) {
-            return;
-        }
-        m_project.settings.FTPProxyType = index;
-        markChanged();
-    });
-    connect(comboUploadFrequency, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (m_mirroring) {
-            return;
-        }
-        m_project.settings.comboUploadFrequency = index;
-        markChanged();
-    });
+void MainWindow::connectNumberAndListEdits()
+{
+    ProjectSettings& s = m_project.settings;
+    writeBack(StartIndex, &QSpinBox::valueChanged, &s.StartIndex, &MainWindow::UpdateADPage);
+    writeBack(Prefix, &QSpinBox::valueChanged, &s.Prefix, &MainWindow::markChanged);
+    writeBack(NrArticles, &QSpinBox::valueChanged, &s.NrArticles, &MainWindow::markChanged);
+    writeBack(FileExtension, &QComboBox::currentTextChanged, &s.FileExtension, &MainWindow::UpdateADPage);
+    writeBack(FTPProxyType, &QComboBox::currentIndexChanged, &s.FTPProxyType, &MainWindow::markChanged);
+    writeBack(comboUploadFrequency, &QComboBox::currentIndexChanged, &s.comboUploadFrequency, &MainWindow::markChanged);
 }
 
 // ---- Enabling rules and edit reactions ----

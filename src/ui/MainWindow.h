@@ -84,14 +84,29 @@ protected:
 private:
     friend class WindowRunHost;
 
+    // A reaction to an edit, run after the edit is written back to the project.
+    using Reaction = void (MainWindow::*)();
+
     void FormCreate();
     void buildHeader(QWidget* header);
+    QWidget* buildHeadingBar();
+    QWidget* buildPageArea();
+    QWidget* buildStatusPanel();
     QWidget* buildProjectsPage();
     QWidget* buildArticlesPage();
     QWidget* buildSettingsPage();
     QWidget* buildFtpPage();
     QWidget* buildGoPage();
+    void connectProjectButtons();
     void connectEdits();
+    void connectPathEdits();
+    void connectTextEdits();
+    void connectButtonEdits();
+    void connectNumberAndListEdits();
+    // Connects a control's change signal: the new value goes into the project's setting, then the
+    // reaction runs; nothing happens while showProject is setting the controls.
+    template <typename Control, typename Signal, typename Value>
+    void writeBack(Control* control, Signal changed, Value* setting, Reaction reaction);
 
     void navigate(int page);
     void NotebookPageChanged(int page);

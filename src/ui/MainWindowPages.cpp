@@ -456,7 +456,9 @@ QWidget* MainWindow::buildFtpPage()
     form->addRow(QString(), FTPPassive);
     form->addRow(QString(), FTPUseProxy);
 
-    // Kept in the project and saved with it, but not shown: scheduling is chosen elsewhere.
+    // Not shown: the window offers no way to switch scheduling on. It comes from the project file
+    // ([FTPSpecific] EnableSchedule and UploadFrequency) and is saved back with it; the hidden box still sets
+    // the Go! page's button caption ("Process and Schedule" or "Process and Upload").
     chkEnableSchedule = checkBox("chkEnableSchedule", "Enable Scheduled Uploads", page);
     lblUploadFrequency = caption(QStringLiteral("Select Upload Frequency:"), page, "lblUploadFrequency");
     comboUploadFrequency = new QComboBox(page);

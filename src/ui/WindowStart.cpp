@@ -5,20 +5,9 @@
 #include "TextHelpers.h"
 
 #include <QFile>
-#include <QStringList>
 #include <QTimer>
 
-bool hasAutoArgument(const QStringList& arguments)
-{
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (TextHelpers::upperAscii(arguments.at(i)).contains(QStringLiteral("/AUTO"))) {
-            return true;
-        }
-    }
-    return false;
-}
-
-int runMainWindow(int argc, char** argv, const QString& projectPath)
+int runMainWindow(int argc, char** argv, const QString& projectPath, bool scheduledStart)
 {
     QuorvelApplication app(argc, argv);
     MainWindow window;
@@ -26,12 +15,10 @@ int runMainWindow(int argc, char** argv, const QString& projectPath)
         (void)window.openProject(projectPath);
     }
     window.show();
-    // Looks once, shortly after start, whether this start is a scheduled one.
-    QTimer::singleShot(100, &window, [&window] {
-        if (hasAutoArgument(QCoreApplication::arguments())) {
-            window.runScheduled();
-        }
-    });
+    if (scheduledStart) {
+        // Shortly after start, once the window shows.
+        QTimer::singleShot(100, &window, [&window] { window.runScheduled(); });
+    }
     return app.exec();
 }
 
@@ -43,7 +30,7 @@ bool wantsWindow(int argc, char** argv)
     return argc == 2 && TextHelpers::upperAscii(QString::fromLocal8Bit(argv[1])).endsWith(QStringLiteral(".PRJ"));
 }
 
-int startWindow(int argc, char** argv)
+int startWindow(int argc, char** argv, bool scheduledStart)
 {
-    return runMainWindow(argc, argv, argc >= 2 ? QString::fromLocal8Bit(argv[1]) : QString());
+    return runMainWindow(argc, argv, argc >= 2 ? QString::fromLocal8Bit(argv[1]) : QString(), scheduledStart);
 }

@@ -1,4 +1,6 @@
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +46,7 @@ private slots:
     void showFailures_data();
     void showFailures();
     void helpAndVersion();
+    void autoInsideAnArgumentStartsTheScheduledRun();
 };
 
 void CommandsTest::showListsEverySettingWithoutPasswords()
@@ -101,6 +104,18 @@ void CommandsTest::helpAndVersion()
     const Result version = run({QStringLiteral("--version")});
     QCOMPARE(version.exitCode, 0);
     QVERIFY(version.out.startsWith("quorvel "));
+}
+
+// "/auto" anywhere inside an argument asks for the scheduled run, which without a Schedule.ini ends at
+// once and leaves an empty Errors.txt.
+void CommandsTest::autoInsideAnArgumentStartsTheScheduledRun()
+{
+    const QString errors = QDir(qEnvironmentVariable("QUORVEL_HOME")).filePath(QStringLiteral("Errors.txt"));
+    QFile::remove(errors);
+    const Result r = run({QStringLiteral("x/AUTOrun")});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(QFileInfo::exists(errors));
+    QCOMPARE(QFileInfo(errors).size(), 0);
 }
 
 QTEST_GUILESS_MAIN(CommandsTest)

@@ -4,8 +4,8 @@
 #include "ImageButton.h"
 #include "MessageBoxes.h"
 #include "ModalHelper.h"
+#include "PathEdit.h"
 #include "QuorvelApplication.h"
-#include "WindowStart.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTcpServer>
@@ -88,7 +89,43 @@ public:
     }
 };
 
+// Reads one setting of the project, for a table of controls and the settings they write.
+using SettingValue = QVariant (*)(const ProjectSettings&);
+
+// Makes one edit in a control, as a user would, and returns the value the control then shows.
+QVariant editControl(QWidget* control)
+{
+    if (auto* path = qobject_cast<PathEdit*>(control)) {
+        control = path->lineEdit();
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        edit->setText(edit->text() + QStringLiteral("x"));
+        return edit->text();
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        button->setAutoExclusive(false); // a checked radio button can then be cleared, too
+        button->setChecked(!button->isChecked());
+        return button->isChecked();
+    }
+    if (auto* spin = qobject_cast<QSpinBox*>(control)) {
+        spin->setValue(spin->value() == spin->maximum() ? spin->value() - 1 : spin->value() + 1);
+        return spin->value();
+    }
+    auto* combo = qobject_cast<QComboBox*>(control);
+    if (combo && combo->isEditable()) {
+        combo->setEditText(combo->currentText() + QStringLiteral("x"));
+        return combo->currentText();
+    }
+    if (combo) {
+        combo->setCurrentIndex((combo->currentIndex() + 1) % combo->count());
+        return combo->currentIndex();
+    }
+    return {};
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(SettingValue)
 
 class MainWindowTest : public QObject
 {
@@ -106,6 +143,8 @@ private slots:
     void newAsksFirst();
     void saveAsOpenAndSave();
     void openCancelledKeepsProject();
+    void editsWriteTheirSettingBack_data();
+    void editsWriteTheirSettingBack();
     void enablingRules_data();
     void enablingRules();
     void proxyGroupAndScheduleCaption();
@@ -118,8 +157,6 @@ private slots:
     void connectionTestReportsFailure();
     void scheduledStartClosesWithoutQuestions();
     void placementIsStoredAndRestored();
-    void autoArgument_data();
-    void autoArgument();
     void unhandledExceptionsAreDiscarded();
 
 private:
@@ -351,6 +388,66 @@ void MainWindowTest::openCancelledKeepsProject()
     QCOMPARE(window.project().settings.ArticleDirectoryName, QStringLiteral("Unsaved"));
     QVERIFY(!window.project().Unchanged);
     QVERIFY(m_messages.shown.isEmpty());
+    window.project().Unchanged = true;
+}
+
+void MainWindowTest::editsWriteTheirSettingBack_data()
+{
+    QTest::addColumn<SettingValue>("setting");
+#define ROW(name) QTest::newRow(#name) << SettingValue([](const ProjectSettings& s) { return QVariant(s.name); })
+    ROW(HTMLTemplate);
+    ROW(ArticleTemplate);
+    ROW(LinkToAD);
+    ROW(ArticleDirectoryName);
+    ROW(MetaDescription);
+    ROW(TargetDirectory);
+    ROW(FTPHostname);
+    ROW(FTPPort);
+    ROW(FTPUsername);
+    ROW(FTPPassword);
+    ROW(FTPDirectory);
+    ROW(FTPProxyHostname);
+    ROW(FTPProxyPort);
+    ROW(FTPProxyUsername);
+    ROW(FTPProxyPassword);
+    ROW(chkPrefix);
+    ROW(chkNoArticles);
+    ROW(chkIncludeDescription);
+    ROW(chkAutoIncrease);
+    ROW(chkABold);
+    ROW(chkAItalic);
+    ROW(chkHItalic);
+    ROW(chkMakeURLs);
+    ROW(chkNoDescription);
+    ROW(chkUseFRESH);
+    ROW(chkLinkToAD);
+    ROW(FTPPassive);
+    ROW(chkUseADPN);
+    ROW(chkUseHD);
+    ROW(radioDash);
+    ROW(FTPUseProxy);
+    ROW(chkEnableSchedule);
+    ROW(StartIndex);
+    ROW(Prefix);
+    ROW(NrArticles);
+    ROW(FileExtension);
+    ROW(FTPProxyType);
+    ROW(comboUploadFrequency);
+#undef ROW
+}
+
+// Each control writes its own setting (the row's name) back to the project and marks it changed.
+void MainWindowTest::editsWriteTheirSettingBack()
+{
+    QFETCH(SettingValue, setting);
+    MainWindow window;
+    QWidget* control = child<QWidget>(window, QTest::currentDataTag());
+    control->setEnabled(true);
+    window.project().Unchanged = true;
+    const QVariant shown = editControl(control);
+    QVERIFY(shown.isValid());
+    QCOMPARE(setting(window.project().settings), shown);
+    QVERIFY(!window.project().Unchanged);
     window.project().Unchanged = true;
 }
 
@@ -709,26 +806,6 @@ void MainWindowTest::placementIsStoredAndRestored()
     again.show();
     QVERIFY(QTest::qWaitForWindowExposed(&again));
     QCOMPARE(again.geometry().size(), stored.size());
-}
-
-void MainWindowTest::autoArgument_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<bool>("expected");
-    QTest::newRow("none") << QStringList{QStringLiteral("quorvel")} << false;
-    QTest::newRow("lower") << QStringList{QStringLiteral("quorvel"), QStringLiteral("/auto")} << true;
-    QTest::newRow("mixed case, later") << QStringList{QStringLiteral("quorvel"), QStringLiteral("x"),
-                                                      QStringLiteral("/AuTo")}
-                                       << true;
-    QTest::newRow("program path holds it") << QStringList{QStringLiteral("/opt/autosite/quorvel")} << false;
-    QTest::newRow("inside an argument") << QStringList{QStringLiteral("quorvel"), QStringLiteral("x/AUTOrun")} << true;
-}
-
-void MainWindowTest::autoArgument()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(bool, expected);
-    QCOMPARE(hasAutoArgument(arguments), expected);
 }
 
 void MainWindowTest::unhandledExceptionsAreDiscarded()
