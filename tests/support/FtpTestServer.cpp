@@ -16,7 +16,7 @@
 namespace {
 
 const QString Python = QStringLiteral("/usr/bin/python3");
-const QString FixtureDir = QStringLiteral(QUORVEL_TEST_SUPPORT_FIXTURES "/");
+const QString FixtureDir = QStringLiteral(QUORVEL_FTP_FIXTURES "/");
 constexpr int StartTimeoutMs = 15000;
 
 // The throwaway account vsftpd serves (a system user without a login shell) and the PAM service that
