@@ -3,24 +3,16 @@
 #include "ArticleTemplate.h"
 #include "CodePage.h"
 #include "PageName.h"
+#include "RecordingHost.h"
+#include "TestFiles.h"
 #include "TextFile.h"
 #include "UrlLinker.h"
 
-#include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-class SilentHost : public MessageHost
-{
-public:
-    MessageAnswer showMessage(const QString&, const QString&, MessageIcon, MessageButtons) override
-    {
-        return MessageAnswer::Ok;
-    }
-};
 
 ArticleEntry parse(const QByteArray& text, bool noDescription = false, const QString& path = QStringLiteral("/a/x.txt"))
 {
@@ -36,22 +28,6 @@ ArticleEntry parse(const QByteArray& text, bool noDescription = false, const QSt
 QByteArray build(const QByteArray& templateText, const ArticleEntry& entry, const ProjectSettings& settings = {})
 {
     return BuildArticlePage(prepareArticleTemplate(templateText), entry, settings).text;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray utf16le(const QString& s)
-{
-    QByteArray out("\xFF\xFE", 2);
-    for (QChar c : s) {
-        out.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
-    }
-    return out;
 }
 
 } // namespace
@@ -337,7 +313,7 @@ void ArticlePagesTest::utf16ArticleGivesUtf16Page()
     writeFile(article16, utf16le(text).append('\x41')); // odd byte count: the last byte is ignored
     writeFile(article8, text.toUtf8());
 
-    SilentHost host;
+    RecordingHost host;
     const ArticleTemplate tpl = prepareArticleTemplate("<h1>%MAINHEADLINE%</h1>%MAINBODY%");
     for (const QString& path : {article16, article8}) {
         ArticleEntry e;
@@ -346,10 +322,8 @@ void ArticlePagesTest::utf16ArticleGivesUtf16Page()
         QCOMPARE(e.Headline, QByteArray("Caf\xC3\xA9 \xE2\x82\xAC"));
         const QString out = path + QStringLiteral(".html");
         QVERIFY2(SaveArticlePage(BuildArticlePage(tpl, e, {}).text, out, e.WasUtf16, &error), qPrintable(error));
-        QFile f(out);
-        QVERIFY(f.open(QIODevice::ReadOnly));
         const QString page = QStringLiteral("<h1>Caf\u00e9 \u20ac</h1><p>K\u00f6rper</p>\r\n\r\n");
-        QCOMPARE(f.readAll(), path == article16 ? utf16le(page) : page.toUtf8());
+        QCOMPARE(readFile(out), path == article16 ? utf16le(page) : page.toUtf8());
     }
 }
 
@@ -382,7 +356,7 @@ void ArticlePagesTest::badInputDoesNotHang()
 void ArticlePagesTest::unreadableFiles()
 {
     QTemporaryDir dir;
-    SilentHost host;
+    RecordingHost host;
     ArticleEntry e;
     QString error;
     QCOMPARE(ReadArticle(dir.filePath(QStringLiteral("missing.txt")), false, host, &e, &error),
@@ -413,7 +387,7 @@ void ArticlePagesTest::singleByteCodePage()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("caf\u00e9-\u20ac.txt"));
     writeFile(path, utf16le(QStringLiteral("D\r\nCaf\u00e9 \u20ac \u0416\r\n")));
-    SilentHost host;
+    RecordingHost host;
     ArticleEntry e;
     QString error;
     QCOMPARE(ReadArticle(path, false, host, &e, &error), ArticleReadResult::Ok);
@@ -421,9 +395,7 @@ void ArticlePagesTest::singleByteCodePage()
     QCOMPARE(e.Keyword, QByteArray("Caf\xE9 \x80"));
     const QString out = dir.filePath(QStringLiteral("page.html"));
     QVERIFY(SaveArticlePage(BuildArticlePage(prepareArticleTemplate("%MAINHEADLINE%"), e, {}).text, out, true, &error));
-    QFile f(out);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), utf16le(QStringLiteral("Caf\u00e9 \u20ac ?\r\n")));
+    QCOMPARE(readFile(out), utf16le(QStringLiteral("Caf\u00e9 \u20ac ?\r\n")));
 }
 
 QTEST_GUILESS_MAIN(ArticlePagesTest)

@@ -1,11 +1,13 @@
-// Word documents as articles: conversion with the real LibreOffice, and the fall-back to reading the
-// file as text when conversion fails (missing, failing or hanging converter, corrupt document).
+// Word documents as articles: conversion with the real LibreOffice (once per distinct document), and
+// the fall-back to reading the file as text when conversion fails (missing, failing or hanging
+// converter, corrupt document).
 
 #include "WordDocument.h"
 
 #include "CodePage.h"
 #include "GenerationRun.h"
-#include "MessageHost.h"
+#include "RecordingHost.h"
+#include "TestFiles.h"
 #include "TextFile.h"
 
 #include <QDir>
@@ -18,59 +20,48 @@
 
 namespace {
 
-struct ShownMessage
-{
-    QString title;
-    QString text;
-    MessageIcon icon;
-    MessageButtons buttons;
-};
-
-class RecordingHost : public RunHost
-{
-public:
-    MessageAnswer showMessage(const QString& title, const QString& text, MessageIcon icon,
-                              MessageButtons buttons) override
-    {
-        messages.append({title, text, icon, buttons});
-        return MessageAnswer::Ok;
-    }
-    bool showSummary(const QList<SummaryRow>&) override { return true; }
-    OverwriteAnswer askOverwrite(const QString&) override { return OverwriteAnswer::Overwrite; }
-
-    QList<ShownMessage> messages;
-};
-
 QString fixture(const QString& name)
 {
     return QStringLiteral(QUORVEL_TEST_DATA "/word/") + name;
 }
 
-QByteArray fileBytes(const QString& path)
+// A converter in front of LibreOffice that converts each distinct document only once. LibreOffice
+// takes seconds to start, and the program starts it with a fresh profile for every conversion, so
+// the cases that only need a document's text share the first conversion of the same bytes. That
+// one goes to LibreOffice with the program's own arguments and environment; later ones get the kept
+// text, named as LibreOffice names it, in the output folder the program asked for. A document that
+// LibreOffice cannot convert is never kept.
+QByteArray keepingConverter(const QString& soffice, const QString& keptFolder)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qFatal("cannot read %s", qUtf8Printable(path));
-    }
-    return file.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes, bool executable = false)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        qFatal("cannot write %s", qUtf8Printable(path));
-    }
-    file.close();
-    if (executable) {
-        file.setPermissions(file.permissions() | QFile::ExeOwner);
-    }
+    QByteArray script = R"sh(#!/bin/sh
+SOFFICE='@SOFFICE@'
+KEPT='@KEPT@'
+for argument; do
+    [ "$previous" = --outdir ] && outdir=$argument
+    previous=$argument
+done
+document=$previous
+key=$(sha1sum < "$document") || exit 90
+kept="$KEPT/${key%% *}.txt"
+name=$(basename "$document")
+if [ -f "$kept" ]; then
+    exec cp "$kept" "$outdir/${name%.*}.txt"
+fi
+"$SOFFICE" "$@"
+status=$?
+set -- "$outdir"/*
+if [ $status -eq 0 ] && [ $# -eq 1 ] && [ -f "$1" ]; then
+    cp "$1" "$kept"
+fi
+exit $status
+)sh";
+    return script.replace("@SOFFICE@", QFile::encodeName(soffice)).replace("@KEPT@", QFile::encodeName(keptFolder));
 }
 
 // The article text as the program holds it: lines in the code page.
 QByteArrayList expectedLines(const QString& textFixture)
 {
-    return TextFile::splitLines(CodePage::encode(QString::fromUtf8(fileBytes(fixture(textFixture)))));
+    return TextFile::splitLines(CodePage::encode(QString::fromUtf8(readFile(fixture(textFixture)))));
 }
 
 QString warningFor(const QString& path)
@@ -114,13 +105,13 @@ private slots:
     void documentBuildsTheSamePageAsItsText();
 
 private:
-    void requireLibreOffice();
+    void useLibreOffice();
 
     QTemporaryDir m_root;
     QString m_conversions; // the temporary folder conversions use; must be empty after each test
     QString m_work;        // articles and scripts of the current test
     QString m_pidFile;     // where the stand-in converters note their process ids
-    bool m_haveLibreOffice = false;
+    QString m_keepingConverter; // empty without LibreOffice
 };
 
 void WordDocumentTest::initTestCase()
@@ -131,7 +122,13 @@ void WordDocumentTest::initTestCase()
     qputenv("TMPDIR", QFile::encodeName(m_conversions));
     m_pidFile = m_root.filePath(QStringLiteral("pids"));
     qputenv("QUORVEL_TEST_PIDS", QFile::encodeName(m_pidFile));
-    m_haveLibreOffice = !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty();
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (!soffice.isEmpty()) {
+        const QString kept = m_root.filePath(QStringLiteral("kept"));
+        QVERIFY(QDir().mkpath(kept));
+        m_keepingConverter = m_root.filePath(QStringLiteral("keeping-soffice"));
+        writeExecutable(m_keepingConverter, keepingConverter(soffice, kept));
+    }
 }
 
 void WordDocumentTest::init()
@@ -152,11 +149,13 @@ void WordDocumentTest::cleanup()
     QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left in the temporary folder: ") + left.join(u' ')));
 }
 
-void WordDocumentTest::requireLibreOffice()
+// LibreOffice, converting each distinct document once for the whole test program.
+void WordDocumentTest::useLibreOffice()
 {
-    if (!m_haveLibreOffice) {
+    if (m_keepingConverter.isEmpty()) {
         QSKIP("LibreOffice (soffice) is not installed");
     }
+    qputenv("QUORVEL_SOFFICE", QFile::encodeName(m_keepingConverter));
 }
 
 void WordDocumentTest::onlyDocFilesAreConverted_data()
@@ -183,7 +182,7 @@ void WordDocumentTest::onlyDocFilesAreConverted()
     QCOMPARE(isWordDocument(fileName), isDocument);
 
     const QString failing = m_work + QStringLiteral("/failing-soffice");
-    writeFile(failing, "#!/bin/sh\nexit 1\n", true);
+    writeExecutable(failing, "#!/bin/sh\nexit 1\n");
     qputenv("QUORVEL_SOFFICE", QFile::encodeName(failing));
     const QString path = m_work + u'/' + fileName;
     const QByteArray content = "Description\r\nHeadline\r\nBody\r\n";
@@ -213,7 +212,7 @@ void WordDocumentTest::convertsDocument_data()
 // The converted text is the text the document was made from, in the code page, as 8-bit text.
 void WordDocumentTest::convertsDocument()
 {
-    requireLibreOffice();
+    useLibreOffice();
     QFETCH(QString, fileName);
     QFETCH(QString, codePage);
     qputenv("QUORVEL_CODEPAGE", codePage.toLatin1());
@@ -233,7 +232,7 @@ void WordDocumentTest::convertsDocument()
 
 void WordDocumentTest::documentsReadOneAfterAnotherDoNotMix()
 {
-    requireLibreOffice();
+    useLibreOffice();
     const QString first = m_work + QStringLiteral("/article.doc");
     const QString second = m_work + QStringLiteral("/second.doc");
     QVERIFY(QFile::copy(fixture(QStringLiteral("article.doc")), first));
@@ -251,11 +250,11 @@ void WordDocumentTest::documentsReadOneAfterAnotherDoNotMix()
 
 void WordDocumentTest::failedConversionWarnsAndReadsFileAsText_data()
 {
-    QTest::addColumn<QByteArray>("converterScript"); // empty: the real soffice; "-": none at all
+    QTest::addColumn<QByteArray>("converterScript"); // empty: LibreOffice; "-": none at all
     QTest::addColumn<QByteArray>("document");
     QTest::addColumn<bool>("wasUtf16");
 
-    const QByteArray doc = fileBytes(fixture(QStringLiteral("article.doc")));
+    const QByteArray doc = readFile(fixture(QStringLiteral("article.doc")));
     const QByteArray utf16Text = QByteArray("\xFF\xFE", 2) + QByteArray("H\0i\0\r\0\n\0", 8);
     const QByteArray noteScript = "#!/bin/sh\necho $$ >> \"$QUORVEL_TEST_PIDS\"\n";
 
@@ -277,12 +276,12 @@ void WordDocumentTest::failedConversionWarnsAndReadsFileAsText()
     QFETCH(bool, wasUtf16);
 
     if (converterScript.isEmpty()) {
-        requireLibreOffice();
+        useLibreOffice();
     } else if (converterScript == "-") {
         qputenv("QUORVEL_SOFFICE", QFile::encodeName(m_work + QStringLiteral("/no-such-soffice")));
     } else {
         const QString script = m_work + QStringLiteral("/soffice");
-        writeFile(script, converterScript, true);
+        writeExecutable(script, converterScript);
         qputenv("QUORVEL_SOFFICE", QFile::encodeName(script));
         qputenv("QUORVEL_SOFFICE_TIMEOUT_MS", "1000");
     }
@@ -337,7 +336,7 @@ void WordDocumentTest::unreadableDocumentIsAnError()
 // The whole run: a page built from the document equals the page built from the text it was made of.
 void WordDocumentTest::documentBuildsTheSamePageAsItsText()
 {
-    requireLibreOffice();
+    useLibreOffice();
     const QString templatePath = m_work + QStringLiteral("/template.html");
     writeFile(templatePath, "<html><head><title>%MAINHEADLINE% - %SITENAME%</title></head><body>\r\n"
                             "<h1>%MAINHEADLINE%</h1><p>%MAINDESCRIPTION%</p>\r\n%MAINBODY%\r\n"
@@ -356,10 +355,10 @@ void WordDocumentTest::documentBuildsTheSamePageAsItsText()
         project.FilesListBox = {folder + u'/' + source};
         RecordingHost host;
         QCOMPARE(runGeneration(project, host, RunStart::Process, RunPhases()), RunOutcome::Completed);
-        for (const ShownMessage& message : std::as_const(host.messages)) {
+        for (const RecordingHost::Message& message : std::as_const(host.messages)) {
             QVERIFY2(message.title != QStringLiteral("Warning"), qPrintable(message.text));
         }
-        pages.append(fileBytes(folder + QStringLiteral("/out/article.html")));
+        pages.append(readFile(folder + QStringLiteral("/out/article.html")));
     }
     QVERIFY(pages.first().contains("Garden Tips"));
     QCOMPARE(pages.last(), pages.first());

@@ -1,43 +1,15 @@
 #include "CodePage.h"
 #include "ErrorLog.h"
 #include "IniDocument.h"
+#include "ProgramRun.h"
 #include "ScheduleList.h"
+#include "TextFile.h"
 #include "UploadTestSite.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-struct Result
-{
-    int exitCode = -1;
-    QString standardError;
-    qint64 elapsedMs = 0;
-};
-
-Result runProgram(const QStringList& arguments)
-{
-    QProcess process;
-    process.setProgram(qEnvironmentVariable("QUORVEL_EXE"));
-    process.setArguments(arguments);
-    QElapsedTimer timer;
-    timer.start();
-    process.start();
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAllStandardError()), timer.elapsed()};
-}
-
-} // namespace
 
 class AutoCommandTest : public QObject
 {
@@ -69,7 +41,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(bool, scheduled);
         QFETCH(int, exitCode);
-        const Result result = runProgram(arguments);
+        const ProgramRun result = runQuorvel(arguments);
         // Without "Schedule.ini" the run ends at once and leaves an empty "Errors.txt".
         QCOMPARE(QFile::exists(ErrorLog::defaultPath()), scheduled);
         QCOMPARE(result.exitCode, exitCode);
@@ -81,20 +53,15 @@ private slots:
     void secondRunGivesUpWithAClearMessage()
     {
         const QByteArray contents = "[/nowhere/p.prj]\r\nNrFiles=1\r\nFile0=/x.txt\r\n\r\n";
-        TestSite::write(scheduleFilePath(), contents);
+        writeFile(scheduleFilePath(), contents);
         QLockFile first(scheduleFilePath() + QStringLiteral(".lock"));
         QVERIFY(first.tryLock(0));
-        const Result result = runProgram({QStringLiteral("/auto"), QStringLiteral("--wait=1")});
+        const ProgramRun result = runQuorvel({QStringLiteral("/auto"), QStringLiteral("--wait=1")});
         QCOMPARE(result.exitCode, 1);
-        QVERIFY2(result.standardError.contains(QStringLiteral("another copy")), qPrintable(result.standardError));
+        QVERIFY2(result.errorText().contains(QStringLiteral("another copy")), qPrintable(result.errorText()));
         QVERIFY(result.elapsedMs < 20000);
         QVERIFY(!QFile::exists(ErrorLog::defaultPath()));
-        QCOMPARE(TextFile::decode([] {
-                     QFile f(scheduleFilePath());
-                     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-                 }())
-                     .text,
-                 contents);
+        QCOMPARE(TextFile::decode(readFile(scheduleFilePath())).text, contents);
     }
 
     void buildWithUpload_data()
@@ -116,14 +83,13 @@ private slots:
         site.project.settings.chkEnableSchedule = schedule;
         QVERIFY(site.save());
 
-        const Result result = runProgram({QStringLiteral("build"), site.projectPath, QStringLiteral("--upload"),
-                                          QStringLiteral("--yes"), QStringLiteral("--no-save")});
-        QVERIFY2(result.exitCode == 0, qPrintable(result.standardError));
+        const ProgramRun result = runQuorvel({QStringLiteral("build"), site.projectPath, QStringLiteral("--upload"),
+                                              QStringLiteral("--yes"), QStringLiteral("--no-save")});
+        QVERIFY2(result.exitCode == 0, qPrintable(result.errorText()));
         if (schedule) {
             QVERIFY(fileNames(serverRoot).isEmpty());
-            QFile file(scheduleFilePath());
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QCOMPARE(IniDocument::fromBytes(file.readAll()).value(CodePage::encode(site.projectPath), "NrFiles"),
+            QCOMPARE(IniDocument::fromBytes(readFile(scheduleFilePath()))
+                         .value(CodePage::encode(site.projectPath), "NrFiles"),
                      QByteArray("2"));
         } else {
             QCOMPARE(fileNames(serverRoot), fileNames(site.outputFolder()));
@@ -132,11 +98,11 @@ private slots:
 
         ftp.stop(); // an upload that fails makes the command fail
         if (!schedule) {
-            const Result failed = runProgram({QStringLiteral("build"), site.projectPath, QStringLiteral("--upload"),
-                                              QStringLiteral("--yes"), QStringLiteral("--no-save")});
+            const ProgramRun failed = runQuorvel({QStringLiteral("build"), site.projectPath, QStringLiteral("--upload"),
+                                                  QStringLiteral("--yes"), QStringLiteral("--no-save")});
             QCOMPARE(failed.exitCode, 1);
-            QVERIFY2(failed.standardError.contains(QStringLiteral("The FTP connection could not be established")),
-                     qPrintable(failed.standardError));
+            QVERIFY2(failed.errorText().contains(QStringLiteral("The FTP connection could not be established")),
+                     qPrintable(failed.errorText()));
         }
     }
 };

@@ -89,6 +89,31 @@ private slots:
         QVERIFY(!ScheduleTime::DueThreshold(4));
     }
 
+    // A frequency is due again once its threshold has passed since its last pick; a file of a type
+    // outside the four frequencies is never picked.
+    void frequencyIsDue_data()
+    {
+        QTest::addColumn<int>("frequency");
+        QTest::addColumn<double>("daysSinceLastPick");
+        QTest::addColumn<bool>("due");
+        QTest::newRow("daily after 23 h") << 0 << 23.0 / 24 << true;
+        QTest::newRow("daily after 22 h") << 0 << 22.0 / 24 << false;
+        QTest::newRow("twice a week after 3.46 days") << 1 << 3.46 << true;
+        QTest::newRow("twice a week after 3.44 days") << 1 << 3.44 << false;
+        QTest::newRow("weekly after 6.96 days") << 2 << 6.96 << true;
+        QTest::newRow("monthly after 29.4 days") << 3 << 29.4 << false;
+        QTest::newRow("monthly after 29.5 days") << 3 << 29.5 << true;
+        QTest::newRow("type 7 is never picked") << 7 << 1000.0 << false;
+    }
+    void frequencyIsDue()
+    {
+        QFETCH(int, frequency);
+        QFETCH(double, daysSinceLastPick);
+        QFETCH(bool, due);
+        const std::optional<double> threshold = ScheduleTime::DueThreshold(frequency);
+        QCOMPARE(threshold.has_value() && daysSinceLastPick >= *threshold, due);
+    }
+
     void registerIntoEmptyListThenAgain()
     {
         const QStringList three{QStringLiteral("/a/one.txt"), QStringLiteral("/a/two.txt"),

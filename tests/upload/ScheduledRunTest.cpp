@@ -1,9 +1,11 @@
+#include "ScheduledRun.h"
+
 #include "CodePage.h"
 #include "ErrorLog.h"
 #include "IniDocument.h"
 #include "ScheduleList.h"
 #include "ScheduleTime.h"
-#include "ScheduledRun.h"
+#include "TextFile.h"
 #include "UploadTestSite.h"
 
 #include <QElapsedTimer>
@@ -21,20 +23,14 @@ namespace {
 
 const QDateTime T0(QDate(2026, 3, 10), QTime(9, 0));
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 IniDocument schedule()
 {
-    return IniDocument::fromBytes(fileBytes(scheduleFilePath()));
+    return IniDocument::fromBytes(readFile(scheduleFilePath()));
 }
 
-QByteArray timeValue(const QDateTime& when, double daysBack = 0)
+QByteArray timeValue(const QDateTime& when)
 {
-    return ScheduleTime::formatTimeValue(ScheduleTime::toOleDate(when) - daysBack);
+    return ScheduleTime::formatTimeValue(ScheduleTime::toOleDate(when));
 }
 
 // One scheduled run at a fixed time; the random pick takes the last file of a class.
@@ -70,7 +66,7 @@ struct Run
 
 QString errorsText()
 {
-    TextFile::Decoded decoded = TextFile::decode(fileBytes(ErrorLog::defaultPath()));
+    TextFile::Decoded decoded = TextFile::decode(readFile(ErrorLog::defaultPath()));
     return CodePage::decode(decoded.text);
 }
 
@@ -81,12 +77,15 @@ class ScheduledRunTest : public QObject
     Q_OBJECT
 
 private:
-    // A saved project of articleCount articles under m_root/name, uploading into server folder name.
-    TestSite makeSite(const QString& name, int articleCount, FtpTestServer& server, const QString& serverRoot)
+    // Starts the server on m_serverRoot; faults are ftp_server.py options.
+    bool startServer(const QStringList& faults = {}) { return m_ftp.startPyftpdlib(m_serverRoot, faults); }
+
+    // A saved project of articleCount articles under m_root/name, uploading into the server's folder name.
+    TestSite makeSite(const QString& name, int articleCount)
     {
         TestSite site = TestSite::make(m_root->filePath(name), articleCount);
-        QDir().mkpath(serverRoot + u'/' + name);
-        site.pointAt(server, name);
+        QDir().mkpath(m_serverRoot + u'/' + name);
+        site.pointAt(m_ftp, name);
         if (!site.save()) {
             qFatal("project not saved");
         }
@@ -94,27 +93,30 @@ private:
     }
 
     std::unique_ptr<QTemporaryDir> m_root;
+    QString m_serverRoot; // what the server serves
+    FtpTestServer m_ftp;
 
 private slots:
     void init()
     {
         m_root = std::make_unique<QTemporaryDir>();
+        m_serverRoot = m_root->filePath(QStringLiteral("server"));
+        QDir().mkpath(m_serverRoot);
         QFile::remove(scheduleFilePath());
         QFile::remove(ErrorLog::defaultPath());
     }
 
+    void cleanup() { m_ftp.stop(); }
+
     void twoProjectsPublishAShareEachDueFrequency()
     {
-        FtpTestServer ftp;
-        const QString serverRoot = m_root->filePath(QStringLiteral("server"));
-        QDir().mkpath(serverRoot);
-        QVERIFY2(ftp.startPyftpdlib(serverRoot), qPrintable(ftp.errorString()));
-        TestSite a = makeSite(QStringLiteral("a"), 4, ftp, serverRoot);
-        TestSite b = makeSite(QStringLiteral("b"), 2, ftp, serverRoot);
+        QVERIFY2(startServer(), qPrintable(m_ftp.errorString()));
+        TestSite a = makeSite(QStringLiteral("a"), 4);
+        TestSite b = makeSite(QStringLiteral("b"), 2);
 
         // Site a keeps its home page's LATEST block fresh.
         const QString home = m_root->filePath(QStringLiteral("a/index.html"));
-        TestSite::write(home, "<p>top</p>\r\n<!-- %latest% -->old<!-- %endlatest% -->\r\n");
+        writeFile(home, "<p>top</p>\r\n<!-- %latest% -->old<!-- %endlatest% -->\r\n");
         a.project.settings.chkUseFRESH = true;
         a.project.FilesToUpdate = {home};
         QVERIFY(a.save());
@@ -132,7 +134,7 @@ private slots:
                                             QStringLiteral("Uploading files for \"site.prj\"... 2/2")}));
         QVERIFY2(run.result.entries == 0, qPrintable(run.lines.join(u'\n')));
         QVERIFY(QFile::exists(ErrorLog::defaultPath()));
-        QCOMPARE(fileBytes(ErrorLog::defaultPath()), QByteArray());
+        QCOMPARE(readFile(ErrorLog::defaultPath()), QByteArray());
 
         const QByteArray sa = CodePage::encode(a.projectPath);
         const QByteArray sb = CodePage::encode(b.projectPath);
@@ -153,16 +155,16 @@ private slots:
         // Everything each build wrote is on the server, the refreshed home page too.
         QSet<QString> expected = fileNames(a.outputFolder());
         expected.insert(QStringLiteral("index.html"));
-        QCOMPARE(fileNames(serverRoot + QStringLiteral("/a")), expected);
+        QCOMPARE(fileNames(m_serverRoot + QStringLiteral("/a")), expected);
         QVERIFY(fileNames(a.outputFolder()).contains(QStringLiteral("article3.html")));
-        QVERIFY(fileBytes(serverRoot + QStringLiteral("/a/index.html")).contains("Headline 2</a>"));
-        QCOMPARE(fileNames(serverRoot + QStringLiteral("/b")), fileNames(b.outputFolder()));
+        QVERIFY(readFile(m_serverRoot + QStringLiteral("/a/index.html")).contains("Headline 2</a>"));
+        QCOMPARE(fileNames(m_serverRoot + QStringLiteral("/b")), fileNames(b.outputFolder()));
 
         // 23 hours later nothing is due (no daily file waits, weekly is not due): nothing changes.
-        const QByteArray before = fileBytes(scheduleFilePath());
+        const QByteArray before = readFile(scheduleFilePath());
         run = Run::at(T0.addSecs(23 * 3600));
         QCOMPARE(run.result.entries, 0);
-        QCOMPARE(fileBytes(scheduleFilePath()), before);
+        QCOMPARE(readFile(scheduleFilePath()), before);
 
         // A week later a's weekly frequency picks again; the site is rebuilt from all three.
         run = Run::at(T0.addDays(7));
@@ -171,47 +173,8 @@ private slots:
         QCOMPARE(ini.value(sa, NrFiles), QByteArray("1"));
         QCOMPARE(ini.value(sa, "AlreadyUploadedTXT2"), CodePage::encode(a.articles[1]));
         QCOMPARE(ini.value(sb, NrFiles), QByteArray("1"));
-        QCOMPARE(fileNames(serverRoot + QStringLiteral("/a")), expected + fileNames(a.outputFolder()));
-        QVERIFY(fileBytes(serverRoot + QStringLiteral("/a/index.html")).contains("Headline 1</a>"));
-    }
-
-    void dueRule_data()
-    {
-        QTest::addColumn<int>("frequency");
-        QTest::addColumn<double>("daysSinceLastPick");
-        QTest::addColumn<bool>("picked");
-        QTest::newRow("daily after 23 h") << 0 << 23.0 / 24 << true;
-        QTest::newRow("daily after 22 h") << 0 << 22.0 / 24 << false;
-        QTest::newRow("twice a week after 3.46 days") << 1 << 3.46 << true;
-        QTest::newRow("twice a week after 3.44 days") << 1 << 3.44 << false;
-        QTest::newRow("weekly after 6.96 days") << 2 << 6.96 << true;
-        QTest::newRow("monthly after 29.4 days") << 3 << 29.4 << false;
-        QTest::newRow("monthly after 29.5 days") << 3 << 29.5 << true;
-        QTest::newRow("type 7 is never picked") << 7 << 1000.0 << false;
-    }
-    void dueRule()
-    {
-        QFETCH(int, frequency);
-        QFETCH(double, daysSinceLastPick);
-        QFETCH(bool, picked);
-        FtpTestServer ftp;
-        const QString serverRoot = m_root->filePath(QStringLiteral("server"));
-        QDir().mkpath(serverRoot);
-        QVERIFY2(ftp.startPyftpdlib(serverRoot), qPrintable(ftp.errorString()));
-        TestSite site = makeSite(QStringLiteral("a"), 1, ftp, serverRoot);
-        const QByteArray key = numbered(LastUploaded, qBound(0, frequency, 3));
-        TestSite::write(scheduleFilePath(), "[" + CodePage::encode(site.projectPath) +
-                                                "]\r\nNrFiles=1\r\nFile0=" + CodePage::encode(site.articles[0]) +
-                                                "\r\nScheduleType0=" + QByteArray::number(frequency) + "\r\n" + key +
-                                                "=" + timeValue(T0, daysSinceLastPick) + "\r\n\r\n");
-        const QByteArray before = fileBytes(scheduleFilePath());
-        const Run run = Run::at(T0);
-        QCOMPARE(run.result.entries, 0);
-        QCOMPARE(schedule().hasKey(CodePage::encode(site.projectPath), TotalUploaded), picked);
-        QCOMPARE(fileNames(serverRoot + QStringLiteral("/a")).contains(QStringLiteral("article0.html")), picked);
-        if (!picked) {
-            QCOMPARE(fileBytes(scheduleFilePath()), before);
-        }
+        QCOMPARE(fileNames(m_serverRoot + QStringLiteral("/a")), expected + fileNames(a.outputFolder()));
+        QVERIFY(readFile(m_serverRoot + QStringLiteral("/a/index.html")).contains("Headline 1</a>"));
     }
 
     void scheduledTurnOnVsftpd_data()
@@ -242,11 +205,8 @@ private slots:
     // Without directory pages the turn still finds every article page of its build.
     void turnWithoutDirectoryPages()
     {
-        FtpTestServer ftp;
-        const QString serverRoot = m_root->filePath(QStringLiteral("server"));
-        QDir().mkpath(serverRoot);
-        QVERIFY2(ftp.startPyftpdlib(serverRoot), qPrintable(ftp.errorString()));
-        TestSite site = makeSite(QStringLiteral("a"), 2, ftp, serverRoot);
+        QVERIFY2(startServer(), qPrintable(m_ftp.errorString()));
+        TestSite site = makeSite(QStringLiteral("a"), 2);
         site.project.settings.chkNoArticles = true;
         QVERIFY(site.save());
         QString error;
@@ -254,7 +214,7 @@ private slots:
         QVERIFY(RegisterProject(site.projectPath, {site.articles[1]}, 2, &error, T0.addDays(-3)));
         const Run run = Run::at(T0);
         QVERIFY2(run.result.entries == 0, qPrintable(run.lines.join(u'\n')));
-        QCOMPARE(fileNames(serverRoot + QStringLiteral("/a")),
+        QCOMPARE(fileNames(m_serverRoot + QStringLiteral("/a")),
                  (QSet<QString>{QStringLiteral("article0.html"), QStringLiteral("article1.html")}));
     }
 
@@ -262,11 +222,8 @@ private slots:
     // count as published (they are rebuilt and uploaded by a later turn).
     void failedCheckIsLoggedNotShown()
     {
-        FtpTestServer ftp;
-        const QString serverRoot = m_root->filePath(QStringLiteral("server"));
-        QDir().mkpath(serverRoot);
-        QVERIFY2(ftp.startPyftpdlib(serverRoot), qPrintable(ftp.errorString()));
-        TestSite site = makeSite(QStringLiteral("a"), 1, ftp, serverRoot);
+        QVERIFY2(startServer(), qPrintable(m_ftp.errorString()));
+        TestSite site = makeSite(QStringLiteral("a"), 1);
         QString error;
         QVERIFY(RegisterProject(site.projectPath, site.articles, 0, &error, T0.addSecs(-60)));
         QVERIFY(QFile::remove(site.project.settings.HTMLTemplate));
@@ -274,7 +231,7 @@ private slots:
         QCOMPARE(run.result.entries, 1);
         QVERIFY2(errorsText().contains(QStringLiteral("The template file does not exist!")), qPrintable(errorsText()));
         QCOMPARE(schedule().value(CodePage::encode(site.projectPath), TotalUploaded), QByteArray("1"));
-        QVERIFY(fileNames(serverRoot + QStringLiteral("/a")).isEmpty());
+        QVERIFY(fileNames(m_serverRoot + QStringLiteral("/a")).isEmpty());
     }
 
     void sectionWithoutWaitingFiles_data()
@@ -286,22 +243,19 @@ private slots:
     void sectionWithoutWaitingFiles()
     {
         QFETCH(bool, serverUp);
-        FtpTestServer ftp;
-        const QString serverRoot = m_root->filePath(QStringLiteral("server"));
-        QDir().mkpath(serverRoot);
-        QVERIFY2(ftp.startPyftpdlib(serverRoot), qPrintable(ftp.errorString()));
-        TestSite site = makeSite(QStringLiteral("a"), 1, ftp, serverRoot);
+        QVERIFY2(startServer(), qPrintable(m_ftp.errorString()));
+        TestSite site = makeSite(QStringLiteral("a"), 1);
         const QByteArray contents =
             "[" + CodePage::encode(site.projectPath) +
             "]\r\nNrFiles=0\r\nTotalUploaded=1\r\nAlreadyUploadedTXT0=" + CodePage::encode(site.articles[0]) +
             "\r\n\r\n";
-        TestSite::write(scheduleFilePath(), contents);
+        writeFile(scheduleFilePath(), contents);
         if (!serverUp) {
-            ftp.stop();
+            m_ftp.stop();
         }
         const Run run = Run::at(T0);
         QCOMPARE(run.result.entries, serverUp ? 0 : 1);
-        QCOMPARE(fileBytes(scheduleFilePath()), serverUp ? QByteArray() : contents);
+        QCOMPARE(readFile(scheduleFilePath()), serverUp ? QByteArray() : contents);
         QVERIFY(!QDir(site.outputFolder()).exists()); // nothing was built
     }
 
@@ -331,11 +285,8 @@ private slots:
         QFETCH(QString, directory);
         QFETCH(QString, password);
         QFETCH(bool, recorded);
-        FtpTestServer ftp;
-        const QString serverRoot = m_root->filePath(QStringLiteral("server"));
-        QDir().mkpath(serverRoot);
-        QVERIFY2(ftp.startPyftpdlib(serverRoot, faults), qPrintable(ftp.errorString()));
-        TestSite site = makeSite(QStringLiteral("a"), 1, ftp, serverRoot);
+        QVERIFY2(startServer(faults), qPrintable(m_ftp.errorString()));
+        TestSite site = makeSite(QStringLiteral("a"), 1);
         site.project.settings.FTPDirectory = directory;
         if (!password.isEmpty()) {
             site.project.settings.FTPPassword = password;
@@ -343,7 +294,7 @@ private slots:
         QVERIFY(site.save());
         QString error;
         QVERIFY(RegisterProject(site.projectPath, site.articles, 0, &error, T0.addSecs(-60)));
-        const QByteArray before = fileBytes(scheduleFilePath());
+        const QByteArray before = readFile(scheduleFilePath());
 
         const Run run = Run::at(T0);
         QVERIFY(run.started);
@@ -352,14 +303,14 @@ private slots:
         QVERIFY(run.elapsedMs < 30000);
         const QString log = errorsText();
         QVERIFY2(log.contains(QStringLiteral("for project \"") + site.projectPath + u'"'), qPrintable(log));
-        QVERIFY(!log.contains(ftp.password()));
+        QVERIFY(!log.contains(m_ftp.password()));
         QVERIFY(password.isEmpty() || !log.contains(password));
         if (recorded) {
             const QByteArray section = CodePage::encode(site.projectPath);
             QCOMPARE(schedule().value(section, TotalUploaded), QByteArray("1"));
             QVERIFY(!schedule().hasKey(section, NrFiles));
         } else {
-            QCOMPARE(fileBytes(scheduleFilePath()), before);
+            QCOMPARE(readFile(scheduleFilePath()), before);
         }
     }
 
@@ -391,24 +342,21 @@ private slots:
         QFETCH(int, entries);
         QFETCH(QByteArray, keyAfter);
         QFETCH(QByteArray, valueAfter);
-        FtpTestServer ftp;
-        const QString serverRoot = m_root->filePath(QStringLiteral("server"));
-        QDir().mkpath(serverRoot);
-        QVERIFY2(ftp.startPyftpdlib(serverRoot), qPrintable(ftp.errorString()));
-        TestSite site = makeSite(QStringLiteral("a"), 2, ftp, serverRoot);
+        QVERIFY2(startServer(), qPrintable(m_ftp.errorString()));
+        TestSite site = makeSite(QStringLiteral("a"), 2);
         const auto expand = [&](QByteArray text) {
             return text.replace("%P", CodePage::encode(site.projectPath))
                 .replace("%F0", CodePage::encode(site.articles[0]))
                 .replace("%F1", CodePage::encode(site.articles[1]));
         };
-        TestSite::write(scheduleFilePath(), expand(contents));
-        const QByteArray before = fileBytes(scheduleFilePath());
+        writeFile(scheduleFilePath(), expand(contents));
+        const QByteArray before = readFile(scheduleFilePath());
         const Run run = Run::at(T0);
         QVERIFY2(run.started, qPrintable(run.error));
         QCOMPARE(run.result.entries, entries);
         QVERIFY(run.elapsedMs < 60000);
         if (entries > 0) {
-            QCOMPARE(fileBytes(scheduleFilePath()), before);
+            QCOMPARE(readFile(scheduleFilePath()), before);
         }
         if (!keyAfter.isEmpty()) {
             QCOMPARE(schedule().value(CodePage::encode(site.projectPath), keyAfter), expand(valueAfter));
@@ -433,11 +381,11 @@ private slots:
     void garbageAndHugeListsFinish()
     {
         QFETCH(QByteArray, contents);
-        TestSite::write(scheduleFilePath(), contents);
+        writeFile(scheduleFilePath(), contents);
         const Run run = Run::at(T0);
         QVERIFY(run.started);
         QCOMPARE(run.result.entries, run.result.projects); // each project fails once: its file is missing
-        QCOMPARE(fileBytes(scheduleFilePath()), contents);
+        QCOMPARE(readFile(scheduleFilePath()), contents);
     }
 
     void errorsFileKeepsItsEncoding_data()
@@ -451,14 +399,14 @@ private slots:
     {
         QFETCH(QByteArray, existing);
         if (!existing.isEmpty()) {
-            TestSite::write(ErrorLog::defaultPath(), existing);
+            writeFile(ErrorLog::defaultPath(), existing);
         }
         const QString project = m_root->filePath(QStringLiteral("gone.prj"));
-        TestSite::write(scheduleFilePath(), "[" + CodePage::encode(project) + "]\r\nNrFiles=1\r\nFile0=/x.txt\r\n\r\n");
+        writeFile(scheduleFilePath(), "[" + CodePage::encode(project) + "]\r\nNrFiles=1\r\nFile0=/x.txt\r\n\r\n");
         const QDateTime started = QDateTime::currentDateTime();
         QVERIFY(Run::at(started).started);
 
-        const QByteArray bytes = fileBytes(ErrorLog::defaultPath());
+        const QByteArray bytes = readFile(ErrorLog::defaultPath());
         const bool utf16 = existing.startsWith("\xFF\xFE");
         QCOMPARE(bytes.startsWith("\xFF\xFE"), utf16);
         const QLocale locale = QLocale::system();
@@ -479,11 +427,8 @@ private slots:
 
     void errorsFileThatCannotBeReadOrWrittenIsReportedAndTheListStillWritten()
     {
-        FtpTestServer ftp;
-        const QString serverRoot = m_root->filePath(QStringLiteral("server"));
-        QDir().mkpath(serverRoot);
-        QVERIFY2(ftp.startPyftpdlib(serverRoot), qPrintable(ftp.errorString()));
-        TestSite site = makeSite(QStringLiteral("a"), 1, ftp, serverRoot);
+        QVERIFY2(startServer(), qPrintable(m_ftp.errorString()));
+        TestSite site = makeSite(QStringLiteral("a"), 1);
         QString error;
         QVERIFY(RegisterProject(site.projectPath, site.articles, 0, &error, T0.addSecs(-60)));
         QVERIFY(QDir().mkpath(ErrorLog::defaultPath())); // a folder where the log should be
@@ -497,7 +442,7 @@ private slots:
     void secondRunWaitsForTheFirstThenGivesUp()
     {
         const QByteArray contents = "[/nowhere/p.prj]\r\nNrFiles=1\r\nFile0=/x.txt\r\n\r\n";
-        TestSite::write(scheduleFilePath(), contents);
+        writeFile(scheduleFilePath(), contents);
         QLockFile first(scheduleFilePath() + QStringLiteral(".lock"));
         QVERIFY(first.tryLock(0));
         const Run second = Run::at(T0, 500);
@@ -507,7 +452,7 @@ private slots:
         QVERIFY(!QFile::exists(ErrorLog::defaultPath()));
         first.unlock();
         QVERIFY(Run::at(T0, 500).started);
-        QCOMPARE(fileBytes(scheduleFilePath()), contents);
+        QCOMPARE(readFile(scheduleFilePath()), contents);
     }
 };
 

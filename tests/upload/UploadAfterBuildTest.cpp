@@ -1,10 +1,10 @@
+#include "UploadAfterBuild.h"
+
 #include "CodePage.h"
 #include "DirectoryPhases.h"
 #include "GenerationRun.h"
 #include "IniDocument.h"
-#include "RunHost.h"
 #include "ScheduleList.h"
-#include "UploadAfterBuild.h"
 #include "UploadPhases.h"
 #include "UploadTestSite.h"
 
@@ -19,44 +19,17 @@ namespace {
 const QString WarningPrefix =
     QStringLiteral("The FTP connection could not be established due to the following error: \r\n\r\n");
 
-// Watches a run: keeps every message and progress position; answers questions with a fixed answer
-// and "saves" by giving the project a path when saving is allowed.
-class RecordingRunHost : public RunHost
+// The upload's bar counts files; the article phase's bar counts to 100.
+QList<RecordingHost::Progress> uploadBar(const RecordingHost& host)
 {
-public:
-    MessageAnswer showMessage(const QString& title, const QString& text, MessageIcon, MessageButtons buttons) override
-    {
-        titles.append(title);
-        texts.append(text);
-        return buttons == MessageButtons::YesNo ? answer : MessageAnswer::Ok;
-    }
-    bool showSummary(const QList<SummaryRow>&) override { return true; }
-    OverwriteAnswer askOverwrite(const QString&) override { return OverwriteAnswer::OverwriteAll; }
-    bool saveProject() override
-    {
-        if (!project || savePath.isEmpty()) {
-            return false;
-        }
-        project->ProjectPath = savePath;
-        project->Untitled = false;
-        return true;
-    }
-    void setProgress(int position, int maximum) override
-    {
-        if (maximum != 100) { // the article phase counts in percent; the upload in files
-            positions.append(position);
-            lastMaximum = maximum;
+    QList<RecordingHost::Progress> steps;
+    for (const RecordingHost::Progress& step : host.progress) {
+        if (step.maximum != 100) {
+            steps.append(step);
         }
     }
-
-    MessageAnswer answer = MessageAnswer::No;
-    Project* project = nullptr;
-    QString savePath;
-    QStringList titles;
-    QStringList texts;
-    QList<int> positions;
-    int lastMaximum = -1;
-};
+    return steps;
+}
 
 RunPhases phasesWith(FtpClient& client)
 {
@@ -112,26 +85,23 @@ private slots:
         site.pointAt(ftp, directory, passive);
         // The linked page's copy in the output folder goes up too.
         const QString home = root.filePath(QStringLiteral("site/home.html"));
-        TestSite::write(home, "<!-- %LISTOFDIRECTORIES% --><!-- %ENDLISTOFDIRECTORIES% -->\r\n");
+        writeFile(home, "<!-- %LISTOFDIRECTORIES% --><!-- %ENDLISTOFDIRECTORIES% -->\r\n");
         site.project.settings.chkLinkToAD = true;
         site.project.settings.LinkToAD = home;
-        RecordingRunHost host;
+        RecordingHost host;
         FtpClient client;
         QCOMPARE(runGeneration(site.project, host, RunStart::ProcessAndUpload, phasesWith(client)),
                  RunOutcome::Completed);
 
-        QVERIFY2(!host.titles.contains(QStringLiteral("Warning")), qPrintable(host.texts.join(u'\n')));
+        QVERIFY2(!host.messageTitles().contains(QStringLiteral("Warning")),
+                 qPrintable(host.messageTexts().join(u'\n')));
         // Three article pages and two directory pages of two articles each.
-        QCOMPARE(host.lastMaximum, 5);
-        QCOMPARE(host.positions, (QList<int>{0, 1, 2, 3, 4, 5}));
+        QCOMPARE(uploadBar(host), (QList<RecordingHost::Progress>{{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
         QCOMPARE(fileNames(remote), fileNames(site.outputFolder()));
         QCOMPARE(fileNames(remote).size(), 6);
         QVERIFY(fileNames(remote).contains(QStringLiteral("home.html")));
         for (const QString& name : fileNames(remote)) {
-            QFile local(site.outputFolder() + u'/' + name);
-            QFile uploaded(remote + u'/' + name);
-            QVERIFY(local.open(QIODevice::ReadOnly) && uploaded.open(QIODevice::ReadOnly));
-            QCOMPARE(uploaded.readAll(), local.readAll());
+            QCOMPARE(readFile(remote + u'/' + name), readFile(site.outputFolder() + u'/' + name));
         }
     }
 
@@ -143,9 +113,11 @@ private slots:
         TestSite site = TestSite::make(root.filePath(QStringLiteral("site")), 2);
         site.pointAt(ftp);
         site.project.settings.chkNoArticles = true;
-        RecordingRunHost host;
+        RecordingHost host;
         QCOMPARE(runGeneration(site.project, host, RunStart::ProcessAndUpload, fullPhases()), RunOutcome::Completed);
-        QCOMPARE(host.lastMaximum, 2);
+        const QList<RecordingHost::Progress> bar = uploadBar(host);
+        QVERIFY(!bar.isEmpty());
+        QCOMPARE(bar.last().maximum, 2);
         QCOMPARE(fileNames(root.path()),
                  (QSet<QString>{QStringLiteral("article0.html"), QStringLiteral("article1.html")}));
     }
@@ -182,17 +154,18 @@ private slots:
         if (!password.isEmpty()) {
             site.project.settings.FTPPassword = password;
         }
-        RecordingRunHost host;
+        RecordingHost host;
         FtpClient client;
         QCOMPARE(runGeneration(site.project, host, RunStart::ProcessAndUpload, phasesWith(client)),
                  RunOutcome::Completed);
-        QCOMPARE(host.titles.count(QStringLiteral("Warning")), 1);
-        const QString warning = host.texts.at(host.titles.indexOf(QStringLiteral("Warning")));
+        const QStringList titles = host.messageTitles();
+        QCOMPARE(titles.count(QStringLiteral("Warning")), 1);
+        const QString warning = host.messageTexts().at(titles.indexOf(QStringLiteral("Warning")));
         QVERIFY2(warning.startsWith(WarningPrefix) && warning.size() > WarningPrefix.size(), qPrintable(warning));
         QVERIFY(!warning.contains(ftp.password()));
         QVERIFY(!client.connected());
         QCOMPARE(fileNames(serverRoot).size(), filesOnServer);
-        QCOMPARE(host.texts.last(), QStringLiteral("3 files have been processed.")); // the run completed
+        QCOMPARE(host.messages.last().text, QStringLiteral("3 files have been processed.")); // the run completed
     }
 
     void scheduleModeOnASavedProjectRegistersAtOnce()
@@ -204,15 +177,14 @@ private slots:
         QVERIFY(site.save());
         site.project.Untitled = false;
         site.project.ProjectPath = site.projectPath;
-        RecordingRunHost host;
+        RecordingHost host;
         QCOMPARE(runGeneration(site.project, host, RunStart::ProcessAndUpload, fullPhases()), RunOutcome::Completed);
-        QCOMPARE(host.titles, (QStringList{QStringLiteral("Schedule Completed"), QStringLiteral("Information")}));
-        QCOMPARE(host.texts.first(), QStringLiteral("Scheduling of files has been completed."));
+        QCOMPARE(host.messageTitles(),
+                 (QStringList{QStringLiteral("Schedule Completed"), QStringLiteral("Information")}));
+        QCOMPARE(host.messages.first().text, QStringLiteral("Scheduling of files has been completed."));
         QVERIFY(!QDir(site.outputFolder()).exists() || fileNames(site.outputFolder()).isEmpty());
 
-        QFile file(scheduleFilePath());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const IniDocument ini = IniDocument::fromBytes(file.readAll());
+        const IniDocument ini = IniDocument::fromBytes(readFile(scheduleFilePath()));
         const QByteArray section = CodePage::encode(site.projectPath);
         QCOMPARE(ini.value(section, "NrFiles"), QByteArray("2"));
         QCOMPARE(ini.value(section, "File1"), CodePage::encode(site.articles[1]));
@@ -232,22 +204,26 @@ private slots:
         QTemporaryDir root;
         TestSite site = TestSite::make(root.filePath(QStringLiteral("site")), 1);
         site.project.settings.chkEnableSchedule = true;
-        RecordingRunHost host;
-        host.project = &site.project;
+        RecordingHost host;
         if (saves) {
-            host.answer = MessageAnswer::Yes;
-            host.savePath = root.filePath(QStringLiteral("saved.prj"));
+            host.questionAnswer = MessageAnswer::Yes;
+            host.save = [&site, path = root.filePath(QStringLiteral("saved.prj"))] {
+                site.project.ProjectPath = path;
+                site.project.Untitled = false;
+                return true;
+            };
         }
         QCOMPARE(runGeneration(site.project, host, RunStart::ProcessAndUpload, fullPhases()), RunOutcome::Completed);
         if (saves) {
-            QCOMPARE(host.titles, (QStringList{QStringLiteral("Question"), QStringLiteral("Schedule Completed"),
-                                               QStringLiteral("Information")}));
+            QCOMPARE(host.messageTitles(),
+                     (QStringList{QStringLiteral("Question"), QStringLiteral("Schedule Completed"),
+                                  QStringLiteral("Information")}));
             QVERIFY(QFile::exists(scheduleFilePath()));
         } else {
-            QCOMPARE(host.titles,
+            QCOMPARE(host.messageTitles(),
                      (QStringList{QStringLiteral("Question"), QStringLiteral("Question"),
                                   QStringLiteral("Schedule Not Completed"), QStringLiteral("Information")}));
-            QCOMPARE(host.texts[2],
+            QCOMPARE(host.messages[2].text,
                      QStringLiteral("The project has not been saved. No scheduling will occur for this project."));
             QVERIFY(!QFile::exists(scheduleFilePath()));
         }

@@ -1,8 +1,9 @@
 #pragma once
 
 // Real FTP peers on loopback for tests. One object runs one process: a pyftpdlib server
-// (fixtures/ftp_server.py, with optional faults), vsftpd, the scripted proxy (fixtures/ftp_proxy.py)
-// or the real ftp-proxy. Every start picks a free port; the destructor always stops the process.
+// (tests/upload/fixtures/ftp_server.py, with optional faults), vsftpd, the scripted proxy
+// (tests/upload/fixtures/ftp_proxy.py) or the real ftp-proxy. Every start picks a free port; the
+// destructor always stops the process.
 //
 //   FtpTestServer server;
 //   QVERIFY2(server.startPyftpdlib(root.path()), qPrintable(server.errorString()));

@@ -16,7 +16,7 @@
 namespace {
 
 const QString Python = QStringLiteral("/usr/bin/python3");
-const QString FixtureDir = QStringLiteral(QUORVEL_TEST_DATA "/fixtures/");
+const QString FixtureDir = QStringLiteral(QUORVEL_FTP_FIXTURES "/");
 constexpr int StartTimeoutMs = 15000;
 
 // The throwaway account vsftpd serves (a system user without a login shell) and the PAM service that
@@ -46,7 +46,7 @@ bool runQuietly(const QString& program, const QStringList& arguments, const QByt
     return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-bool writeFile(const QString& path, const QByteArray& content)
+bool writeConfigFile(const QString& path, const QByteArray& content)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
@@ -202,7 +202,7 @@ bool FtpTestServer::startVsftpd(const QString& root)
     }
     const QString pamFile = QStringLiteral("/etc/pam.d/") + PamService;
     if (!QFileInfo::exists(pamFile) &&
-        !writeFile(pamFile, "auth required pam_unix.so\naccount required pam_unix.so\n")) {
+        !writeConfigFile(pamFile, "auth required pam_unix.so\naccount required pam_unix.so\n")) {
         return fail(QStringLiteral("Could not write %1").arg(pamFile));
     }
     QDir().mkpath(QStringLiteral("/var/run/vsftpd/empty"));
@@ -227,7 +227,7 @@ bool FtpTestServer::startVsftpd(const QString& root)
                                .arg(qMin(passiveFirst + 50, 65535))
                                .arg(PamService);
     const QString configPath = m_workDir.filePath(QStringLiteral("vsftpd.conf"));
-    if (!writeFile(configPath, config.toUtf8())) {
+    if (!writeConfigFile(configPath, config.toUtf8())) {
         return fail(QStringLiteral("Could not write %1").arg(configPath));
     }
     return startAndWaitForPort(vsftpd, {configPath});
@@ -271,7 +271,7 @@ bool FtpTestServer::startFtpProxy(quint16 serverPort, bool magicUser)
             .arg(qMin(active + 50, 65535))
             .arg(logDir, magicUser ? QStringLiteral("yes") : QStringLiteral("no"));
     const QString configPath = m_workDir.filePath(QStringLiteral("ftp-proxy.conf"));
-    if (!writeFile(configPath, config.toUtf8())) {
+    if (!writeConfigFile(configPath, config.toUtf8())) {
         return fail(QStringLiteral("Could not write %1").arg(configPath));
     }
     return startAndWaitForPort(program, {QStringLiteral("-d"), QStringLiteral("-n"), QStringLiteral("-f"), configPath});
