@@ -3,6 +3,7 @@
 #include "ConsoleMessageHost.h"
 #include "ProjectFile.h"
 #include "SettingsTable.h"
+#include "Terminal.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -95,23 +96,17 @@ QString listing(const Project& p)
     return l.text();
 }
 
-void printTo(FILE* stream, const QString& text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-}
-
 } // namespace
 
 int runShowCommand(const QStringList& arguments)
 {
     if (arguments.size() != 1) {
-        printTo(stderr, QStringLiteral("Usage: quorvel show PROJECT.prj\n"));
+        Terminal::print(stderr, QStringLiteral("Usage: quorvel show PROJECT.prj\n"));
         return 2;
     }
     const QString path = QFileInfo(arguments.first()).absoluteFilePath();
     if (!QFileInfo::exists(path)) {
-        printTo(stderr, QStringLiteral("quorvel show: %1: no such file\n").arg(arguments.first()));
+        Terminal::print(stderr, QStringLiteral("quorvel show: %1: no such file\n").arg(arguments.first()));
         return 1;
     }
     Project project;
@@ -119,6 +114,6 @@ int runShowCommand(const QStringList& arguments)
     if (!LoadProject(project, path, host)) {
         return 1;
     }
-    printTo(stdout, listing(project));
+    Terminal::print(stdout, listing(project));
     return 0;
 }

@@ -19,7 +19,7 @@ bool isBlank(QByteArrayView line)
     return true;
 }
 
-QString describe(const QString& path, const QString& cause)
+QString pathAndCause(const QString& path, const QString& cause)
 {
     return QDir::toNativeSeparators(path) + QStringLiteral(": ") + cause;
 }
@@ -60,7 +60,7 @@ ArticleReadResult parseArticle(const QString& path, const TextFile::Decoded& tex
     const qsizetype needed = noDescription ? 1 : 2;
     if (lines.size() - next < needed) {
         if (error) {
-            *error = describe(path, noDescription ? QStringLiteral("the article has no headline line")
+            *error = pathAndCause(path, noDescription ? QStringLiteral("the article has no headline line")
                                                   : QStringLiteral("the article needs a description line "
                                                                    "and a headline line"));
         }

@@ -37,7 +37,7 @@ int timeoutMs()
     return ok && configured > 0 ? configured : kDefaultTimeoutMs;
 }
 
-QString describe(const QString& documentPath, const QString& cause)
+QString conversionFailure(const QString& documentPath, const QString& cause)
 {
     return QStringLiteral("Cannot convert \"%1\" to text: %2").arg(QDir::toNativeSeparators(documentPath), cause);
 }
@@ -68,7 +68,7 @@ bool convertToText(const QString& documentPath, const QString& textPath, QString
 {
     auto fail = [&](const QString& cause) {
         if (error) {
-            *error = describe(documentPath, cause);
+            *error = conversionFailure(documentPath, cause);
         }
         return false;
     };
