@@ -1,6 +1,8 @@
+#include "ProgramRun.h"
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,39 +17,12 @@ private:
     QString project;
     QString site;
 
-    struct Result
+    ProgramRun run(const QStringList& arguments)
     {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
-
-    Result run(const QStringList& arguments)
-    {
-        QProcess p;
-        p.setProgram(QStringLiteral(QUORVEL_PROGRAM));
-        p.setArguments(QStringList{QStringLiteral("build")} + arguments);
-        p.start();
-        p.closeWriteChannel();
-        if (!p.waitForFinished(60000)) {
-            return {};
-        }
-        return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
-                QString::fromLocal8Bit(p.readAllStandardError())};
+        return runQuorvel(QStringList{QStringLiteral("build")} + arguments);
     }
 
-    void write(const QString& name, const QByteArray& bytes)
-    {
-        QFile f(dir.filePath(name));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-
-    QByteArray read(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    void write(const QString& name, const QByteArray& bytes) { writeFile(dir.filePath(name), bytes); }
 
 private slots:
     void init();
@@ -77,35 +52,35 @@ void BuildCommandTest::init()
 
 void BuildCommandTest::buildsAndContinues()
 {
-    const Result first = run({project, QStringLiteral("--yes")});
+    const ProgramRun first = run({project, QStringLiteral("--yes")});
     QCOMPARE(first.exitCode, 0);
-    QCOMPARE(first.out, QStringLiteral("Information: 2 files have been processed.\n"));
-    QVERIFY2(first.err.isEmpty(), qPrintable(first.err)); // no progress line when stderr is no terminal
-    QCOMPARE(read(site + QStringLiteral("/one.html")), QByteArray("<h1>H1</h1><p>B1</p>\r\n\r\n"));
-    QVERIFY(read(site + QStringLiteral("/notes-1.html")).contains("two.html"));
-    const QByteArray saved = read(project);
+    QCOMPARE(first.outputText(), QStringLiteral("Information: 2 files have been processed.\n"));
+    QVERIFY2(first.errorText().isEmpty(), qPrintable(first.errorText())); // no progress line when stderr is no terminal
+    QCOMPARE(readFile(site + QStringLiteral("/one.html")), QByteArray("<h1>H1</h1><p>B1</p>\r\n\r\n"));
+    QVERIFY(readFile(site + QStringLiteral("/notes-1.html")).contains("two.html"));
+    const QByteArray saved = readFile(project);
     QVERIFY(saved.contains("AddToLast=1"));
     QVERIFY(saved.contains("Prefix=2"));
 
     // The next build continues the same directory page and overwrites without asking.
     write(QStringLiteral("one.txt"), "D1\nH1 new\nB1\n");
-    const Result second = run({project});
+    const ProgramRun second = run({project});
     QCOMPARE(second.exitCode, 0);
-    QCOMPARE(read(site + QStringLiteral("/one.html")), QByteArray("<h1>H1 new</h1><p>B1</p>\r\n\r\n"));
-    QVERIFY(read(project).contains("Prefix=4"));
-    QVERIFY(read(project).contains("Headlines=4"));
+    QCOMPARE(readFile(site + QStringLiteral("/one.html")), QByteArray("<h1>H1 new</h1><p>B1</p>\r\n\r\n"));
+    QVERIFY(readFile(project).contains("Prefix=4"));
+    QVERIFY(readFile(project).contains("Headlines=4"));
 }
 
 void BuildCommandTest::noSaveAndSkip()
 {
     QVERIFY(QDir().mkpath(site));
     QFile::copy(dir.filePath(QStringLiteral("one.txt")), site + QStringLiteral("/one.html"));
-    const QByteArray before = read(project);
-    const Result r = run({project, QStringLiteral("--no-save"), QStringLiteral("--overwrite=skip")});
+    const QByteArray before = readFile(project);
+    const ProgramRun r = run({project, QStringLiteral("--no-save"), QStringLiteral("--overwrite=skip")});
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(read(site + QStringLiteral("/one.html")), QByteArray("D1\nH1\nB1\n"));
+    QCOMPARE(readFile(site + QStringLiteral("/one.html")), QByteArray("D1\nH1\nB1\n"));
     QVERIFY(!QFile::exists(site + QStringLiteral("/two.html"))); // Skip All holds for later pages too
-    QCOMPARE(read(project), before);
+    QCOMPARE(readFile(project), before);
 }
 
 void BuildCommandTest::failures_data()
@@ -135,9 +110,9 @@ void BuildCommandTest::failures()
             a = dir.filePath(a);
         }
     }
-    const Result r = run(arguments);
+    const ProgramRun r = run(arguments);
     QCOMPARE(r.exitCode, exitCode);
-    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY2(r.errorText().contains(message), qPrintable(r.errorText()));
     QVERIFY(!QFile::exists(site + QStringLiteral("/one.html")));
 }
 

@@ -1,41 +1,11 @@
+#include "ProgramRun.h"
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-struct Result
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Result run(const QStringList& arguments)
-{
-    QProcess p;
-    p.setProgram(QStringLiteral(QUORVEL_PROGRAM));
-    p.setArguments(arguments);
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start();
-    if (!p.waitForFinished(30000)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
 
 class CommandsTest : public QObject
 {
@@ -56,16 +26,12 @@ void CommandsTest::showListsEverySettingWithoutPasswords()
     QVERIFY(!project.isEmpty());
     project.replace("\nPassword=\r", "\nPassword=hunter2\r");
     const QString path = dir.filePath(QStringLiteral("full.prj"));
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(project);
-    }
-    const Result r = run({QStringLiteral("show"), path});
+    writeFile(path, project);
+    const ProgramRun r = runQuorvel({QStringLiteral("show"), path});
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.err, QByteArray());
-    QCOMPARE(r.out, readFile(QStringLiteral(QUORVEL_TEST_DATA "/fixtures/full-show.txt")));
-    QVERIFY(!r.out.contains("hunter2"));
+    QCOMPARE(r.standardError, QByteArray());
+    QCOMPARE(r.standardOutput, readFile(QStringLiteral(QUORVEL_TEST_DATA "/fixtures/full-show.txt")));
+    QVERIFY(!r.standardOutput.contains("hunter2"));
     QCOMPARE(readFile(path), project); // showing changes nothing
 }
 
@@ -90,20 +56,20 @@ void CommandsTest::showFailures()
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QByteArray, inError);
-    const Result r = run(arguments);
+    const ProgramRun r = runQuorvel(arguments);
     QCOMPARE(r.exitCode, exitCode);
-    QVERIFY2(r.err.contains(inError), r.err.constData());
-    QCOMPARE(r.out, QByteArray());
+    QVERIFY2(r.standardError.contains(inError), r.standardError.constData());
+    QCOMPARE(r.standardOutput, QByteArray());
 }
 
 void CommandsTest::helpAndVersion()
 {
-    const Result help = run({QStringLiteral("--help")});
+    const ProgramRun help = runQuorvel({QStringLiteral("--help")});
     QCOMPARE(help.exitCode, 0);
-    QVERIFY(help.out.contains("quorvel show PROJECT.prj"));
-    const Result version = run({QStringLiteral("--version")});
+    QVERIFY(help.standardOutput.contains("quorvel show PROJECT.prj"));
+    const ProgramRun version = runQuorvel({QStringLiteral("--version")});
     QCOMPARE(version.exitCode, 0);
-    QVERIFY(version.out.startsWith("quorvel "));
+    QVERIFY(version.standardOutput.startsWith("quorvel "));
 }
 
 // "/auto" anywhere inside an argument asks for the scheduled run, which without a Schedule.ini ends at
@@ -112,7 +78,7 @@ void CommandsTest::autoInsideAnArgumentStartsTheScheduledRun()
 {
     const QString errors = QDir(qEnvironmentVariable("QUORVEL_HOME")).filePath(QStringLiteral("Errors.txt"));
     QFile::remove(errors);
-    const Result r = run({QStringLiteral("x/AUTOrun")});
+    const ProgramRun r = runQuorvel({QStringLiteral("x/AUTOrun")});
     QCOMPARE(r.exitCode, 0);
     QVERIFY(QFileInfo::exists(errors));
     QCOMPARE(QFileInfo(errors).size(), 0);

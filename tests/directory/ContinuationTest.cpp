@@ -22,7 +22,7 @@ private slots:
         project.settings.chkUseADPN = false;
         project.settings.chkUseHD = true;
         project.settings.LinkToAD = site.path(QStringLiteral("home.html"));
-        writeBytes(project.settings.LinkToAD, "<!-- %LISTOFDIRECTORIES% --><!-- %ENDLISTOFDIRECTORIES% -->");
+        writeFile(project.settings.LinkToAD, "<!-- %LISTOFDIRECTORIES% --><!-- %ENDLISTOFDIRECTORIES% -->");
 
         QCOMPARE(site.build(1, 3).outcome, RunOutcome::Completed);
         RunResult run = site.build(4, 2);
@@ -34,11 +34,11 @@ private slots:
         QCOMPARE(run.state.DirectoryPagePaths, pages);
         QCOMPARE(run.state.LastDirectoryPageName, QStringLiteral("articles-3.html"));
         QCOMPARE(project.FirstHeadlines, QByteArrayList({"Headline 1", "Headline 3", "Headline 5"}));
-        QCOMPARE(readBytes(pages[0]), "<h1>Articles</h1>\r\n<div><p><a href=\"article-1.html\">Headline 1</a></p>\r\n"
-                                      "<p><a href=\"article-2.html\">Headline 2</a></p>\r\n" +
-                                          PageLinksBlock(0, pages) + "<a name=\"QRLDP\"></a></div>\r\n");
-        QCOMPARE(readBytes(pages[2]), "<h1>Articles</h1>\r\n<div><p><a href=\"article-5.html\">Headline 5</a></p>" +
-                                          PageLinksBlock(2, pages) + "<a name=\"QRLDP\"></a></div>\r\n");
+        QCOMPARE(readFile(pages[0]), "<h1>Articles</h1>\r\n<div><p><a href=\"article-1.html\">Headline 1</a></p>\r\n"
+                                     "<p><a href=\"article-2.html\">Headline 2</a></p>\r\n" +
+                                         PageLinksBlock(0, pages) + "<a name=\"QRLDP\"></a></div>\r\n");
+        QCOMPARE(readFile(pages[2]), "<h1>Articles</h1>\r\n<div><p><a href=\"article-5.html\">Headline 5</a></p>" +
+                                         PageLinksBlock(2, pages) + "<a name=\"QRLDP\"></a></div>\r\n");
         QCOMPARE(site.pageText(QStringLiteral("home.html")),
                  QByteArray("<!-- %LISTOFDIRECTORIES% --><p><a href=\"articles-1.html\">Headline 1</a></p> "
                             "<p><a href=\"articles-2.html\">Headline 3</a></p> "
@@ -53,7 +53,7 @@ private slots:
         QVERIFY(run.state.ScheduleOnly);
         QCOMPARE(run.state.DirectoryPagePaths,
                  QStringList({pages[1], pages[2], site.page(QStringLiteral("articles-4.html"))}));
-        QVERIFY(readBytes(pages[1]).contains(PageLinksBlock(0, run.state.DirectoryPagePaths)));
+        QVERIFY(readFile(pages[1]).contains(PageLinksBlock(0, run.state.DirectoryPagePaths)));
     }
 
     void firstHeadline_data()

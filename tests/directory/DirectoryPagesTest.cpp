@@ -43,12 +43,12 @@ private slots:
 
         QStringList pages = {site.page(QStringLiteral("articles-1.html")), site.page(QStringLiteral("articles-2.html")),
                              site.page(QStringLiteral("articles-3.html"))};
-        QCOMPARE(readBytes(pages[0]), listedPage(entry(1) + "\r\n" + entry(2) + "\r\n", 0, pages));
-        QCOMPARE(readBytes(pages[1]), listedPage(entry(3) + "\r\n" + entry(4) + "\r\n", 1, pages));
-        QCOMPARE(readBytes(pages[2]), listedPage(entry(5), 2, pages));
+        QCOMPARE(readFile(pages[0]), listedPage(entry(1) + "\r\n" + entry(2) + "\r\n", 0, pages));
+        QCOMPARE(readFile(pages[1]), listedPage(entry(3) + "\r\n" + entry(4) + "\r\n", 1, pages));
+        QCOMPARE(readFile(pages[2]), listedPage(entry(5), 2, pages));
         QCOMPARE(run.state.DirectoryPagePaths, pages);
         QCOMPARE(run.state.LastDirectoryPageName, QStringLiteral("articles-3.html"));
-        QCOMPARE(site.host.savedDirectoryPages().last(), QStringLiteral("articles-3.html"));
+        QCOMPARE(site.savedDirectoryPages().last(), QStringLiteral("articles-3.html"));
         const ContinuationState& c = site.project.continuation;
         QCOMPARE(c.LHeadline, QStringLiteral("Articles"));
         QCOMPARE(c.LIndex, 3);
@@ -64,10 +64,10 @@ private slots:
         run = site.build(6, 2);
         QCOMPARE(run.outcome, RunOutcome::Completed);
         pages.append(site.page(QStringLiteral("articles-4.html")));
-        QCOMPARE(site.host.savedDirectoryPages(),
+        QCOMPARE(site.savedDirectoryPages(),
                  QStringList({QStringLiteral("articles-3.html"), QStringLiteral("articles-4.html")}));
-        QCOMPARE(readBytes(pages[2]), listedPage(entry(5) + "\r\n" + entry(6) + "\r\n", 2, pages));
-        QCOMPARE(readBytes(pages[3]), listedPage(entry(7), 3, pages));
+        QCOMPARE(readFile(pages[2]), listedPage(entry(5) + "\r\n" + entry(6) + "\r\n", 2, pages));
+        QCOMPARE(readFile(pages[3]), listedPage(entry(7), 3, pages));
         QCOMPARE(run.state.DirectoryPagePaths, pages);
         QCOMPARE(c.LIndex, 4);
         QCOMPARE(c.FileNameList, QByteArrayList({"article-7.html"}));
@@ -95,10 +95,10 @@ private slots:
         const QStringList pages = {site.page(QStringLiteral("articles-1.html")),
                                    site.page(QStringLiteral("articles-2.html")),
                                    site.page(QStringLiteral("articles-3.html"))};
-        QCOMPARE(site.host.savedDirectoryPages(), QStringList({QStringLiteral("articles-3.html")}));
+        QCOMPARE(site.savedDirectoryPages(), QStringList({QStringLiteral("articles-3.html")}));
         QCOMPARE(run.state.DirectoryPagePaths, pages);
-        QCOMPARE(readBytes(pages[1]), listedPage(entry(3) + "\r\n" + entry(4) + "\r\n", 1, pages));
-        QCOMPARE(readBytes(pages[2]), listedPage(entry(5), 2, pages));
+        QCOMPARE(readFile(pages[1]), listedPage(entry(3) + "\r\n" + entry(4) + "\r\n", 1, pages));
+        QCOMPARE(readFile(pages[2]), listedPage(entry(5), 2, pages));
     }
 
     void namesAndNumbers_data()
@@ -181,7 +181,7 @@ private slots:
     {
         DirectorySite site(ListedTemplate);
         site.project.FilesListBox = {site.path(QStringLiteral("short.txt"))};
-        writeBytes(site.project.FilesListBox[0], "only a headline\n");
+        writeFile(site.project.FilesListBox[0], "only a headline\n");
         QCOMPARE(site.buildListed().outcome, RunOutcome::Completed);
         QCOMPARE(site.pageText(QStringLiteral("articles-1.html")), listedPage(QByteArray()));
         QCOMPARE(site.project.FirstHeadlines, QByteArrayList({QByteArray()}));
@@ -227,8 +227,8 @@ private slots:
         DirectorySite site(ListedTemplate);
         QVERIFY(QDir().mkpath(site.page(QStringLiteral("articles-1.html")))); // a folder in the way
         QCOMPARE(site.build(1, 3).outcome, RunOutcome::Failed);
-        QVERIFY2(site.host.messages.last().contains(QStringLiteral("articles-1.html")),
-                 qPrintable(site.host.messages.last()));
+        QVERIFY2(site.host.messageTexts().last().contains(QStringLiteral("articles-1.html")),
+                 qPrintable(site.host.messageTexts().last()));
 
         // The run's checks catch a missing template first; the phase names it as well.
         site.project.settings.ArticleTemplate = site.path(QStringLiteral("no-such-template.html"));

@@ -3,71 +3,14 @@
 #include "DirectoryPhases.h"
 #include "GenerationRun.h"
 #include "Project.h"
-#include "RunHost.h"
+#include "RecordingHost.h"
+#include "TestFiles.h"
 
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
-
-// A run host that answers every question with its first choice and remembers the status texts and
-// the messages.
-class RecordingHost : public RunHost
-{
-public:
-    QStringList statusTexts;
-    QStringList messages;
-
-    MessageAnswer showMessage(const QString&, const QString& text, MessageIcon, MessageButtons) override
-    {
-        messages.append(text);
-        return MessageAnswer::Ok;
-    }
-    bool showSummary(const QList<SummaryRow>&) override { return true; }
-    OverwriteAnswer askOverwrite(const QString&) override { return OverwriteAnswer::Overwrite; }
-    void setStatusText(const QString& text) override { statusTexts.append(text); }
-
-    // The directory pages saved since the texts were last cleared, by file name.
-    QStringList savedDirectoryPages() const
-    {
-        const QString prefix = QStringLiteral("Saving article directory \"");
-        QStringList names;
-        for (const QString& text : statusTexts) {
-            if (text.startsWith(prefix)) {
-                names.append(text.sliced(prefix.size()).chopped(4)); // less the closing "..."
-            }
-        }
-        return names;
-    }
-};
-
-inline void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(bytes);
-}
-
-inline QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return "<missing>";
-    }
-    return file.readAll();
-}
-
-inline QByteArray utf16le(const QString& text)
-{
-    QByteArray bytes("\xFF\xFE", 2);
-    for (QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    return bytes;
-}
 
 // A site in a temporary folder, built by whole generation runs with the directory phases. Article
 // N is the file "article-N.txt" with the description "Description N" and the headline "Headline N";
@@ -80,20 +23,20 @@ public:
         QVERIFY(m_dir.isValid());
         out = m_dir.filePath(QStringLiteral("site"));
         project.settings.HTMLTemplate = path(QStringLiteral("article.tpl"));
-        writeBytes(project.settings.HTMLTemplate, "<title>%MAINHEADLINE%</title>\n%MAINBODY%\n");
+        writeFile(project.settings.HTMLTemplate, "<title>%MAINHEADLINE%</title>\n%MAINBODY%\n");
         project.settings.ArticleTemplate = path(QStringLiteral("directory.tpl"));
-        writeBytes(project.settings.ArticleTemplate, directoryTemplate);
+        writeFile(project.settings.ArticleTemplate, directoryTemplate);
         project.settings.TargetDirectory = out;
     }
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QString page(const QString& name) const { return out + u'/' + name; }
-    QByteArray pageText(const QString& name) const { return readBytes(page(name)); }
+    QByteArray pageText(const QString& name) const { return readFile(page(name)); }
 
     QString writeArticle(int n, const QByteArray& headline, const QByteArray& description)
     {
         const QString file = path(QStringLiteral("article-%1.txt").arg(n));
-        writeBytes(file, description + '\n' + headline + "\nBody of article " + QByteArray::number(n) + ".\n");
+        writeFile(file, description + '\n' + headline + "\nBody of article " + QByteArray::number(n) + ".\n");
         return file;
     }
 
@@ -106,6 +49,19 @@ public:
                 writeArticle(n, "Headline " + QByteArray::number(n), "Description " + QByteArray::number(n)));
         }
         return buildListed(start);
+    }
+
+    // The directory pages saved by the last build, by file name.
+    QStringList savedDirectoryPages() const
+    {
+        const QString prefix = QStringLiteral("Saving article directory \"");
+        QStringList names;
+        for (const QString& text : host.statusTexts) {
+            if (text.startsWith(prefix)) {
+                names.append(text.sliced(prefix.size()).chopped(4)); // less the closing "..."
+            }
+        }
+        return names;
     }
 
     // Runs a whole generation over the articles listed in the project.

@@ -84,22 +84,22 @@ private slots:
         project.settings.chkUseHD = true;
         project.FirstHeadlines = {"First", "Second"};
         const QByteArray source = "<html>\n<!-- %listofdirectories% -->old<!-- %endlistofdirectories% -->\n</html>";
-        writeBytes(project.settings.LinkToAD, source);
+        writeFile(project.settings.LinkToAD, source);
         RunState state;
         state.OutputFolder = out;
         state.DirectoryPagePaths = {out + QStringLiteral("/a-1.html"), out + QStringLiteral("/a-2.html")};
         QString error;
         QVERIFY2(LinkPageToDirectory(project, state, &error), qPrintable(error));
-        QCOMPARE(readBytes(out + QStringLiteral("/home.html")),
+        QCOMPARE(readFile(out + QStringLiteral("/home.html")),
                  "<html>\r\n" + QByteArray(Start) +
                      "<p><a href=\"a-1.html\">First</a></p> <p><a href=\"a-2.html\">Second</a></p>" + End +
                      "\r\n</html>\r\n");
-        QCOMPARE(readBytes(project.settings.LinkToAD), source);
+        QCOMPARE(readFile(project.settings.LinkToAD), source);
 
         // No directory pages: the copy is still written, with nothing between the markers.
         state.DirectoryPagePaths.clear();
         QVERIFY2(LinkPageToDirectory(project, state, &error), qPrintable(error));
-        QCOMPARE(readBytes(out + QStringLiteral("/home.html")),
+        QCOMPARE(readFile(out + QStringLiteral("/home.html")),
                  "<html>\r\n" + QByteArray(Start) + End + "\r\n</html>\r\n");
     }
 
@@ -128,16 +128,16 @@ private slots:
         project.LatestHeadline = "New";
         project.LatestParagraph = "P.";
         const QString utf16Page = dir.filePath(QStringLiteral("index.html"));
-        writeBytes(utf16Page, utf16le(QStringLiteral("\u00e9\r<!-- %Latest% -->old<!-- %EndLatest% -->\n")));
+        writeFile(utf16Page, utf16le(QStringLiteral("\u00e9\r<!-- %Latest% -->old<!-- %EndLatest% -->\n")));
         const QString plainPage = dir.filePath(QStringLiteral("plain.html"));
-        writeBytes(plainPage, "no\nmarkers");
+        writeFile(plainPage, "no\nmarkers");
         QString error;
         QVERIFY2(UpdateLatest(project, utf16Page, {}, &error), qPrintable(error));
         QVERIFY2(UpdateLatest(project, plainPage, {}, &error), qPrintable(error));
-        QCOMPARE(readBytes(utf16Page),
+        QCOMPARE(readFile(utf16Page),
                  utf16le(QStringLiteral("\u00e9\r\n<!-- %LATEST% --><a href=\"new.html\">New</a><br>P.<a "
                                         "href=\"new.html\">More...</a><br><!-- %ENDLATEST% -->\r\n")));
-        QCOMPARE(readBytes(plainPage), QByteArray("no\r\nmarkers\r\n"));
+        QCOMPARE(readFile(plainPage), QByteArray("no\r\nmarkers\r\n"));
 
         QVERIFY(!UpdateLatest(project, dir.filePath(QStringLiteral("missing.html")), {}, &error));
         QVERIFY2(error.contains(QStringLiteral("missing.html")), qPrintable(error));

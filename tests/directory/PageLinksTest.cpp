@@ -74,13 +74,13 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("articles-2.html"));
         const QStringList paths = {dir.filePath(QStringLiteral("articles-1.html")), path};
-        writeBytes(path, utf16le(QStringLiteral("\u00e9<a name=\"QRLDP\"></a>\n")));
+        writeFile(path, utf16le(QStringLiteral("\u00e9<a name=\"QRLDP\"></a>\n")));
         QString error;
         QVERIFY2(WritePageLinks(path, 1, paths, &error), qPrintable(error));
         QVERIFY2(WritePageLinks(path, 1, paths, &error), qPrintable(error));
-        QCOMPARE(readBytes(path), utf16le(QStringLiteral("\u00e9<a name=\"QRLLinks\"></a><p><a "
-                                                         "href=\"articles-1.html\">[1]</a> [2]</p>"
-                                                         "<a name=\"QRLDP\"></a>\r\n")));
+        QCOMPARE(readFile(path), utf16le(QStringLiteral("\u00e9<a name=\"QRLLinks\"></a><p><a "
+                                                        "href=\"articles-1.html\">[1]</a> [2]</p>"
+                                                        "<a name=\"QRLDP\"></a>\r\n")));
 
         QVERIFY(!WritePageLinks(dir.filePath(QStringLiteral("gone.html")), 0, paths, &error));
         QVERIFY2(error.contains(QStringLiteral("gone.html")), qPrintable(error));

@@ -1,6 +1,8 @@
 #include "GenerationRun.h"
 
+#include "RecordingHost.h"
 #include "SummaryRows.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,78 +12,16 @@
 
 namespace {
 
-// Records what the run tells its host and answers from scripted lists.
-class RecordingHost : public RunHost
+// The article phase counts to 100 on every bar it shows.
+class ArticleRunHost : public RecordingHost
 {
 public:
-    struct Message
-    {
-        QString title;
-        QString text;
-    };
-    QList<Message> messages;
-    QStringList overwriteAsked;
-    QList<OverwriteAnswer> overwriteAnswers; // used in order; Overwrite when exhausted
-    bool summaryAnswer = true;
-    int summaryShown = 0;
-    QList<int> progress;
-    QStringList statusTexts;
-    bool controlsEnabled = true;
-    bool statusVisible = false;
-    bool progressVisible = false;
-    MessageAnswer questionAnswer = MessageAnswer::No;
-    int saves = 0;
-
-    MessageAnswer showMessage(const QString& title, const QString& text, MessageIcon, MessageButtons buttons) override
-    {
-        messages.append({title, text});
-        return buttons == MessageButtons::YesNo ? questionAnswer : MessageAnswer::Ok;
-    }
-    bool showSummary(const QList<SummaryRow>& rows) override
-    {
-        ++summaryShown;
-        (void)rows;
-        return summaryAnswer;
-    }
-    OverwriteAnswer askOverwrite(const QString& path) override
-    {
-        overwriteAsked.append(QDir(path).dirName());
-        return overwriteAnswers.isEmpty() ? OverwriteAnswer::Overwrite : overwriteAnswers.takeFirst();
-    }
-    bool saveProject() override { return ++saves, true; }
-    void setStatusText(const QString& text) override { statusTexts.append(text); }
-    void setStatusVisible(bool visible) override { statusVisible = visible; }
     void setProgress(int position, int maximum) override
     {
         QCOMPARE(maximum, 100);
-        progress.append(position);
-    }
-    void setProgressVisible(bool visible) override { progressVisible = visible; }
-    void setControlsEnabled(bool enabled) override { controlsEnabled = enabled; }
-
-    QStringList texts() const
-    {
-        QStringList out;
-        for (const Message& m : messages) {
-            out.append(m.title + u'|' + m.text);
-        }
-        return out;
+        RecordingHost::setProgress(position, maximum);
     }
 };
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 } // namespace
 
@@ -186,7 +126,7 @@ void GenerationRunTest::checksStopTheRun()
         project.settings.FileExtension = QStringLiteral("/../../x.html");
         break;
     }
-    RecordingHost host;
+    ArticleRunHost host;
     QCOMPARE(runGeneration(project, host, RunStart::Process, {}), RunOutcome::Stopped);
     QCOMPARE(host.messages.size(), 1);
     QCOMPARE(host.messages[0].title, QStringLiteral("Warning"));
@@ -200,7 +140,7 @@ void GenerationRunTest::summaryCancelChangesNothing()
 {
     addArticles(2);
     project.settings.Prefix = 5;
-    RecordingHost host;
+    ArticleRunHost host;
     host.summaryAnswer = false;
     QCOMPARE(runGeneration(project, host, RunStart::Process, {}), RunOutcome::Stopped);
     QCOMPARE(host.summaryShown, 1);
@@ -222,7 +162,7 @@ void GenerationRunTest::completedRun()
     project.continuation.FileNameList = {"old.html"};
     project.continuation.DescriptionList = {""};
     project.Unchanged = true;
-    RecordingHost host;
+    ArticleRunHost host;
     const RunResult run = runGenerationWithState(project, host, RunStart::Process, {});
     QCOMPARE(run.outcome, RunOutcome::Completed);
     QCOMPARE(run.state.OutputFolder, project.settings.TargetDirectory);
@@ -237,8 +177,9 @@ void GenerationRunTest::completedRun()
     QCOMPARE(project.continuation.DescriptionList, (QByteArrayList{"", "Desc 1", "Desc 2", "Desc 3"}));
     QCOMPARE(project.LatestHeadline, QByteArray("Head 3"));
     QCOMPARE(project.LatestParagraph, QByteArray("Body"));
-    QCOMPARE(host.texts(), QStringList{QStringLiteral("Information|3 files have been processed.")});
-    QCOMPARE(host.progress, (QList<int>{0, 33, 67, 100}));
+    QCOMPARE(host.messageTitles(), QStringList{QStringLiteral("Information")});
+    QCOMPARE(host.messageTexts(), QStringList{QStringLiteral("3 files have been processed.")});
+    QCOMPARE(host.progressPositions(100), (QList<int>{0, 33, 67, 100}));
     QVERIFY(host.statusTexts.contains(QStringLiteral("Saving HTML file \"7-a3.html\"...")));
     QCOMPARE(host.statusTexts.last(), QStringLiteral("Completed!"));
     QVERIFY(host.controlsEnabled && !host.statusVisible && !host.progressVisible);
@@ -251,10 +192,11 @@ void GenerationRunTest::completedRun()
     // Without prefixes Prefix still grows, and a single file is "1 file".
     project.settings.chkPrefix = false;
     project.FilesListBox = {project.FilesListBox.first()};
-    RecordingHost again;
+    ArticleRunHost again;
     again.overwriteAnswers = {OverwriteAnswer::Overwrite};
     QCOMPARE(runGeneration(project, again, RunStart::Process, {}), RunOutcome::Completed);
-    QCOMPARE(again.texts(), QStringList{QStringLiteral("Information|1 file has been processed.")});
+    QCOMPARE(again.messageTitles(), QStringList{QStringLiteral("Information")});
+    QCOMPARE(again.messageTexts(), QStringList{QStringLiteral("1 file has been processed.")});
     QCOMPARE(project.settings.Prefix, 9);
 }
 
@@ -271,9 +213,9 @@ void GenerationRunTest::progressRoundsHalvesToEven()
     QFETCH(int, files);
     QFETCH(QList<int>, positions);
     addArticles(files);
-    RecordingHost host;
+    ArticleRunHost host;
     QCOMPARE(runGeneration(project, host, RunStart::Process, {}), RunOutcome::Completed);
-    QCOMPARE(host.progress, positions);
+    QCOMPARE(host.progressPositions(100), positions);
 }
 
 void GenerationRunTest::overwriteAnswers_data()
@@ -303,15 +245,19 @@ void GenerationRunTest::overwriteAnswers()
     for (const char* name : {"a1.html", "a2.html", "a4.html"}) {
         writeFile(out(QString::fromLatin1(name)), "old");
     }
-    RecordingHost host;
+    ArticleRunHost host;
     host.overwriteAnswers = answers;
     QCOMPARE(runGeneration(project, host, RunStart::Process, {}), RunOutcome::Completed);
-    QCOMPARE(host.overwriteAsked, asked);
+    QStringList askedPaths;
+    for (const QString& name : asked) {
+        askedPaths.append(out(name));
+    }
+    QCOMPARE(host.overwriteAsked, askedPaths);
     QCOMPARE(project.continuation.FileNameList, recorded);
     for (int i = 1; i <= 4; ++i) {
         const QString name = QStringLiteral("a%1.html").arg(i);
         const bool written = recorded.contains(name.toLatin1());
-        QCOMPARE(readFile(out(name)) != "old" && readFile(out(name)) != "<missing>", written);
+        QCOMPARE(QFileInfo::exists(out(name)) && readFile(out(name)) != "old", written);
     }
     QCOMPARE(host.messages.last().text, QStringLiteral("4 files have been processed."));
 }
@@ -320,7 +266,7 @@ void GenerationRunTest::processAndUploadRecordsSkippedPages()
 {
     addArticles(2);
     writeFile(out(QStringLiteral("a1.html")), "old");
-    RecordingHost host;
+    ArticleRunHost host;
     host.overwriteAnswers = {OverwriteAnswer::Skip};
     QStringList uploaded;
     RunPhases phases;
@@ -335,7 +281,7 @@ void GenerationRunTest::scheduleOnlyWritesNothing()
 {
     addArticles(2);
     project.settings.chkEnableSchedule = true;
-    RecordingHost host;
+    ArticleRunHost host;
     host.questionAnswer = MessageAnswer::Yes;
     bool scheduleOnly = false;
     RunPhases phases;
@@ -354,7 +300,7 @@ void GenerationRunTest::autoRunOverwritesSilently()
     addArticles(2);
     writeFile(out(QStringLiteral("a1.html")), "old");
     project.AutoRun = true;
-    RecordingHost host;
+    ArticleRunHost host;
     bool uploadCalled = false;
     RunPhases phases;
     phases.buildDirectoryPages = [](Project&, RunState& state, RunHost&, QString*) {
@@ -379,7 +325,7 @@ void GenerationRunTest::shortArticlesAreSkippedAndReported()
     writeFile(path(QStringLiteral("empty.txt")), "");
     project.FilesListBox.insert(1, path(QStringLiteral("short.txt")));
     project.FilesListBox.append(path(QStringLiteral("empty.txt")));
-    RecordingHost host;
+    ArticleRunHost host;
     QCOMPARE(runGeneration(project, host, RunStart::Process, {}), RunOutcome::Completed);
     QCOMPARE(project.continuation.FileNameList, (QByteArrayList{"a1.html", "a2.html"}));
     QCOMPARE(host.messages.size(), 2);
@@ -387,7 +333,7 @@ void GenerationRunTest::shortArticlesAreSkippedAndReported()
     QVERIFY(host.messages[0].text.contains(QStringLiteral("short.txt")));
     QVERIFY(host.messages[0].text.contains(QStringLiteral("empty.txt")));
     QCOMPARE(host.messages[1].text, QStringLiteral("4 files have been processed."));
-    QCOMPARE(host.progress.last(), 100);
+    QCOMPARE(host.progressPositions(100).last(), 100);
 }
 
 void GenerationRunTest::errorMidRunKeepsWrittenPages()
@@ -395,7 +341,7 @@ void GenerationRunTest::errorMidRunKeepsWrittenPages()
     addArticles(3);
     project.FilesListBox[1] = path(QStringLiteral("gone.txt"));
     project.settings.Prefix = 5;
-    RecordingHost host;
+    ArticleRunHost host;
     QCOMPARE(runGeneration(project, host, RunStart::Process, {}), RunOutcome::Failed);
     QVERIFY(QFileInfo::exists(out(QStringLiteral("a1.html"))));
     QVERIFY(!QFileInfo::exists(out(QStringLiteral("a3.html"))));
@@ -411,7 +357,7 @@ void GenerationRunTest::errorMidRunKeepsWrittenPages()
     init();
     addArticles(2);
     QVERIFY(QDir().mkpath(out(QStringLiteral("a2.html"))));
-    RecordingHost second;
+    ArticleRunHost second;
     second.overwriteAnswers = {OverwriteAnswer::Overwrite};
     QCOMPARE(runGeneration(project, second, RunStart::Process, {}), RunOutcome::Failed);
     QVERIFY(second.messages.last().text.contains(QStringLiteral("a2.html")));
@@ -456,7 +402,7 @@ void GenerationRunTest::phasesRunInOrder()
     };
     phases.linkPageToDirectory = [&](Project&, RunState&, QString*) { return calls << QStringLiteral("link"), true; };
     phases.uploadOrSchedule = [&](Project&, RunState&, RunHost&) { calls << QStringLiteral("upload"); };
-    RecordingHost host;
+    ArticleRunHost host;
     QCOMPARE(runGeneration(project, host, RunStart::Process, phases), RunOutcome::Completed);
     QCOMPARE(calls, (QStringList{QStringLiteral("pages Tips 4 1 1 "), QStringLiteral("links tips-4.html 0/3"),
                                  QStringLiteral("links tips-5.html 1/3"), QStringLiteral("link")}));
@@ -465,7 +411,7 @@ void GenerationRunTest::phasesRunInOrder()
     // With no directory pages wanted, the phase is passed over.
     calls.clear();
     project.settings.chkNoArticles = true;
-    RecordingHost again;
+    ArticleRunHost again;
     again.overwriteAnswers = {OverwriteAnswer::OverwriteAll};
     QCOMPARE(runGeneration(project, again, RunStart::ProcessAndUpload, phases), RunOutcome::Completed);
     QCOMPARE(calls, (QStringList{QStringLiteral("link"), QStringLiteral("upload")}));
@@ -480,7 +426,7 @@ void GenerationRunTest::phaseErrorEndsRun()
         *error = QStringLiteral("/x/dir-1.html: disk full");
         return false;
     };
-    RecordingHost host;
+    ArticleRunHost host;
     QCOMPARE(runGeneration(project, host, RunStart::Process, phases), RunOutcome::Failed);
     QVERIFY(host.messages.last().text.contains(QStringLiteral("dir-1.html: disk full")));
     QVERIFY(QFileInfo::exists(out(QStringLiteral("a1.html"))));
@@ -496,14 +442,14 @@ void GenerationRunTest::outputFolderFallsBack()
     QVERIFY(!home.isEmpty());
     addArticles(1);
     project.settings.TargetDirectory = QStringLiteral("bare-site");
-    RecordingHost host;
+    ArticleRunHost host;
     QCOMPARE(runGeneration(project, host, RunStart::Process, {}), RunOutcome::Completed);
     QVERIFY(QFileInfo::exists(home + QStringLiteral("/bare-site/a1.html")));
 
     // A folder that cannot be made (a file is in the way) means the program's folder.
     writeFile(path(QStringLiteral("blocker")), "x");
     project.settings.TargetDirectory = path(QStringLiteral("blocker/site"));
-    RecordingHost second;
+    ArticleRunHost second;
     QCOMPARE(runGeneration(project, second, RunStart::Process, {}), RunOutcome::Completed);
     QVERIFY(QFileInfo::exists(home + QStringLiteral("/a1.html")));
     QFile::remove(home + QStringLiteral("/a1.html"));

@@ -6,6 +6,7 @@
 #include "ModalHelper.h"
 #include "PathEdit.h"
 #include "QuorvelApplication.h"
+#include "TestFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,13 +60,6 @@ struct FileDialogLog
         });
     }
 };
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 template <typename T> T* child(QWidget& window, const char* name)
 {

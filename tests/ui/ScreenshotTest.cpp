@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 #include "QuestionDialog.h"
 #include "SummaryDialog.h"
+#include "TestFiles.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -59,9 +60,7 @@ void ScreenshotTest::pages()
     QTemporaryDir articles;
     QVERIFY(articles.isValid());
     for (const char* name : {"dog-care.txt", "cat-food.txt", "horse-riding.doc"}) {
-        QFile file(articles.filePath(QString::fromLatin1(name)));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("Headline\r\nBody\r\n");
+        writeFile(articles.filePath(QString::fromLatin1(name)), "Headline\r\nBody\r\n");
     }
     MainWindow window;
     window.resize(778, 665);

@@ -1,7 +1,9 @@
 // The FTP client against real servers and proxies on loopback.
 
 #include "FtpClient.h"
+
 #include "FtpTestServer.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,18 +20,6 @@ QByteArray pageContent(int size)
     }
     content.truncate(size);
     return content;
-}
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void pointAt(FtpClient& client, const FtpTestServer& server, const QString& host = QStringLiteral("127.0.0.1"))
@@ -84,8 +74,8 @@ void FtpClientTest::uploadTwoFilesAndCheck(FtpClient& client, const QString& roo
     const QByteArray large = pageContent(3 * 1024 * 1024 + 17);
     const QString smallPath = m_local.filePath(QStringLiteral("small.html"));
     const QString largePath = m_local.filePath(QStringLiteral("large.html"));
-    QVERIFY(writeFile(smallPath, small));
-    QVERIFY(writeFile(largePath, large));
+    writeFile(smallPath, small);
+    writeFile(largePath, large);
 
     QVERIFY2(client.put(largePath, QStringLiteral("page.html")), qPrintable(client.errorString()));
     QVERIFY2(client.put(smallPath, QStringLiteral("page.html")), qPrintable(client.errorString()));
@@ -238,7 +228,7 @@ void FtpClientTest::activeIpv6WithoutEprtFailsClearly()
     FtpClient client;
     pointAt(client, server, QStringLiteral("::1"));
     client.settings().passive = false;
-    QVERIFY(writeFile(m_local.filePath(QStringLiteral("a6.html")), "a"));
+    writeFile(m_local.filePath(QStringLiteral("a6.html")), "a");
     QVERIFY2(client.connectAndLogin(), qPrintable(client.errorString()));
     QVERIFY(!client.put(m_local.filePath(QStringLiteral("a6.html")), QStringLiteral("a6.html")));
     QVERIFY2(client.errorString().startsWith(QStringLiteral("FTP server [::1]:%1 refused EPRT").arg(server.port())),
@@ -258,7 +248,7 @@ void FtpClientTest::missingDirectoryKeepsConnection()
     QVERIFY(!client.changeDirectory(QStringLiteral("no/such/dir")));
     QVERIFY2(client.errorString().contains(QStringLiteral("\"no/such/dir\": 550")), qPrintable(client.errorString()));
     QVERIFY(client.connected());
-    QVERIFY(writeFile(m_local.filePath(QStringLiteral("a.html")), "a"));
+    writeFile(m_local.filePath(QStringLiteral("a.html")), "a");
     QVERIFY2(client.put(m_local.filePath(QStringLiteral("a.html")), QStringLiteral("a.html")),
              qPrintable(client.errorString()));
     // A local file that cannot be opened fails before anything is sent.
@@ -277,7 +267,7 @@ void FtpClientTest::refusedStoreKeepsConnection()
     FtpClient client;
     pointAt(client, server);
     client.settings().passive = true;
-    QVERIFY(writeFile(m_local.filePath(QStringLiteral("p.html")), "page"));
+    writeFile(m_local.filePath(QStringLiteral("p.html")), "page");
     QVERIFY2(client.connectAndLogin(), qPrintable(client.errorString()));
     QVERIFY(!client.put(m_local.filePath(QStringLiteral("p.html")), QStringLiteral("bad.html")));
     QCOMPARE(client.errorString(),
@@ -300,7 +290,7 @@ void FtpClientTest::serverClosesDuringUpload()
     FtpClient client;
     pointAt(client, server);
     client.settings().passive = true;
-    QVERIFY(writeFile(m_local.filePath(QStringLiteral("big.html")), pageContent(8 * 1024 * 1024)));
+    writeFile(m_local.filePath(QStringLiteral("big.html")), pageContent(8 * 1024 * 1024));
     QVERIFY2(client.connectAndLogin(), qPrintable(client.errorString()));
     QVERIFY(!client.put(m_local.filePath(QStringLiteral("big.html")), QStringLiteral("big.html")));
     QVERIFY2(client.errorString().contains(QStringLiteral("FTP server 127.0.0.1:%1").arg(server.port())),
@@ -320,7 +310,7 @@ void FtpClientTest::stalledServerTimesOut()
     pointAt(client, server);
     client.settings().passive = true;
     client.settings().readTimeoutMs = 1500;
-    QVERIFY(writeFile(m_local.filePath(QStringLiteral("s.html")), "s"));
+    writeFile(m_local.filePath(QStringLiteral("s.html")), "s");
     QVERIFY2(client.connectAndLogin(), qPrintable(client.errorString()));
     QVERIFY(!client.put(m_local.filePath(QStringLiteral("s.html")), QStringLiteral("s.html")));
     QCOMPARE(client.errorString(),
@@ -356,7 +346,7 @@ void FtpClientTest::lineBreaksAreNeverSent()
     }
     QVERIFY(proxy.proxyLog().isEmpty()); // refused before connecting
 
-    QVERIFY(writeFile(m_local.filePath(QStringLiteral("v.html")), "v"));
+    writeFile(m_local.filePath(QStringLiteral("v.html")), "v");
     QVERIFY2(client.connectAndLogin(), qPrintable(client.errorString()));
     QVERIFY(!client.changeDirectory(injected));
     QVERIFY(!client.put(m_local.filePath(QStringLiteral("v.html")), injected));
@@ -440,7 +430,7 @@ void FtpClientTest::proxyConversations()
         QVERIFY2(proxy.startScriptedProxy(server.port(), convention, s.host), qPrintable(proxy.errorString()));
         s.port = proxy.port();
     }
-    QVERIFY(writeFile(m_local.filePath(QStringLiteral("up.html")), "uploaded through the proxy"));
+    writeFile(m_local.filePath(QStringLiteral("up.html")), "uploaded through the proxy");
     QVERIFY2(client.connectAndLogin(),
              qPrintable(client.errorString() + QLatin1Char(' ') + proxy.proxyLog().join(QLatin1Char('|'))));
     QVERIFY2(client.put(m_local.filePath(QStringLiteral("up.html")), QStringLiteral("up.html")),
@@ -512,7 +502,7 @@ void FtpClientTest::realFtpProxy()
     } else {
         s.proxyKind = ProxyKind::Transparent;
     }
-    QVERIFY(writeFile(m_local.filePath(QStringLiteral("px.html")), pageContent(200000)));
+    writeFile(m_local.filePath(QStringLiteral("px.html")), pageContent(200000));
     QVERIFY2(client.connectAndLogin(), qPrintable(client.errorString()));
     QVERIFY2(client.put(m_local.filePath(QStringLiteral("px.html")), QStringLiteral("px.html")),
              qPrintable(client.errorString()));
