@@ -57,5 +57,13 @@ function(quorvel_use_precompiled_headers)
     else()
       target_precompile_headers(${target} REUSE_FROM quorvel_pch_core)
     endif()
+    # Where no header declares a Q_OBJECT class (the tests include their own moc output), AUTOMOC's
+    # collection file is empty: loading the large precompiled header for it would cost more than
+    # the file itself.
+    if(NOT dir MATCHES "/src/ui$")
+      get_target_property(bin ${target} BINARY_DIR)
+      set_source_files_properties(${bin}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+                                  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
   endforeach()
 endfunction()
