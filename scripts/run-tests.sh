@@ -4,4 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-ctest --test-dir "${QUORVEL_BUILD_DIR:-build}" --output-on-failure -j2
+# Four at a time on two cores: most tests wait on servers and LibreOffice rather than compute.
+ctest --test-dir "${QUORVEL_BUILD_DIR:-build}" --output-on-failure -j4

@@ -8,7 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QtTest>
+#include <QTest>
 
 class DialogsTest : public QObject
 {

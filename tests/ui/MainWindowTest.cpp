@@ -25,7 +25,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QTreeWidget>
-#include <QtTest>
+#include <QTest>
 
 #include <stdexcept>
 

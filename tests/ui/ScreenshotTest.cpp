@@ -11,7 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // Writes a picture of every page and dialog into QUORVEL_SHOT_DIR, to be looked at by a person; checks
 // only that the pictures were made and that no text label is cut off.

@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace ScheduleKeys;
 
