@@ -4,6 +4,7 @@
 #include "IniDocument.h"
 #include "RecordingHost.h"
 #include "SettingsTable.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,19 +13,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 QByteArray crlf(const char* text)
 {
@@ -174,12 +162,12 @@ void ProjectFileTest::newFileHasFixedSectionsKeysAndOrder()
     Project p = fullProject();
     RecordingHost host;
     QVERIFY(SaveProject(p, m_path, host));
-    QCOMPARE(readAll(m_path), readAll(QStringLiteral(QUORVEL_TEST_DATA "/fixtures/full.prj")));
+    QCOMPARE(readFile(m_path), readFile(QStringLiteral(QUORVEL_TEST_DATA "/fixtures/full.prj")));
 
     // A project with empty lists writes no LATEST, Headlines or Files section.
     Project empty;
     QVERIFY(SaveProject(empty, m_path + QStringLiteral("2"), host));
-    const IniDocument ini = IniDocument::fromBytes(readAll(m_path + QStringLiteral("2")));
+    const IniDocument ini = IniDocument::fromBytes(readFile(m_path + QStringLiteral("2")));
     QCOMPARE(ini.sectionNames(), (QByteArrayList{"ProjectSpecific", "FTPSpecific"}));
     QCOMPARE(ini.value("ProjectSpecific", "FileExtension"), QByteArray(".html"));
 }
@@ -244,7 +232,7 @@ void ProjectFileTest::saveAndLoadTellTheHost()
 
 void ProjectFileTest::editInPlaceKeepsForeignAndStaleEntries()
 {
-    writeAll(m_path, crlf("[projectspecific]|Custom=kept|htmltemplate=/old.html|FRESH_Count=3|Headlines=5||"
+    writeFile(m_path, crlf("[projectspecific]|Custom=kept|htmltemplate=/old.html|FRESH_Count=3|Headlines=5||"
                           "[LATEST]|File0=/l0|File1=/l1|File2=/l2||"
                           "[Files]|/old.txt=0||"
                           "[Headlines]|Headline0=h0|FileName0=f0|Description0=d0|Headline1=h1|FileName1=f1|"
@@ -260,7 +248,7 @@ void ProjectFileTest::editInPlaceKeepsForeignAndStaleEntries()
     RecordingHost host;
     QVERIFY(SaveProject(p, m_path, host));
 
-    const QByteArray bytes = readAll(m_path);
+    const QByteArray bytes = readFile(m_path);
     const IniDocument ini = IniDocument::fromBytes(bytes);
     QVERIFY(bytes.startsWith(crlf("[projectspecific]|Custom=kept|htmltemplate=|FRESH_Count=1|Headlines=3|")));
     QCOMPARE(ini.sectionNames(),
@@ -284,7 +272,7 @@ void ProjectFileTest::duplicateAndSpecialPathsInFiles()
                       QStringLiteral("/a/x=y.txt"), QStringLiteral("/c.txt")};
     RecordingHost host;
     QVERIFY(SaveProject(p, m_path, host));
-    const IniDocument ini = IniDocument::fromBytes(readAll(m_path));
+    const IniDocument ini = IniDocument::fromBytes(readFile(m_path));
     QCOMPARE(ini.entries("Files").size(), 4);
 
     Project loaded;
@@ -293,7 +281,7 @@ void ProjectFileTest::duplicateAndSpecialPathsInFiles()
                                                QStringLiteral("/a/x=y.txt"), QStringLiteral("/c.txt")}));
 
     // Hand-written lines: no index after the path, an empty path, a duplicate in other letters.
-    writeAll(m_path, crlf("[Files]|/p=q|=3|/d.txt=0|/D.TXT=1||"));
+    writeFile(m_path, crlf("[Files]|/p=q|=3|/d.txt=0|/D.TXT=1||"));
     QVERIFY(LoadProject(loaded, m_path, host));
     QCOMPARE(loaded.FilesListBox, (QStringList{QStringLiteral("/p"), QStringLiteral("/d.txt")}));
 }
@@ -305,7 +293,7 @@ void ProjectFileTest::writesOnlyWhenContentChanges()
     RecordingHost host;
     QVERIFY(SaveProject(p, m_path, host));
     QVERIFY(SaveProject(p, m_path, host)); // the second save moves Files behind FTPSpecific
-    const QByteArray first = readAll(m_path);
+    const QByteArray first = readFile(m_path);
     QVERIFY(first.endsWith(crlf("[Files]|/articles/one.txt=0|/articles/two.doc=1||")));
     const QDateTime past = QDateTime::currentDateTimeUtc().addDays(-2);
     {
@@ -314,7 +302,7 @@ void ProjectFileTest::writesOnlyWhenContentChanges()
         QVERIFY(f.setFileTime(past, QFileDevice::FileModificationTime));
     }
     QVERIFY(SaveProject(p, m_path, host));
-    QCOMPARE(readAll(m_path), first);
+    QCOMPARE(readFile(m_path), first);
     QCOMPARE(QFileInfo(m_path).lastModified().toSecsSinceEpoch(), past.toSecsSinceEpoch());
     QCOMPARE(host.messages.last().title, QStringLiteral("Project Saved"));
 
@@ -387,7 +375,7 @@ void ProjectFileTest::readsOddValues()
     QFETCH(QByteArray, file);
     QFETCH(QString, field);
     QFETCH(QString, expected);
-    writeAll(m_path, file);
+    writeFile(m_path, file);
     Project p;
     RecordingHost host;
     QVERIFY(LoadProject(p, m_path, host));
@@ -417,7 +405,7 @@ void ProjectFileTest::badInputLoadsDefaults_data()
 void ProjectFileTest::badInputLoadsDefaults()
 {
     QFETCH(QByteArray, file);
-    writeAll(m_path, file);
+    writeFile(m_path, file);
     Project p;
     RecordingHost host;
     QVERIFY(LoadProject(p, m_path, host));
@@ -455,7 +443,7 @@ void ProjectFileTest::unreadableFileLeavesProjectAsItWas()
     QVERIFY(QFileInfo(folder).isDir());
     QVERIFY(!p.Unchanged);
 
-    writeAll(m_path, crlf("[ProjectSpecific]|Prefix=5|"));
+    writeFile(m_path, crlf("[ProjectSpecific]|Prefix=5|"));
     QFile::setPermissions(m_path, QFileDevice::WriteOwner);
     QFile probe(m_path);
     if (probe.open(QIODevice::ReadOnly)) {
@@ -466,7 +454,7 @@ void ProjectFileTest::unreadableFileLeavesProjectAsItWas()
     QCOMPARE(p.settings.Prefix, -3);
     QVERIFY(!SaveProject(p, m_path, host));
     QFile::setPermissions(m_path, QFileDevice::WriteOwner | QFileDevice::ReadOwner);
-    QCOMPARE(readAll(m_path), crlf("[ProjectSpecific]|Prefix=5|"));
+    QCOMPARE(readFile(m_path), crlf("[ProjectSpecific]|Prefix=5|"));
 }
 
 void ProjectFileTest::saveFailureNamesFileAndKeepsUnchanged()
@@ -494,7 +482,7 @@ void ProjectFileTest::passwordsStoredProtectedAndReadPlain()
     p.settings.FTPPassword = QStringLiteral("hunter2");
     RecordingHost host;
     QVERIFY(SaveProject(p, m_path, host));
-    const QByteArray bytes = readAll(m_path);
+    const QByteArray bytes = readFile(m_path);
     QVERIFY(!bytes.contains("hunter2"));
     const IniDocument ini = IniDocument::fromBytes(bytes);
     QVERIFY(!ini.value("FTPSpecific", "Password").isEmpty());
@@ -505,13 +493,13 @@ void ProjectFileTest::passwordsStoredProtectedAndReadPlain()
 
     // A plain password, as older or hand-edited files hold it, reads as it stands and is protected
     // at the next save.
-    writeAll(m_path, crlf("[FTPSpecific]|Password=plain pw|ProxyPassword=c2VjcmV0|"));
+    writeFile(m_path, crlf("[FTPSpecific]|Password=plain pw|ProxyPassword=c2VjcmV0|"));
     Project q;
     QVERIFY(LoadProject(q, m_path, host));
     QCOMPARE(q.settings.FTPPassword, QStringLiteral("plain pw"));
     QCOMPARE(q.settings.FTPProxyPassword, QStringLiteral("c2VjcmV0")); // Base64 that does not decrypt
     QVERIFY(SaveProject(q, m_path, host));
-    QVERIFY(!readAll(m_path).contains("plain pw"));
+    QVERIFY(!readFile(m_path).contains("plain pw"));
     Project r;
     QVERIFY(LoadProject(r, m_path, host));
     QCOMPARE(r.settings.FTPPassword, QStringLiteral("plain pw"));
@@ -528,7 +516,7 @@ void ProjectFileTest::textGoesThroughTheCodePage()
     p.FilesListBox = {QStringLiteral("/art/\u00FCber.txt")};
     RecordingHost host;
     const bool saved = SaveProject(p, m_path, host);
-    const QByteArray bytes = readAll(m_path);
+    const QByteArray bytes = readFile(m_path);
     Project loaded;
     const bool loadedOk = LoadProject(loaded, m_path, host);
     qunsetenv("QUORVEL_CODEPAGE");
@@ -545,7 +533,7 @@ void ProjectFileTest::textGoesThroughTheCodePage()
 
 void ProjectFileTest::missingKeysReadAsANewProject()
 {
-    writeAll(m_path, crlf("[ProjectSpecific]||[FTPSpecific]|"));
+    writeFile(m_path, crlf("[ProjectSpecific]||[FTPSpecific]|"));
     Project loaded;
     loaded.settings.FileExtension = QStringLiteral(".old");
     RecordingHost host;
