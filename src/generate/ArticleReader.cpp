@@ -61,8 +61,8 @@ ArticleReadResult parseArticle(const QString& path, const TextFile::Decoded& tex
     if (lines.size() - next < needed) {
         if (error) {
             *error = pathAndCause(path, noDescription ? QStringLiteral("the article has no headline line")
-                                                  : QStringLiteral("the article needs a description line "
-                                                                   "and a headline line"));
+                                                      : QStringLiteral("the article needs a description line "
+                                                                       "and a headline line"));
         }
         return ArticleReadResult::TooFewLines;
     }

@@ -233,12 +233,12 @@ void ProjectFileTest::saveAndLoadTellTheHost()
 void ProjectFileTest::editInPlaceKeepsForeignAndStaleEntries()
 {
     writeFile(m_path, crlf("[projectspecific]|Custom=kept|htmltemplate=/old.html|FRESH_Count=3|Headlines=5||"
-                          "[LATEST]|File0=/l0|File1=/l1|File2=/l2||"
-                          "[Files]|/old.txt=0||"
-                          "[Headlines]|Headline0=h0|FileName0=f0|Description0=d0|Headline1=h1|FileName1=f1|"
-                          "Description1=d1|Headline2=h2|FileName2=f2|Description2=d2|Headline3=h3|FileName3=f3|"
-                          "Description3=d3|Headline4=h4|FileName4=f4|Description4=d4||"
-                          "[FTPSpecific]|Hostname=old||[Mine]|x=1||"));
+                           "[LATEST]|File0=/l0|File1=/l1|File2=/l2||"
+                           "[Files]|/old.txt=0||"
+                           "[Headlines]|Headline0=h0|FileName0=f0|Description0=d0|Headline1=h1|FileName1=f1|"
+                           "Description1=d1|Headline2=h2|FileName2=f2|Description2=d2|Headline3=h3|FileName3=f3|"
+                           "Description3=d3|Headline4=h4|FileName4=f4|Description4=d4||"
+                           "[FTPSpecific]|Hostname=old||[Mine]|x=1||"));
     Project p;
     p.FilesToUpdate = {QStringLiteral("/n0")};
     p.continuation.HeadlineList = {"a", "b", "c"};

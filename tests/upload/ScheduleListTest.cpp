@@ -1,6 +1,7 @@
+#include "ScheduleList.h"
+
 #include "CodePage.h"
 #include "IniDocument.h"
-#include "ScheduleList.h"
 #include "ScheduleTime.h"
 #include "ScheduledRun.h"
 #include "TextFile.h"
