@@ -44,7 +44,7 @@ struct ProjectSettings
     // Sitemap configuration
     bool chkNoArticles = false;
     bool chkIncludeDescription = false;
-    int NrArticles = 30; // read within MinNrArticles..MaxNrArticles, see clampNrArticles
+    int NrArticles = 30; // kept within MinNrArticles..MaxNrArticles when read (its row in SettingsTable.cpp)
     int StartIndex = 1;
 
     // Automatic updates

@@ -70,7 +70,9 @@ struct SettingRow
     // The value an integer read from the file stands for: Integer clamped into its range, ListIndex -1
     // outside its list; other kinds as they are.
     int bounded(int stored) const;
-    QString defaultString() const { return QString::fromLatin1(defaultText); }
+    // An empty default is a null string, as a value that was never set: the FTP client sends "USER"
+    // without an argument for a null user name and "USER " for an empty one.
+    QString defaultString() const { return *defaultText ? QString::fromLatin1(defaultText) : QString(); }
 };
 
 // The rows in the order the file lists their keys; a new key goes at the end of its section's rows.

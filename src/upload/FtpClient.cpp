@@ -8,8 +8,8 @@
 // - FtpDataConnection sets up one transfer's data connection, passive or active, always with the
 //   machine at the other end of the control connection.
 // - FtpStore runs STOR over such a connection.
-// - FtpClient, below, strings these together: connect, log in, TYPE I and SYST; CWD, SIZE and QUIT
-//   are single commands and stay here.
+// - FtpClient, below, strings these together: connect, log in, TYPE I and SYST; CWD and SIZE are
+//   single commands and stay here (QUIT is the control connection's).
 
 #include "FtpClient.h"
 

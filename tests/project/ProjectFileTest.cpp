@@ -544,6 +544,10 @@ void ProjectFileTest::missingKeysReadAsANewProject()
     Project expected;
     expected.settings.FileExtension.clear();
     QCOMPARE(settingsListing(loaded), settingsListing(expected));
+    // A missing text reads as null, not empty: the FTP client sends "USER" without an argument for a
+    // null user name, "USER " for an empty one, and servers tell them apart.
+    QVERIFY(loaded.settings.FTPUsername.isNull());
+    QVERIFY(loaded.settings.FTPDirectory.isNull());
 }
 
 void ProjectFileTest::rowsAreFoundByKeyNameAndMember()
