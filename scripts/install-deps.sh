@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config ccache
+  cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev libsodium-dev
   fonts-dejavu-core
   # real peers and tools the tests and benchmarks talk to
