@@ -1,5 +1,6 @@
 #include "FtpTestServer.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -19,11 +20,14 @@ const QString Python = QStringLiteral("/usr/bin/python3");
 const QString FixtureDir = QStringLiteral(QUORVEL_FTP_FIXTURES "/");
 constexpr int StartTimeoutMs = 15000;
 
-// The throwaway account vsftpd serves (a system user without a login shell) and the PAM service that
-// checks its password without asking for a valid shell.
+// vsftpd serves one virtual user: its log-in is accepted by a PAM service of the server's own (vsftpd
+// reads services only from /etc/pam.d, so the file is made when the server starts and removed when
+// it stops), and its files belong to the existing system account "daemon" (vsftpd enters the
+// account's home before the server's folder, and "nobody" has none). No account is made.
+// The password is not checked here; the pyftpdlib tests check what the client sends.
 const QString VsftpdUser = QStringLiteral("quorvelftp");
 const QString VsftpdPassword = QStringLiteral("quorvel-ftp-test");
-const QString PamService = QStringLiteral("quorvel-ftp-test");
+const QString VsftpdFilesOwner = QStringLiteral("daemon");
 
 quint16 freePort()
 {
@@ -32,18 +36,6 @@ quint16 freePort()
         return 0;
     }
     return probe.serverPort();
-}
-
-bool runQuietly(const QString& program, const QStringList& arguments, const QByteArray& input = QByteArray())
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted()) {
-        return false;
-    }
-    process.write(input);
-    process.closeWriteChannel();
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 bool writeConfigFile(const QString& path, const QByteArray& content)
@@ -70,6 +62,10 @@ bool FtpTestServer::fail(const QString& message)
 
 void FtpTestServer::stop()
 {
+    if (!m_pamFile.isEmpty()) {
+        QFile::remove(m_pamFile);
+        m_pamFile.clear();
+    }
     if (!m_process) {
         return;
     }
@@ -187,29 +183,22 @@ bool FtpTestServer::startVsftpd(const QString& root)
         return fail(m_skipReason);
     }
     if (::geteuid() != 0) {
-        m_skipReason = QStringLiteral("vsftpd needs root to create its test user and to log users in");
+        m_skipReason = QStringLiteral("vsftpd needs root to log users in");
         return fail(m_skipReason);
     }
-    if (!::getpwnam(VsftpdUser.toUtf8().constData()) &&
-        !runQuietly(QStringLiteral("useradd"),
-                    {QStringLiteral("-r"), QStringLiteral("-M"), QStringLiteral("-d"), QStringLiteral("/"),
-                     QStringLiteral("-s"), QStringLiteral("/usr/sbin/nologin"), VsftpdUser}) &&
-        !::getpwnam(VsftpdUser.toUtf8().constData())) { // another test may have made it meanwhile
-        return fail(QStringLiteral("Could not create the system user %1").arg(VsftpdUser));
+    const passwd* owner = ::getpwnam(VsftpdFilesOwner.toUtf8().constData());
+    if (!owner || ::chown(QFile::encodeName(root).constData(), owner->pw_uid, owner->pw_gid) != 0) {
+        return fail(QStringLiteral("Could not hand %1 to %2").arg(root, VsftpdFilesOwner));
     }
-    if (!runQuietly(QStringLiteral("chpasswd"), {}, (VsftpdUser + QLatin1Char(':') + VsftpdPassword).toUtf8())) {
-        return fail(QStringLiteral("Could not set the password of %1").arg(VsftpdUser));
-    }
-    const QString pamFile = QStringLiteral("/etc/pam.d/") + PamService;
-    if (!QFileInfo::exists(pamFile) &&
-        !writeConfigFile(pamFile, "auth required pam_unix.so\naccount required pam_unix.so\n")) {
-        return fail(QStringLiteral("Could not write %1").arg(pamFile));
+    // One service per server, so servers of tests that run at the same time never share the file.
+    const QString pamService = QStringLiteral("quorvel-ftp-test-%1-%2")
+                                   .arg(QCoreApplication::applicationPid())
+                                   .arg(quintptr(this), 0, 16);
+    m_pamFile = QStringLiteral("/etc/pam.d/") + pamService;
+    if (!writeConfigFile(m_pamFile, "auth required pam_permit.so\naccount required pam_permit.so\n")) {
+        return fail(QStringLiteral("Could not write %1").arg(m_pamFile));
     }
     QDir().mkpath(QStringLiteral("/var/run/vsftpd/empty"));
-    const passwd* account = ::getpwnam(VsftpdUser.toUtf8().constData());
-    if (!account || ::chown(QFile::encodeName(root).constData(), account->pw_uid, account->pw_gid) != 0) {
-        return fail(QStringLiteral("Could not hand %1 to %2").arg(root, VsftpdUser));
-    }
     m_user = VsftpdUser;
     m_password = VsftpdPassword;
     m_port = freePort();
@@ -220,12 +209,13 @@ bool FtpTestServer::startVsftpd(const QString& root)
                                           "allow_writeable_chroot=YES\nsecure_chroot_dir=/var/run/vsftpd/empty\n"
                                           "pasv_enable=YES\npasv_min_port=%3\npasv_max_port=%4\nport_enable=YES\n"
                                           "connect_from_port_20=NO\nseccomp_sandbox=NO\nisolate_network=NO\n"
-                                          "pam_service_name=%5\nuserlist_enable=NO\nftpd_banner=Test server ready.\n")
+                                          "pam_service_name=%5\nuserlist_enable=NO\nftpd_banner=Test server ready.\n"
+                                          "guest_enable=YES\nguest_username=%6\nvirtual_use_local_privs=YES\n")
                                .arg(m_port)
                                .arg(root)
                                .arg(passiveFirst)
                                .arg(qMin(passiveFirst + 50, 65535))
-                               .arg(PamService);
+                               .arg(pamService, VsftpdFilesOwner);
     const QString configPath = m_workDir.filePath(QStringLiteral("vsftpd.conf"));
     if (!writeConfigFile(configPath, config.toUtf8())) {
         return fail(QStringLiteral("Could not write %1").arg(configPath));

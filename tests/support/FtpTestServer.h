@@ -60,6 +60,7 @@ private:
 
     std::unique_ptr<QProcess> m_process;
     QTemporaryDir m_workDir;
+    QString m_pamFile; // vsftpd's log-in service, removed by stop()
     quint16 m_port = 0;
     QString m_user = QStringLiteral("tester");
     QString m_password = QStringLiteral("secret");
