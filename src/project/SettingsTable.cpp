@@ -232,8 +232,32 @@ void readSettings(const IniDocument& ini, QByteArrayView section, Project& proje
     }
 }
 
+namespace {
+
+bool holdsDefault(const SettingRow& row, const Project& project)
+{
+    switch (row.kind) {
+    case SettingKind::Flag:
+        return int(row.flag.in(project)) == row.defaultInteger;
+    case SettingKind::Integer:
+    case SettingKind::ListIndex:
+        return row.integer.in(project) == row.defaultInteger;
+    case SettingKind::Text:
+    case SettingKind::Password:
+        return row.text.in(project) == row.defaultString();
+    case SettingKind::Count:
+        return row.count(project) == 0;
+    }
+    return false;
+}
+
+} // namespace
+
 bool writeSetting(IniDocument& ini, const SettingRow& row, const Project& project, QString* error)
 {
+    if (row.omittedAtDefault && !ini.hasKey(row.section, row.key) && holdsDefault(row, project)) {
+        return true;
+    }
     switch (row.kind) {
     case SettingKind::Flag:
         ini.setFlag(row.section, row.key, row.flag.in(project));

@@ -66,6 +66,10 @@ struct SettingRow
     const char* defaultText = "";
     int minimum = INT_MIN;
     int maximum = INT_MAX;
+    // For settings added after the first files were written: while the member holds the row's default
+    // and the file lacks the key, the key is not added, so a project that does not use the setting keeps
+    // the bytes older versions wrote (and read the same way: a missing key reads as the default).
+    bool omittedAtDefault = false;
 
     // The value an integer read from the file stands for: Integer clamped into its range, ListIndex -1
     // outside its list; other kinds as they are.
@@ -101,6 +105,13 @@ void readSettings(const IniDocument& ini, QByteArrayView section, Project& proje
 [[nodiscard]] bool writeSetting(IniDocument& ini, const SettingRow& row, const Project& project, QString* error);
 // Writes every row of the section, in order (keys new to the section go to its end in that order).
 [[nodiscard]] bool writeSettings(IniDocument& ini, QByteArrayView section, const Project& project, QString* error);
+
+// A copy of the row that is written only once its member leaves the default (see omittedAtDefault).
+constexpr SettingRow omittedAtDefault(SettingRow row)
+{
+    row.omittedAtDefault = true;
+    return row;
+}
 
 // The value as text: a flag 1 or 0, numbers in decimal, texts and passwords as they are.
 QString settingText(const SettingRow& row, const Project& project);

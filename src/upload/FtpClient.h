@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // Kinds of FTP proxy, in the order of the "Type of proxy:" list (index + 1; None is 0).
@@ -31,6 +32,10 @@ struct FtpClientSettings
     QString proxyPassword;
     int connectTimeoutMs = 30000; // 0 or less: no limit
     int readTimeoutMs = 60000;    // a reply, a data write or the server's data connection; 0 or less: no limit
+    // When set, receives the conversation on the control connection line by line: "> " and each
+    // command sent (the argument of PASS as "****"), "< " and each reply received (a reply of several lines as one). For
+    // `--verbose` and the log of a scheduled run.
+    std::function<void(const QString& line)> conversationLog;
 };
 
 // A blocking FTP client: one control connection at a time, binary transfers, the proxy log-in

@@ -111,6 +111,12 @@ bool FtpControlConnection::sendWithin(const char* verb, const QString& argument,
     if (!argument.isNull()) {
         line += ' ' + CodePage::encode(argument);
     }
+    if (m_settings.conversationLog) {
+        const bool secret = qstrcmp(verb, "PASS") == 0 && !argument.isNull();
+        m_settings.conversationLog(QStringLiteral("> ") + QLatin1String(verb) +
+                                   (argument.isNull() ? QString()
+                                                      : QLatin1Char(' ') + (secret ? QStringLiteral("****") : argument)));
+    }
     line += "\r\n";
     m_socket.write(line);
     while (m_socket.bytesToWrite() > 0) {
@@ -133,6 +139,8 @@ std::optional<FtpReply> FtpControlConnection::readReplyWithin(int timeoutMs)
     auto reply = m_replies.read(timeoutMs, &fault);
     if (!reply) {
         failAndClose(m_peer + QLatin1Char(' ') + fault);
+    } else if (m_settings.conversationLog) {
+        m_settings.conversationLog(QStringLiteral("< ") + reply->text);
     }
     return reply;
 }
