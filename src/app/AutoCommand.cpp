@@ -17,10 +17,13 @@ int runAutoCommand(const QStringList& arguments)
             bool ok = false;
             const int seconds = argument.mid(7).toInt(&ok);
             if (!ok || seconds < 0 || seconds > 24 * 3600) {
-                Terminal::print(stderr, QStringLiteral("Usage: quorvel /auto [--wait=SECONDS]\n"));
+                Terminal::print(stderr, QStringLiteral("Usage: quorvel /auto [--wait=SECONDS] [--verbose]\n"));
                 return 2;
             }
             options.lockTimeoutMs = seconds * 1000;
+        } else if (argument == QLatin1String("--verbose")) {
+            // The FTP conversation goes where the rest of a scheduled run's report goes.
+            options.conversationLog = [](const QString& line) { Terminal::print(stderr, line + u'\n'); };
         }
         // Other arguments are ignored: a scheduler's command line may carry anything else.
     }

@@ -14,7 +14,8 @@
 
 namespace {
 
-const char usageText[] = "Usage: quorvel build PROJECT.prj [--yes] [--overwrite=ask|all|skip] [--no-save] [--upload]\n";
+const char usageText[] = "Usage: quorvel build PROJECT.prj [--yes] [--overwrite=ask|all|skip] [--no-save] [--upload "
+                         "[--changed-only] [--verbose]]\n";
 
 struct BuildArguments
 {
@@ -22,6 +23,8 @@ struct BuildArguments
     ConsoleRunHost::Options host;
     bool save = true;
     bool upload = false; // as "Process And Upload All Files Now!": upload, or register when scheduling is on
+    bool changedOnly = false; // upload only pages that changed, whatever the project says
+    bool verbose = false;     // print the FTP conversation on standard error
 };
 
 // False on wrong usage.
@@ -35,6 +38,10 @@ bool parseArguments(const QStringList& arguments, BuildArguments* parsed)
             parsed->save = false;
         } else if (argument == QLatin1String("--upload")) {
             parsed->upload = true;
+        } else if (argument == QLatin1String("--changed-only")) {
+            parsed->changedOnly = true;
+        } else if (argument == QLatin1String("--verbose")) {
+            parsed->verbose = true;
         } else if (argument.startsWith(QLatin1String("--overwrite="))) {
             const QString value = argument.mid(12);
             if (value == QLatin1String("ask")) {
@@ -58,7 +65,13 @@ bool parseArguments(const QStringList& arguments, BuildArguments* parsed)
         parsed->host.overwrite = ConsoleRunHost::stdinIsTerminal() ? ConsoleRunHost::OverwritePolicy::Ask
                                                                    : ConsoleRunHost::OverwritePolicy::OverwriteAll;
     }
-    return !parsed->projectPath.isEmpty();
+    // The upload options mean nothing without an upload.
+    return !parsed->projectPath.isEmpty() && (parsed->upload || (!parsed->changedOnly && !parsed->verbose));
+}
+
+void printLine(const QString& line)
+{
+    Terminal::print(stderr, line + u'\n');
 }
 
 } // namespace
@@ -86,9 +99,16 @@ int runBuildCommand(const QStringList& arguments)
     RunPhases phases = parsed.upload ? fullPhases() : directoryPhases();
     bool uploaded = true;
     if (parsed.upload) {
-        phases.uploadOrSchedule = [&uploaded](Project& p, RunState& state, RunHost& h) {
+        phases.uploadOrSchedule = [&uploaded, &parsed](Project& p, RunState& state, RunHost& h) {
             FtpClient client;
-            uploaded = p.settings.chkEnableSchedule ? ScheduleBuild(p, h) : UploadBuild(p, state, h, client);
+            if (parsed.verbose) {
+                client.settings().conversationLog = printLine;
+            }
+            client.settings().notice = printLine;
+            UploadBuildOptions options;
+            options.changedOnly = parsed.changedOnly;
+            options.log = printLine;
+            uploaded = p.settings.chkEnableSchedule ? ScheduleBuild(p, h) : UploadBuild(p, state, h, client, options);
         };
     }
     const RunOutcome outcome =

@@ -28,12 +28,12 @@ int runAutoCommand(const QStringList& arguments);
 // To add a command: declare its function above and add one row here.
 inline const Command commandTable[] = {
     {"show", "PROJECT.prj", "print every setting of a project file", &runShowCommand},
-    {"build", "PROJECT.prj [--yes] [--overwrite=ask|all|skip] [--no-save] [--upload]",
+    {"build", "PROJECT.prj [--yes] [--overwrite=ask|all|skip] [--no-save] [--upload [--changed-only] [--verbose]]",
      "build the project's site and save where its directory ended", &runBuildCommand},
-    {"test-connection", "PROJECT.prj", "log in to the project's FTP server and change into its directory",
+    {"test-connection", "PROJECT.prj [--verbose]", "log in to the project's FTP server and change into its directory",
      &runTestConnectionCommand},
-    {"/auto", "[--wait=SECONDS]", "publish the next share of every scheduled project (any argument holding /auto)",
-     &runAutoCommand, true},
+    {"/auto", "[--wait=SECONDS] [--verbose]",
+     "publish the next share of every scheduled project (any argument holding /auto)", &runAutoCommand, true},
 };
 
 // The command whose name (compared case-blind) the argument is; nullptr for none. The scheduled run

@@ -11,13 +11,15 @@
 // "Test This Connection" for a project file: 0 when the connection worked, 1 when it did not.
 int runTestConnectionCommand(const QStringList& arguments)
 {
-    if (arguments.size() != 1) {
-        Terminal::print(stderr, QStringLiteral("Usage: quorvel test-connection PROJECT.prj\n"));
+    QStringList files = arguments;
+    const bool verbose = files.removeAll(QStringLiteral("--verbose")) > 0;
+    if (files.size() != 1 || files.first().startsWith(u'-')) {
+        Terminal::print(stderr, QStringLiteral("Usage: quorvel test-connection PROJECT.prj [--verbose]\n"));
         return 2;
     }
-    const QString path = QFileInfo(arguments.first()).absoluteFilePath();
+    const QString path = QFileInfo(files.first()).absoluteFilePath();
     if (!QFileInfo::exists(path)) {
-        Terminal::print(stderr, QStringLiteral("quorvel test-connection: %1: no such file\n").arg(arguments.first()));
+        Terminal::print(stderr, QStringLiteral("quorvel test-connection: %1: no such file\n").arg(files.first()));
         return 1;
     }
     Project project;
@@ -26,6 +28,9 @@ int runTestConnectionCommand(const QStringList& arguments)
         return 1;
     }
     FtpClient client;
+    if (verbose) {
+        client.settings().conversationLog = [](const QString& line) { Terminal::print(stderr, line + u'\n'); };
+    }
     ConsoleMessageHost host;
     return testConnection(project, client, host) ? 0 : 1;
 }

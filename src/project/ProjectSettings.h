@@ -69,6 +69,7 @@ struct ProjectSettings
     int FTPProxyType = 0; // 0..5, -1 when no item is chosen
     bool chkEnableSchedule = false;
     int comboUploadFrequency = 0; // 0..3, -1 when no item is chosen
+    bool UploadChangedOnly = false; // skip pages unchanged since this program last sent them
 
     static constexpr int MinNrArticles = 1;
     static constexpr int MaxNrArticles = 10000;

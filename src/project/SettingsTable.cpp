@@ -117,6 +117,7 @@ constexpr SettingRow Rows[] = {
     flag(Ftp, "EnableSchedule", "chkEnableSchedule", &S::chkEnableSchedule),
     listIndex(Ftp, "UploadFrequency", "comboUploadFrequency", &S::comboUploadFrequency,
               std::size(UploadFrequencyNames)),
+    omittedAtDefault(flag(Ftp, "UploadChangedOnly", "UploadChangedOnly", &S::UploadChangedOnly)),
 };
 
 template <typename T> const SettingRow& rowOf(T ProjectSettings::*member, SettingMember<T> SettingRow::*field)

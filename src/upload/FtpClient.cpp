@@ -7,24 +7,31 @@
 //   convention.
 // - FtpDataConnection sets up one transfer's data connection, passive or active, always with the
 //   machine at the other end of the control connection.
-// - FtpStore runs STOR over such a connection.
+// - FtpStore runs STOR over such a connection; FtpRemoteFiles has SIZE, DELE, FEAT, the listings and
+//   the safe store (temporary name, size check, rename); FtpListing reads MLSD and LIST lines.
 // - FtpClient, below, strings these together: connect, log in, TYPE I and SYST; CWD and SIZE are
 //   single commands and stay here (QUIT is the control connection's).
 
 #include "FtpClient.h"
 
 #include "FtpControlConnection.h"
+#include "FtpListing.h"
 #include "FtpLogin.h"
 #include "FtpStore.h"
+
+#include <QFileInfo>
 
 struct FtpClient::Impl
 {
     FtpClientSettings settings;
     FtpControlConnection control{settings};
+    bool localFault = false; // the last failure was on this machine (an unreadable file, a bad name)
+    int failureCode = -1;    // the reply that ended the last failed store (0: none, or not a store)
 
     [[nodiscard]] bool requireConnection();
     // TYPE I, so that files arrive byte for byte, then SYST, which some servers and proxies expect.
     [[nodiscard]] bool prepareForTransfers();
+    std::optional<QHash<QString, qint64>> listWith(const char* verb, bool mlsd, bool* unknown);
 };
 
 bool FtpClient::Impl::requireConnection()
@@ -42,14 +49,28 @@ bool FtpClient::Impl::prepareForTransfers()
         return control.failAndClose(control.peer() + QStringLiteral(" refused binary mode (TYPE I): ") +
                                     QuotedReply(type->text));
     }
-    const auto syst = control.command("SYST");
-    if (!syst) {
-        return false;
+    // Only sent: whatever the answer (a refusal included), it is never used.
+    return control.command("SYST").has_value();
+}
+
+std::optional<QHash<QString, qint64>> FtpClient::Impl::listWith(const char* verb, bool mlsd, bool* unknown)
+{
+    const auto bytes = FtpRetrieveListing(control, settings.passive, verb, unknown);
+    if (!bytes) {
+        return std::nullopt;
     }
-    if (syst->code != 200 && syst->code != 215 && syst->code != 500) {
-        return control.failAndClose(control.peer() + QStringLiteral(" refused SYST: ") + QuotedReply(syst->text));
+    const QString text = QString::fromUtf8(*bytes);
+    int unparsed = 0;
+    auto files = FilesOfListing(text, mlsd, &unparsed);
+    // A listing of which nothing could be read is a form this client does not know; one bad line among
+    // good ones (a device, an odd name) only loses that line.
+    if (unparsed > 0 && files.isEmpty()) {
+        control.fail(
+            control.peer() +
+            QStringLiteral(" lists the directory (%1) in a form this program cannot read.").arg(QLatin1String(verb)));
+        return std::nullopt;
     }
-    return true;
+    return files;
 }
 
 FtpClient::FtpClient() : d(std::make_unique<Impl>()) {}
@@ -67,6 +88,8 @@ FtpClientSettings& FtpClient::settings()
 bool FtpClient::connectAndLogin()
 {
     FtpControlConnection& control = d->control;
+    d->localFault = false;
+    d->failureCode = -1;
     if (control.isOpen()) {
         return control.fail(QStringLiteral("Already connected."));
     }
@@ -88,6 +111,7 @@ bool FtpClient::connectAndLogin()
 
 bool FtpClient::changeDirectory(const QString& remoteDirectory)
 {
+    d->failureCode = -1;
     if (!d->requireConnection()) {
         return false;
     }
@@ -113,13 +137,79 @@ qint64 FtpClient::size(const QString& remoteName)
     if (!d->requireConnection()) {
         return -1;
     }
-    const auto reply = d->control.command("SIZE", remoteName);
-    if (!reply || reply->code != 213) {
-        return -1;
+    return FtpRemoteSize(d->control, remoteName);
+}
+
+bool FtpClient::putSafely(const QString& localPath, const QString& remoteName, FtpStoreMode* mode)
+{
+    d->localFault = false;
+    d->failureCode = -1;
+    if (!d->requireConnection()) {
+        return false;
     }
-    bool ok = false;
-    const qint64 value = reply->text.mid(4).trimmed().toLongLong(&ok);
-    return ok && value >= 0 ? value : -1;
+    const QFileInfo local(localPath);
+    if (!local.isFile() || !local.isReadable()) {
+        d->localFault = true;
+        return d->control.fail(QStringLiteral("Could not read %1 for upload: %2")
+                                   .arg(localPath, local.exists() ? QStringLiteral("not a readable file")
+                                                                  : QStringLiteral("no such file")));
+    }
+    if (HoldsLineBreak(remoteName)) {
+        d->localFault = true;
+        return d->control.fail(
+            QStringLiteral("Refused to store \"%1\": the file name holds a line break.").arg(remoteName.simplified()));
+    }
+    return FtpStoreSafely(d->control, d->settings.passive, localPath, local.size(), remoteName, mode,
+                          d->settings.notice, &d->failureCode);
+}
+
+bool FtpClient::remove(const QString& remoteName)
+{
+    d->failureCode = -1;
+    return d->requireConnection() && FtpRemoveFile(d->control, remoteName);
+}
+
+std::optional<QHash<QString, qint64>> FtpClient::listFiles()
+{
+    d->failureCode = -1;
+    if (!d->requireConnection()) {
+        return std::nullopt;
+    }
+    bool unknown = false;
+    if (FtpHasFeature(d->control, QStringLiteral("MLST"))) {
+        auto files = d->listWith("MLSD", true, &unknown);
+        if (files || !d->control.isOpen() || !unknown) {
+            return files;
+        }
+    }
+    if (!d->control.isOpen()) {
+        return std::nullopt;
+    }
+    return d->listWith("LIST", false, &unknown);
+}
+
+bool FtpClient::failureMayPass() const
+{
+    if (d->localFault) {
+        return false;
+    }
+    if (!d->control.isOpen()) {
+        return true;
+    }
+    const int code = d->failureCode >= 0 ? d->failureCode : d->control.lastReplyCode();
+    switch (code) {
+    case 421:
+    case 425:
+    case 426:
+    case 450:
+    case 451:
+    case 452:
+        return true;
+    default:
+        // A failure after a reply that was no refusal: the data connection broke or the file came out
+        // short.
+        return code < 400;
+    }
 }
 
 bool FtpClient::connected() const

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "FtpRemoteFiles.h"
+
+#include <QHash>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Kinds of FTP proxy, in the order of the "Type of proxy:" list (index + 1; None is 0).
 enum class ProxyKind
@@ -36,6 +40,8 @@ struct FtpClientSettings
     // command sent (the argument of PASS as "****"), "< " and each reply received (a reply of several lines as one). For
     // `--verbose` and the log of a scheduled run.
     std::function<void(const QString& line)> conversationLog;
+    // When set, receives what a user should know that is no failure (a server that cannot rename).
+    std::function<void(const QString& line)> notice;
 };
 
 // A blocking FTP client: one control connection at a time, binary transfers, the proxy log-in
@@ -59,6 +65,21 @@ public:
     [[nodiscard]] bool put(const QString& localPath, const QString& remoteName);
     // SIZE; the size on 213, else -1.
     qint64 size(const QString& remoteName);
+    // Puts a local file under remoteName without ever leaving a part of it there (see FtpStoreSafely
+    // in FtpRemoteFiles.h); *mode starts as ViaTemporaryName for a new upload and is kept across the
+    // files of one upload.
+    [[nodiscard]] bool putSafely(const QString& localPath, const QString& remoteName, FtpStoreMode* mode);
+    // DELE in the current directory.
+    [[nodiscard]] bool remove(const QString& remoteName);
+    // The plain files of the current directory and their sizes: MLSD when FEAT lists MLST, else LIST
+    // in the Unix or DOS form. Nothing when the server offers neither or lists in a form not understood
+    // (errorString() says which; connected() tells whether the connection survived).
+    std::optional<QHash<QString, qint64>> listFiles();
+    // After a failure: true when trying again later may succeed (the connection was lost or timed out,
+    // the data connection broke, a transfer came out short, or a reply 421, 425, 426, 450, 451 or 452);
+    // false for a refusal that will not pass (530, 550, 553, a missing directory, an unreadable local
+    // file).
+    bool failureMayPass() const;
     bool connected() const;
     // Closes the control connection (QUIT when possible).
     void disconnect();

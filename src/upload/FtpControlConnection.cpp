@@ -137,10 +137,11 @@ std::optional<FtpReply> FtpControlConnection::readReplyWithin(int timeoutMs)
 {
     QString fault;
     auto reply = m_replies.read(timeoutMs, &fault);
+    m_lastReplyCode = reply ? reply->code : 0;
     if (!reply) {
         failAndClose(m_peer + QLatin1Char(' ') + fault);
     } else if (m_settings.conversationLog) {
-        m_settings.conversationLog(QStringLiteral("< ") + reply->text);
+        m_settings.conversationLog(QStringLiteral("< ") + EscapedControlCharacters(reply->text));
     }
     return reply;
 }

@@ -50,6 +50,9 @@ public:
     const QString& error() const;
     void setError(const QString& message);
 
+    // The code of the last reply read; 0 when the last read failed.
+    int lastReplyCode() const { return m_lastReplyCode; }
+
     const QString& peer() const;
     QHostAddress peerAddress() const;
     QHostAddress localAddress() const;
@@ -74,4 +77,5 @@ private:
     QString m_peer;
     bool m_peerIsIpv6 = false; // a real IPv6 address, not an IPv4 one mapped into IPv6
     bool m_extendedRefused = false;
+    int m_lastReplyCode = 0;
 };

@@ -61,9 +61,16 @@ bool announceHost(FtpControlConnection& control, const char* verb, const QString
     return control.command(verb, host).has_value();
 }
 
+// "user@host", or "user@host:port" for a port other than 21 (ftp-proxy and most such proxies read the
+// destination that way).
+QString userSiteDestination(const FtpClientSettings& settings)
+{
+    return settings.port == 21 ? settings.host : hostAndPort(settings.host, settings.port);
+}
+
 bool logInAsUserAtHost(FtpControlConnection& control, const FtpClientSettings& settings)
 {
-    const QString user = settings.username + QLatin1Char('@') + settings.host;
+    const QString user = settings.username + QLatin1Char('@') + userSiteDestination(settings);
     return logIn(control, user, settings.password, inQuotes(user));
 }
 
@@ -86,8 +93,12 @@ FtpTarget FtpTargetFor(const FtpClientSettings& settings)
         return {settings.host, settings.port, QStringLiteral("FTP server ") + server};
     }
     const QString proxy = hostAndPort(settings.proxyHost, settings.proxyPort);
+    // Only "User Site" tells the proxy a port: with the other conventions the proxy picks it, so
+    // messages name the host alone.
+    const QString destination =
+        settings.proxyKind == ProxyKind::UserSite ? userSiteDestination(settings) : settings.host;
     return {settings.proxyHost, settings.proxyPort,
-            QStringLiteral("FTP proxy ") + proxy + QStringLiteral(" for ") + server};
+            QStringLiteral("FTP proxy ") + proxy + QStringLiteral(" for ") + destination};
 }
 
 bool FtpCheckTarget(const FtpClientSettings& settings, const FtpTarget& target, QString* error)

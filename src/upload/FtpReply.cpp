@@ -27,12 +27,25 @@ bool startsWithCode(const QByteArray& line)
 
 } // namespace
 
+QString EscapedControlCharacters(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u < 0xa0)) {
+            escaped += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
 QString QuotedReply(const QString& reply)
 {
-    if (reply.size() <= MaxQuotedReply) {
-        return reply;
-    }
-    return reply.left(MaxQuotedReply) + QStringLiteral("...");
+    const QString cut = reply.size() <= MaxQuotedReply ? reply : reply.left(MaxQuotedReply) + QStringLiteral("...");
+    return EscapedControlCharacters(cut);
 }
 
 FtpReplyReader::FtpReplyReader(QAbstractSocket& socket) : m_socket(socket) {}

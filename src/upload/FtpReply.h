@@ -16,8 +16,13 @@ struct FtpReply
     QString text;
 };
 
-// A reply as error messages quote it: cut after 300 characters.
+// A reply as error messages quote it: control characters escaped (see EscapedControlCharacters), cut
+// after 300 characters.
 QString QuotedReply(const QString& reply);
+
+// text with every control character (C0, DEL, C1) written as "\xNN", so that text from a server can go to a terminal, a
+// log file or a message box without clearing the screen, retitling the window or faking a line of its own.
+QString EscapedControlCharacters(const QString& text);
 
 // Takes whole replies ("123 text", or "123-first" ... "123 last") from the bytes of a control
 // connection. Reply lines are short in practice; anything far longer is a broken or hostile peer, so

@@ -25,10 +25,49 @@ int portNumber(const QString& text, QString ProjectSettings::*member)
 
 } // namespace
 
+HostField ParseHostField(const QString& text)
+{
+    HostField field;
+    QString rest = text.trimmed();
+    if (rest.startsWith(QLatin1String("ftp://"), Qt::CaseInsensitive)) {
+        rest = rest.mid(6);
+        const qsizetype slash = rest.indexOf(u'/');
+        if (slash >= 0) {
+            rest.truncate(slash);
+        }
+    }
+    QString portText;
+    if (rest.startsWith(u'[')) {
+        const qsizetype close = rest.indexOf(u']');
+        if (close < 0) {
+            field.host = rest;
+            return field;
+        }
+        field.host = rest.mid(1, close - 1);
+        if (rest.size() > close + 1 && rest[close + 1] == u':') {
+            portText = rest.mid(close + 2);
+        }
+    } else if (text.trimmed().startsWith(QLatin1String("ftp://"), Qt::CaseInsensitive) && rest.count(u':') == 1) {
+        const qsizetype colon = rest.indexOf(u':');
+        field.host = rest.left(colon);
+        portText = rest.mid(colon + 1);
+    } else {
+        field.host = rest;
+    }
+    if (!portText.isEmpty()) {
+        bool ok = false;
+        const int port = portText.toInt(&ok);
+        // A port that is no number stays in the host, so the check before connecting names it.
+        field.port = ok ? port : -1;
+    }
+    return field;
+}
+
 void ApplyFtpSettings(const ProjectSettings& settings, FtpClientSettings& client)
 {
-    client.host = settings.FTPHostname;
-    client.port = portNumber(settings.FTPPort, &ProjectSettings::FTPPort);
+    const HostField server = ParseHostField(settings.FTPHostname);
+    client.host = server.host;
+    client.port = server.port ? *server.port : portNumber(settings.FTPPort, &ProjectSettings::FTPPort);
     client.username = settings.FTPUsername;
     client.password = settings.FTPPassword;
     client.passive = settings.FTPPassive;
@@ -38,10 +77,11 @@ void ApplyFtpSettings(const ProjectSettings& settings, FtpClientSettings& client
         // The list's order is the enum's order after None.
         client.proxyKind = static_cast<ProxyKind>(settings.FTPProxyType + 1);
     }
-    client.proxyHost = settings.FTPProxyHostname;
+    const HostField proxy = ParseHostField(settings.FTPProxyHostname);
+    client.proxyHost = proxy.host;
     client.proxyUsername = settings.FTPProxyUsername;
     client.proxyPassword = settings.FTPProxyPassword;
-    client.proxyPort = portNumber(settings.FTPProxyPort, &ProjectSettings::FTPProxyPort);
+    client.proxyPort = proxy.port ? *proxy.port : portNumber(settings.FTPProxyPort, &ProjectSettings::FTPProxyPort);
 }
 
 ProjectSettings StoredFtpSettings(const IniDocument& projectFile)

@@ -4,12 +4,25 @@
 
 #include <QString>
 
+#include <optional>
+
 class IniDocument;
 class MessageHost;
 class Project;
 struct ProjectSettings;
 
-// Copies a project's FTP settings into the client's settings for the next connection. Port texts
+// What a host field holds: a name or address, and maybe a port. Besides a plain name it takes an IPv6
+// address in brackets ("[::1]", "[::1]:2121"), "ftp://host" and "ftp://host:port" (a path after the
+// host is ignored). A port that is not a number gives -1, which the check before connecting refuses.
+struct HostField
+{
+    QString host;
+    std::optional<int> port;
+};
+HostField ParseHostField(const QString& text);
+
+// Copies a project's FTP settings into the client's settings for the next connection. A port in the
+// host field (ParseHostField) wins over the port field. Port texts
 // that are not whole numbers give 21 (server) and 0 (proxy); with the proxy switched off the kind is
 // none; a proxy type index outside the list leaves the kind as it was. Time-outs are not touched.
 void ApplyFtpSettings(const ProjectSettings& settings, FtpClientSettings& client);

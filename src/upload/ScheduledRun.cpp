@@ -3,6 +3,7 @@
 #include "CodePage.h"
 #include "DirectoryPhases.h"
 #include "ErrorLog.h"
+#include "FtpPublisher.h"
 #include "FtpSettings.h"
 #include "GenerationRun.h"
 #include "IniDocument.h"
@@ -241,7 +242,13 @@ public:
     {
         m_host.messages.clear();
         QString error;
+        m_projectPath = projectPath;
         const bool ok = turn(projectPath, section, &error);
+        if (m_publisher && !m_publisher->close()) {
+            // The pages went up; only the record of them could not be written.
+            m_host.messages.append(m_publisher->errorString());
+        }
+        m_publisher.reset();
         if (m_client.connected()) {
             m_client.disconnect();
         }
@@ -285,7 +292,6 @@ private:
         *error = message;
         return false;
     }
-    bool clientFailed(QString* error) const { return fail(error, m_client.errorString()); }
 
     bool turn(const QString& projectPath, const QByteArray& section, QString* error);
     bool openProject(const QString& projectPath, Project* project, QString* remoteDirectory, QString* error);
@@ -295,7 +301,9 @@ private:
 
     bool publish(Project& project, const QStringList& articles, QString* error);
     bool generate(Project& project, const QStringList& articles, RunState* state, QString* error);
-    bool uploadMissingPages(const QStringList& articlePages, QString* error);
+    bool uploadArticlePages(const Project& project, const QStringList& articlePages);
+    bool sendAll(const QStringList& paths, SendWhen when);
+    bool uploadFailed(QString* error) const;
     bool refreshLatestBlocks(const Project& project, const QStringList& articlePages, QString* error);
     bool uploadDirectoryPages(const Project& project, QString* error);
     bool uploadLinkedPage(const Project& project, const QString& outputFolder, QString* error);
@@ -305,6 +313,8 @@ private:
     ErrorLog& m_log;
     ScheduledRunResult& m_result;
     FtpClient m_client;
+    std::optional<FtpPublisher> m_publisher; // the current turn's uploads
+    QString m_projectPath;
     SilentRunHost m_host;
 };
 
@@ -365,6 +375,8 @@ bool ScheduledRun::openProject(const QString& projectPath, Project* project, QSt
     client = FtpClientSettings();
     client.connectTimeoutMs = m_options.connectTimeoutMs;
     client.readTimeoutMs = m_options.readTimeoutMs;
+    client.conversationLog = m_options.conversationLog;
+    client.notice = [this](const QString& line) { report(line); };
     if (!ReadProjectFtpSettings(projectPath, &client, remoteDirectory, error)) {
         return false;
     }
@@ -384,13 +396,16 @@ bool ScheduledRun::openProject(const QString& projectPath, Project* project, QSt
     return true;
 }
 
+// Opens the turn's upload session (tried again on a passing failure, like a transfer).
 bool ScheduledRun::connectToServer(const QString& remoteDirectory, QString* error)
 {
-    if (!m_client.connectAndLogin()) {
-        return clientFailed(error);
-    }
-    if (!remoteDirectory.isEmpty() && !m_client.changeDirectory(remoteDirectory)) {
-        return clientFailed(error);
+    PublishOptions publishing;
+    publishing.projectPath = m_projectPath;
+    publishing.log = [this](const QString& line) { report(line); };
+    publishing.retryPausesMs = m_options.retryPausesMs;
+    m_publisher.emplace(m_client, publishing);
+    if (!m_publisher->open(remoteDirectory)) {
+        return fail(error, m_publisher->errorString());
     }
     return true;
 }
@@ -429,9 +444,32 @@ bool ScheduledRun::publish(Project& project, const QStringList& articles, QStrin
     if (!generate(project, articles, &state, error)) {
         return false;
     }
-    return uploadMissingPages(state.ArticlePagePaths, error) &&
-           refreshLatestBlocks(project, state.ArticlePagePaths, error) && uploadDirectoryPages(project, error) &&
-           uploadLinkedPage(project, state.OutputFolder, error);
+    const bool steps = uploadArticlePages(project, state.ArticlePagePaths) &&
+                       refreshLatestBlocks(project, state.ArticlePagePaths, error) &&
+                       uploadDirectoryPages(project, error) && uploadLinkedPage(project, state.OutputFolder, error);
+    return !uploadFailed(error) && steps;
+}
+
+// Sends the files that need it; false only when the server can no longer be reached (a file refused
+// for good is kept in the publisher's failures and the turn goes on).
+bool ScheduledRun::sendAll(const QStringList& paths, SendWhen when)
+{
+    QList<PublishFile> files;
+    for (const QString& path : paths) {
+        files.append({path, TextHelpers::fileNameOf(path), when});
+    }
+    m_publisher->send(files);
+    return !m_publisher->unreachable();
+}
+
+// Every file that could not be sent, one per line, as the turn's error.
+bool ScheduledRun::uploadFailed(QString* error) const
+{
+    if (!m_publisher || m_publisher->failures().isEmpty()) {
+        return false;
+    }
+    *error = m_publisher->errorString();
+    return true;
 }
 
 bool ScheduledRun::generate(Project& project, const QStringList& articles, RunState* state, QString* error)
@@ -450,16 +488,13 @@ bool ScheduledRun::generate(Project& project, const QStringList& articles, RunSt
     return true;
 }
 
-// Article pages are put only when the server lacks them: published pages do not change.
-bool ScheduledRun::uploadMissingPages(const QStringList& articlePages, QString* error)
+// Article pages are put when the server lacks them or holds another size: published pages do not
+// change, but one cut short by an earlier failure is repaired. With "Upload only pages that changed"
+// a page whose content differs from what was last sent goes too.
+bool ScheduledRun::uploadArticlePages(const Project& project, const QStringList& articlePages)
 {
-    for (const QString& path : articlePages) {
-        const QString name = TextHelpers::fileNameOf(path);
-        if (m_client.size(name) == -1 && !m_client.put(path, name)) {
-            return clientFailed(error);
-        }
-    }
-    return true;
+    return sendAll(articlePages,
+                   project.settings.UploadChangedOnly ? SendWhen::Changed : SendWhen::MissingOrSizeDiffers);
 }
 
 bool ScheduledRun::refreshLatestBlocks(const Project& project, const QStringList& articlePages, QString* error)
@@ -471,21 +506,19 @@ bool ScheduledRun::refreshLatestBlocks(const Project& project, const QStringList
         if (!UpdateLatest(project, page, articlePages, error)) {
             return false;
         }
-        if (!m_client.put(page, TextHelpers::fileNameOf(page))) {
-            return clientFailed(error);
+        if (!sendAll({page}, SendWhen::Always)) {
+            return false;
         }
     }
     return true;
 }
 
+// The directory pages are rebuilt every turn, mostly the same as before: one that the server holds as
+// this program last sent it is not sent again.
 bool ScheduledRun::uploadDirectoryPages(const Project& project, QString* error)
 {
-    for (const QString& path : project.AutoDirectoryPagePaths) {
-        if (!m_client.put(path, TextHelpers::fileNameOf(path))) {
-            return clientFailed(error);
-        }
-    }
-    return true;
+    (void)error;
+    return sendAll(project.AutoDirectoryPagePaths, SendWhen::Changed);
 }
 
 bool ScheduledRun::uploadLinkedPage(const Project& project, const QString& outputFolder, QString* error)
@@ -495,10 +528,8 @@ bool ScheduledRun::uploadLinkedPage(const Project& project, const QString& outpu
     }
     const QString name = TextHelpers::fileNameOf(project.settings.LinkToAD);
     const QString path = TextHelpers::WithTrailingSeparator(outputFolder) + name;
-    if (!name.isEmpty() && QFileInfo(path).isFile() && !m_client.put(path, name)) {
-        return clientFailed(error);
-    }
-    return true;
+    (void)error;
+    return name.isEmpty() || !QFileInfo(path).isFile() || sendAll({path}, SendWhen::Always);
 }
 
 } // namespace

@@ -36,6 +36,10 @@ struct ScheduledRunOptions
     // the items of a project's generation run.
     std::function<void(const QString& status, int position, int maximum)> progress;
     std::function<void()> processEvents;
+    // When set, receives the FTP conversation (--verbose), the password shown as "****".
+    std::function<void(const QString& line)> conversationLog;
+    // The pauses before the second, third and fourth try of a transfer that failed for a passing cause.
+    QList<int> retryPausesMs{1000, 2000, 4000};
 };
 
 struct ScheduledRunResult

@@ -1,6 +1,7 @@
 #include "UploadAfterBuild.h"
 
 #include "CodePage.h"
+#include "FtpPublisher.h"
 #include "FtpSettings.h"
 #include "ScheduleList.h"
 #include "TextHelpers.h"
@@ -16,14 +17,33 @@ QString quotedStatus(const QString& fileName)
     return QStringLiteral("Uploading \"") + fileName + QStringLiteral("\"...");
 }
 
-bool putFile(FtpClient& client, const QString& path)
+// Article pages, directory pages, the newest article page and the linked page, in that order.
+QList<PublishFile> filesOfBuild(const Project& project, const RunState& state, SendWhen when)
 {
-    return client.put(path, TextHelpers::fileNameOf(path));
+    QList<PublishFile> files;
+    const auto add = [&](const QString& path) { files.append({path, TextHelpers::fileNameOf(path), when}); };
+    for (const QString& path : state.ArticlePagePaths) {
+        add(path);
+    }
+    for (const QString& path : state.DirectoryPagePaths) {
+        add(path);
+    }
+    const QString folderPrefix = TextHelpers::WithTrailingSeparator(state.OutputFolder);
+    if (!project.LatestPageName.isEmpty()) {
+        const QString name = CodePage::decode(project.LatestPageName);
+        files.append({folderPrefix + name, name, when});
+    }
+    const QString linkedName = TextHelpers::fileNameOf(project.settings.LinkToAD);
+    if (project.settings.chkLinkToAD && !linkedName.isEmpty() && QFileInfo(folderPrefix + linkedName).isFile()) {
+        add(folderPrefix + linkedName);
+    }
+    return files;
 }
 
 } // namespace
 
-bool UploadBuild(const Project& project, const RunState& state, RunHost& host, FtpClient& client)
+bool UploadBuild(const Project& project, const RunState& state, RunHost& host, FtpClient& client,
+                 const UploadBuildOptions& options)
 {
     const ProjectSettings& settings = project.settings;
     ApplyFtpSettings(settings, client.settings());
@@ -32,61 +52,36 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
     host.setStatusText(QStringLiteral("Preparing to upload by FTP..."));
     host.setProgress(0, maximum);
 
-    const QString remoteDirectory = RemoteDirectory(settings.FTPDirectory);
-    const QString folderPrefix = TextHelpers::WithTrailingSeparator(state.OutputFolder);
-    const auto work = [&]() -> bool {
-        if (!client.connectAndLogin()) {
-            return false;
+    const bool changedOnly = settings.UploadChangedOnly || options.changedOnly;
+    PublishOptions publishing;
+    publishing.projectPath = project.Untitled ? QString() : project.ProjectPath;
+    publishing.log = options.log;
+    publishing.progress = [&](const QString& name, int number, int count) {
+        (void)count;
+        host.setStatusText(quotedStatus(name));
+        if (number <= maximum) { // the newest and the linked page are not counted
+            host.setProgress(number, maximum);
         }
-        if (!remoteDirectory.isEmpty() && !client.changeDirectory(remoteDirectory)) {
-            return false;
-        }
-        for (qsizetype i = 0; i < articles; ++i) {
-            const QString& path = state.ArticlePagePaths[i];
-            host.setStatusText(quotedStatus(TextHelpers::fileNameOf(path)));
-            host.setProgress(int(i + 1), maximum);
-            host.processEvents();
-            if (!putFile(client, path)) {
-                return false;
-            }
-        }
-        for (qsizetype j = 0; j < state.DirectoryPagePaths.size(); ++j) {
-            const QString& path = state.DirectoryPagePaths[j];
-            host.setStatusText(quotedStatus(TextHelpers::fileNameOf(path)));
-            host.setProgress(int(articles + j + 1), maximum);
-            host.processEvents();
-            if (!putFile(client, path)) {
-                return false;
-            }
-        }
-        if (!project.LatestPageName.isEmpty()) {
-            const QString name = CodePage::decode(project.LatestPageName);
-            if (!client.put(folderPrefix + name, name)) {
-                return false;
-            }
-        }
-        if (settings.chkLinkToAD) {
-            const QString linked = folderPrefix + TextHelpers::fileNameOf(settings.LinkToAD);
-            if (!TextHelpers::fileNameOf(settings.LinkToAD).isEmpty() && QFileInfo(linked).isFile() &&
-                !putFile(client, linked)) {
-                return false;
-            }
-        }
-        client.disconnect();
-        return true;
+        host.processEvents();
     };
-    if (work()) {
-        return true;
+    FtpPublisher publisher(client, publishing);
+    const bool sent = publisher.open(RemoteDirectory(settings.FTPDirectory)) &&
+                      publisher.send(filesOfBuild(project, state, changedOnly ? SendWhen::Changed : SendWhen::Always));
+    const bool closed = publisher.close();
+    if (options.log && sent) {
+        options.log(QStringLiteral("Uploaded %1 file(s); %2 unchanged.")
+                        .arg(publisher.sentCount())
+                        .arg(publisher.unchangedCount()));
     }
-    const QString message = client.errorString();
-    if (client.connected()) {
-        client.disconnect();
+    if (sent && closed) {
+        return true;
     }
     host.showMessage(
         warningTitle,
-        QStringLiteral("The FTP connection could not be established due to the following error: \r\n\r\n") + message,
+        QStringLiteral("The FTP connection could not be established due to the following error: \r\n\r\n") +
+            publisher.errorString().replace(QLatin1Char('\n'), QStringLiteral("\r\n")),
         MessageIcon::Warning, MessageButtons::Ok);
-    return false;
+    return sent;
 }
 
 bool ScheduleBuild(Project& project, RunHost& host)

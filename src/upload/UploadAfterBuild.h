@@ -5,16 +5,30 @@
 #include "RunHost.h"
 #include "RunState.h"
 
+#include <functional>
+
 // The ending of a run started as "Process And Upload All Files Now!": upload what the run produced,
 // or, with scheduled uploads enabled, register the project's articles in "Schedule.ini" instead.
 // Failures are told through the host; the run completes either way.
 void UploadOrSchedule(Project& project, RunState& state, RunHost& host, FtpClient& client);
 
+struct UploadBuildOptions
+{
+    // Send only pages that changed, as the project's UploadChangedOnly setting does.
+    bool changedOnly = false;
+    // Lines for the user that are no failure: retries, a server that cannot rename, a summary.
+    std::function<void(const QString& line)> log;
+};
+
 // Puts the run's article pages, its directory pages, the newest article page and the linked page
-// into the remote directory, each under its bare file name. Progress: the bar's maximum is the
-// number of article pages plus directory pages. On the first failure the connection is closed and
-// a "Warning" names the error; the rest is not sent. True when every file was put.
-bool UploadBuild(const Project& project, const RunState& state, RunHost& host, FtpClient& client);
+// into the remote directory, each under its bare file name and safely (FtpPublisher: never a part
+// of a page under its name; passing failures tried again). With UploadChangedOnly (or
+// options.changedOnly) a page the server already holds as this program last sent it is skipped.
+// Progress: the bar's maximum is the number of article pages plus directory pages. A file refused for
+// good does not stop the others; at the end one "Warning" names every file that failed. True when
+// every file was put.
+bool UploadBuild(const Project& project, const RunState& state, RunHost& host, FtpClient& client,
+                 const UploadBuildOptions& options = {});
 
 // Registers the project's article files with the chosen frequency, asking first to save an untitled
 // project. Tells "Schedule Completed" or "Schedule Not Completed". True when registered.

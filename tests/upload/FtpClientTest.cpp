@@ -496,9 +496,9 @@ void FtpClientTest::realFtpProxy()
     s.proxyHost = QStringLiteral("127.0.0.1");
     s.proxyPort = proxy.port();
     if (magicUser) {
-        // This proxy wants the destination as host:port in the user name.
+        // This proxy wants the destination as host:port in the user name, which the client writes for a
+        // port other than 21.
         s.proxyKind = ProxyKind::UserSite;
-        s.host = QStringLiteral("127.0.0.1:%1").arg(server.port());
     } else {
         s.proxyKind = ProxyKind::Transparent;
     }

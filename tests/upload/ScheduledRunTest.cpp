@@ -52,6 +52,7 @@ struct Run
         options.lockTimeoutMs = lockTimeoutMs;
         options.connectTimeoutMs = 5000;
         options.readTimeoutMs = 2000;
+        options.retryPausesMs = {100, 200, 400};
         options.report = [&run](const QString& line) { run.lines.append(line); };
         options.progress = [&run](const QString& status, int position, int maximum) {
             run.progress.append(status + u' ' + QString::number(position) + u'/' + QString::number(maximum));
@@ -218,6 +219,43 @@ private slots:
                  (QSet<QString>{QStringLiteral("article0.html"), QStringLiteral("article1.html")}));
     }
 
+    // A page cut short on the server by an earlier failure is sent again by the next turn, which reads
+    // the folder with one listing instead of a size query per page.
+    void nextTurnRepairsAPageCutShort()
+    {
+        QVERIFY2(startServer(), qPrintable(m_ftp.errorString()));
+        TestSite site = makeSite(QStringLiteral("a"), 2);
+        QString error;
+        QVERIFY(RegisterProject(site.projectPath, site.articles, 0, &error, T0.addDays(-3)));
+        Run run = Run::at(T0);
+        QVERIFY2(run.result.entries == 0, qPrintable(run.lines.join(u'\n')));
+        const QString cutPage = m_serverRoot + QStringLiteral("/a/article1.html");
+        const QByteArray whole = readFile(cutPage);
+        QVERIFY(whole.size() > 20);
+        QFile cut(cutPage);
+        QVERIFY(cut.open(QIODevice::ReadWrite) && cut.resize(10));
+        cut.close();
+
+        QStringList conversation;
+        ScheduledRunOptions options;
+        options.clock = [] { return T0.addDays(1); };
+        options.randomIndex = [](int bound) { return bound - 1; };
+        options.report = [](const QString&) {};
+        options.conversationLog = [&conversation](const QString& line) { conversation.append(line); };
+        ScheduledRunResult result;
+        QVERIFY(RunScheduledUploads(options, &result, &error));
+        QCOMPARE(result.entries, 0);
+        QCOMPARE(readFile(cutPage), whole);
+        const QString talk = conversation.join(u'\n');
+        QVERIFY2(talk.contains(QStringLiteral("> STOR article1.html.quorvel-part")), qPrintable(talk));
+        // article0.html is the new pick; no page is asked for its size.
+        QVERIFY2(talk.contains(QStringLiteral("> STOR article0.html.quorvel-part")), qPrintable(talk));
+        QVERIFY2(!conversation.contains(QStringLiteral("> SIZE article0.html")) &&
+                     !conversation.contains(QStringLiteral("> SIZE article1.html")),
+                 qPrintable(talk));
+        QVERIFY2(talk.contains(QStringLiteral("> PASS ****")) && !talk.contains(m_ftp.password()), qPrintable(talk));
+    }
+
     // A check of the generation run that fails is logged for the project, not shown; the picks
     // count as published (they are rebuilt and uploaded by a later turn).
     void failedCheckIsLoggedNotShown()
@@ -271,7 +309,7 @@ private slots:
                                         << "wrong" << false;
         QTest::newRow("remote directory missing") << QStringList() << "missing"
                                                   << "" << false;
-        QTest::newRow("STOR refused") << QStringList{"--refuse-stor", "*.html"} << "a"
+        QTest::newRow("STOR refused") << QStringList{"--refuse-stor", "*.html*"} << "a"
                                       << "" << true;
         QTest::newRow("connection closed mid-upload") << QStringList{"--close-during-stor", "10"} << "a"
                                                       << "" << true;

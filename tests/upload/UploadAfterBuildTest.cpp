@@ -122,28 +122,33 @@ private slots:
                  (QSet<QString>{QStringLiteral("article0.html"), QStringLiteral("article1.html")}));
     }
 
-    // Whatever fails, one warning with the same words, and nothing after the failure is sent.
+    // Whatever fails, one warning with the same words naming what failed; a file refused for good does
+    // not stop the others, and no file is ever left cut short under its real name.
     void failureGivesOneWarning_data()
     {
         QTest::addColumn<QStringList>("faults");
         QTest::addColumn<QString>("directory");
         QTest::addColumn<QString>("password");
-        QTest::addColumn<int>("filesOnServer");
+        QTest::addColumn<QStringList>("pagesOnServer");
+        QTest::addColumn<QString>("named");
         QTest::newRow("wrong directory") << QStringList() << "missing"
-                                         << "" << 0;
+                                         << "" << QStringList() << "missing";
         QTest::newRow("wrong password") << QStringList() << ""
-                                        << "wrong" << 0;
+                                        << "wrong" << QStringList() << "password";
         QTest::newRow("STOR refused") << QStringList{"--refuse-stor", "article1*"} << ""
-                                      << "" << 1;
+                                      << ""
+                                      << QStringList{"article0.html", "article2.html", "dogs-1.html", "dogs-2.html"}
+                                      << "article1.html";
         QTest::newRow("server closes mid-upload") << QStringList{"--close-during-stor", "10"} << ""
-                                                  << "" << 1;
+                                                  << "" << QStringList() << "article0.html";
     }
     void failureGivesOneWarning()
     {
         QFETCH(QStringList, faults);
         QFETCH(QString, directory);
         QFETCH(QString, password);
-        QFETCH(int, filesOnServer);
+        QFETCH(QStringList, pagesOnServer);
+        QFETCH(QString, named);
         QTemporaryDir root;
         const QString serverRoot = root.filePath(QStringLiteral("server"));
         QDir().mkpath(serverRoot);
@@ -161,10 +166,18 @@ private slots:
         const QStringList titles = host.messageTitles();
         QCOMPARE(titles.count(QStringLiteral("Warning")), 1);
         const QString warning = host.messageTexts().at(titles.indexOf(QStringLiteral("Warning")));
-        QVERIFY2(warning.startsWith(WarningPrefix) && warning.size() > WarningPrefix.size(), qPrintable(warning));
+        QVERIFY2(warning.startsWith(WarningPrefix) && warning.contains(named), qPrintable(warning));
         QVERIFY(!warning.contains(ftp.password()));
         QVERIFY(!client.connected());
-        QCOMPARE(fileNames(serverRoot).size(), filesOnServer);
+        QStringList pages;
+        for (const QString& name : fileNames(serverRoot)) {
+            if (!name.endsWith(QLatin1String(".quorvel-part"))) {
+                pages.append(name);
+                QCOMPARE(readFile(serverRoot + u'/' + name), readFile(site.outputFolder() + u'/' + name));
+            }
+        }
+        pages.sort();
+        QCOMPARE(pages, pagesOnServer);
         QCOMPARE(host.messages.last().text, QStringLiteral("3 files have been processed.")); // the run completed
     }
 

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "FtpClient.h"
+#include "UploadRecord.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// When a file that may already be on the server is sent.
+enum class SendWhen
+{
+    Always,
+    MissingOrSizeDiffers, // the server lacks it or holds another size (a page cut short is repaired)
+    Changed               // as above, or its content differs from what this program last sent there (UploadRecord)
+};
+
+struct PublishFile
+{
+    QString localPath;
+    QString remoteName; // in the remote folder
+    SendWhen when = SendWhen::Always;
+};
+
+struct PublishOptions
+{
+    // The project the files belong to; it names the upload record. Empty: no record is read or kept
+    // (SendWhen::Changed then sends every file).
+    QString projectPath;
+    // Retries, a server that cannot rename, leftovers removed: lines for the user, no failures.
+    std::function<void(const QString& line)> log;
+    // Before each file: its name, its number from 1 and the number of files of this send().
+    std::function<void(const QString& remoteName, int number, int count)> progress;
+    // The pauses before the second, third and fourth try of a transfer that failed for a passing cause.
+    QList<int> retryPausesMs{1000, 2000, 4000};
+};
+
+// Publishes local files into one remote folder without ever breaking the live site: every file goes
+// up under a temporary name, is checked for size and renamed onto its name (FtpClient::putSafely). A
+// transfer that fails for a passing cause is tried again after reconnecting; a file refused for good
+// is reported by name and the others still go. The remote folder is listed once (MLSD or LIST, else
+// SIZE per file) to decide which files need sending, and temporary files left by an earlier, broken
+// upload are removed then.
+//
+//   FtpPublisher publisher(client, options);
+//   ok = publisher.open(remoteDirectory) && publisher.send(files);
+//   ok = publisher.close() && ok;  // saves the record, QUIT
+class FtpPublisher
+{
+public:
+    FtpPublisher(FtpClient& client, PublishOptions options);
+    ~FtpPublisher();
+    FtpPublisher(const FtpPublisher&) = delete;
+    FtpPublisher& operator=(const FtpPublisher&) = delete;
+
+    // Connects with the client's settings, logs in and changes into remoteDirectory (empty: the log-in
+    // directory), trying again like a transfer. False with errorString().
+    [[nodiscard]] bool open(const QString& remoteDirectory);
+    // Sends what needs sending. False when any file could not be sent (failures() names each), or when
+    // the server could no longer be reached (the files after that are named as not sent).
+    bool send(const QList<PublishFile>& files);
+    // One file under its own file name, always sent.
+    bool put(const QString& localPath);
+    // Saves the upload record and closes the connection. False when the record could not be written
+    // (errorString() says why; the upload itself is not affected).
+    bool close();
+
+    // Every failure so far, one per line, each naming its file.
+    QString errorString() const;
+    const QStringList& failures() const { return m_failures; }
+    // True once the server could not be reached again after a failure: later sends give up at once.
+    bool unreachable() const { return m_unreachable; }
+    int sentCount() const { return m_sent; }
+    int unchangedCount() const { return m_unchanged; }
+
+private:
+    bool ensureConnected();
+    bool connectOnce();
+    bool needsSending(const PublishFile& file, qint64 localSize, QByteArray* hash);
+    qint64 remoteSize(const QString& name);
+    void readListing();
+    bool sendOne(const PublishFile& file, qint64 localSize, QByteArray* hash);
+    bool pauseBeforeRetry(int attempt, const QString& what, const QString& why);
+    void note(const QString& line) const;
+
+    FtpClient& m_client;
+    PublishOptions m_options;
+    QString m_remoteDirectory;
+    FtpStoreMode m_mode = FtpStoreMode::ViaTemporaryName;
+    std::optional<QHash<QString, qint64>> m_listing;
+    bool m_listingTried = false;
+    UploadRecord m_record;
+    bool m_unreachable = false;
+    QStringList m_failures;
+    int m_sent = 0;
+    int m_unchanged = 0;
+};

@@ -1,0 +1,239 @@
+#include "FtpRemoteFiles.h"
+
+#include "FtpControlConnection.h"
+#include "FtpDataConnection.h"
+#include "FtpStore.h"
+#include "FtpWaits.h"
+
+namespace {
+
+// A listing larger than this is not a web site's folder; reading stops rather than fill memory.
+constexpr qint64 MaxListingBytes = 256 * 1024 * 1024;
+
+bool lacksCommand(int code)
+{
+    return code == 500 || code == 502 || code == 504;
+}
+
+// SIZE in binary mode after the server confirmed the transfer: a different size is a failed transfer.
+// A server that does not answer SIZE is taken at its word.
+bool sizeMatches(FtpControlConnection& control, const QString& storedName, const QString& page, qint64 localSize)
+{
+    const qint64 remote = FtpRemoteSize(control, storedName);
+    if (!control.isOpen()) {
+        return false;
+    }
+    if (remote >= 0 && remote != localSize) {
+        return control.fail(QStringLiteral("%1 holds %2 of the %3 bytes of %4 after the transfer.")
+                                .arg(control.peer())
+                                .arg(remote)
+                                .arg(localSize)
+                                .arg(page));
+    }
+    return true;
+}
+
+// Removes a temporary file after a failure, keeping the failure's message.
+void removeQuietly(FtpControlConnection& control, const QString& remoteName)
+{
+    if (!control.isOpen()) {
+        return;
+    }
+    const QString kept = control.error();
+    (void)FtpRemoveFile(control, remoteName);
+    control.setError(kept);
+}
+
+enum class RenameOutcome
+{
+    Renamed,
+    Unsupported, // the server refuses RNFR / RNTO as such
+    Failed
+};
+
+RenameOutcome renameOnce(FtpControlConnection& control, const QString& from, const QString& to, int* rntoCode)
+{
+    *rntoCode = 0;
+    const auto rnfr = control.command("RNFR", from);
+    if (!rnfr) {
+        return RenameOutcome::Failed;
+    }
+    if (rnfr->code != 350) {
+        control.fail(control.peer() + QStringLiteral(" refused to rename %1 (RNFR): ").arg(from) +
+                     QuotedReply(rnfr->text));
+        return rnfr->code >= 500 ? RenameOutcome::Unsupported : RenameOutcome::Failed;
+    }
+    const auto rnto = control.command("RNTO", to);
+    if (!rnto) {
+        return RenameOutcome::Failed;
+    }
+    *rntoCode = rnto->code;
+    if (rnto->code == 250 || rnto->code == 200) {
+        return RenameOutcome::Renamed;
+    }
+    control.fail(control.peer() + QStringLiteral(" refused to rename %1 to %2 (RNTO): ").arg(from, to) +
+                 QuotedReply(rnto->text));
+    return lacksCommand(rnto->code) ? RenameOutcome::Unsupported : RenameOutcome::Failed;
+}
+
+// Renames the temporary file onto its name. A refused RNTO may mean the server will not replace a
+// file: the old one is then removed and the rename tried once more.
+RenameOutcome renameOnto(FtpControlConnection& control, const QString& part, const QString& name)
+{
+    int rntoCode = 0;
+    const RenameOutcome first = renameOnce(control, part, name, &rntoCode);
+    if (first != RenameOutcome::Failed || rntoCode < 500 || !control.isOpen()) {
+        return first;
+    }
+    const QString refusal = control.error();
+    if (!FtpRemoveFile(control, name)) {
+        control.setError(refusal); // nothing to remove: the refusal was about something else
+        return RenameOutcome::Failed;
+    }
+    return renameOnce(control, part, name, &rntoCode);
+}
+
+bool storeDirectly(FtpControlConnection& control, bool passive, const QString& localPath, qint64 localSize,
+                   const QString& remoteName)
+{
+    return FtpStoreFile(control, passive, localPath, remoteName) &&
+           sizeMatches(control, remoteName, remoteName, localSize);
+}
+
+bool readAll(FtpControlConnection& control, QTcpSocket& data, QByteArray* bytes)
+{
+    for (;;) {
+        *bytes += data.readAll();
+        if (bytes->size() > MaxListingBytes) {
+            return control.fail(control.peer() +
+                                QStringLiteral(" sent a listing larger than %1 bytes.").arg(MaxListingBytes));
+        }
+        if (data.state() != QAbstractSocket::ConnectedState) {
+            *bytes += data.readAll();
+            return true;
+        }
+        if (!data.waitForReadyRead(QtWaitMs(control.readTimeoutMs())) &&
+            data.error() == QAbstractSocket::SocketTimeoutError) {
+            return control.failAndClose(
+                control.peer() +
+                QStringLiteral(" stopped sending the listing for %1 seconds.").arg(control.readTimeoutMs() / 1000.0));
+        }
+    }
+}
+
+} // namespace
+
+QString FtpPartSuffix()
+{
+    return QStringLiteral(".quorvel-part");
+}
+
+qint64 FtpRemoteSize(FtpControlConnection& control, const QString& remoteName)
+{
+    const auto reply = control.command("SIZE", remoteName);
+    if (!reply || reply->code != 213) {
+        return -1;
+    }
+    bool ok = false;
+    const qint64 value = reply->text.mid(4).trimmed().toLongLong(&ok);
+    return ok && value >= 0 ? value : -1;
+}
+
+bool FtpRemoveFile(FtpControlConnection& control, const QString& remoteName)
+{
+    const auto reply = control.command("DELE", remoteName);
+    if (!reply) {
+        return false;
+    }
+    if (reply->code != 250 && reply->code != 200) {
+        return control.fail(control.peer() + QStringLiteral(" refused to remove %1: ").arg(remoteName) +
+                            QuotedReply(reply->text));
+    }
+    return true;
+}
+
+bool FtpHasFeature(FtpControlConnection& control, const QString& feature)
+{
+    const auto reply = control.command("FEAT");
+    if (!reply || reply->code != 211) {
+        return false;
+    }
+    // The lines of the reply are joined by blanks; a feature is a word of its own, maybe with options.
+    const QStringList words = reply->text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return words.contains(feature, Qt::CaseInsensitive);
+}
+
+std::optional<QByteArray> FtpRetrieveListing(FtpControlConnection& control, bool passive, const char* verb,
+                                             bool* unknown)
+{
+    *unknown = false;
+    FtpDataConnection data(control);
+    if (!(passive ? data.openPassive() : data.openActive())) {
+        return std::nullopt;
+    }
+    const auto start = control.command(verb);
+    if (!start) {
+        return std::nullopt;
+    }
+    if (start->code != 125 && start->code != 150) {
+        *unknown = lacksCommand(start->code);
+        control.fail(control.peer() + QStringLiteral(" refused to list the directory (%1): ").arg(QLatin1String(verb)) +
+                     QuotedReply(start->text));
+        return std::nullopt;
+    }
+    if (!passive && !data.acceptFromServer()) {
+        control.abort();
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    if (!readAll(control, data.socket(), &bytes)) {
+        return std::nullopt;
+    }
+    const auto done = control.readReply();
+    if (!done) {
+        return std::nullopt;
+    }
+    if (done->code != 226 && done->code != 250) {
+        control.fail(control.peer() + QStringLiteral(" did not complete the listing: ") + QuotedReply(done->text));
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool FtpStoreSafely(FtpControlConnection& control, bool passive, const QString& localPath, qint64 localSize,
+                    const QString& remoteName, FtpStoreMode* mode, const std::function<void(const QString&)>& notice,
+                    int* failureCode)
+{
+    // The code that ended the attempt, before removing the temporary file adds replies of its own.
+    const auto failed = [&](const QString& leftover) {
+        *failureCode = control.lastReplyCode();
+        if (!leftover.isEmpty()) {
+            removeQuietly(control, leftover);
+        }
+        return false;
+    };
+    *failureCode = 0;
+    if (*mode == FtpStoreMode::Direct) {
+        return storeDirectly(control, passive, localPath, localSize, remoteName) || failed(QString());
+    }
+    const QString part = remoteName + FtpPartSuffix();
+    if (!FtpStoreFile(control, passive, localPath, part) || !sizeMatches(control, part, remoteName, localSize)) {
+        return failed(part);
+    }
+    switch (renameOnto(control, part, remoteName)) {
+    case RenameOutcome::Renamed:
+        return true;
+    case RenameOutcome::Failed:
+        return failed(part);
+    case RenameOutcome::Unsupported:
+        break;
+    }
+    const QString refusal = control.error();
+    removeQuietly(control, part);
+    *mode = FtpStoreMode::Direct;
+    if (notice) {
+        notice(refusal + QStringLiteral(" Files are stored directly under their names for the rest of this upload: a "
+                                        "transfer that breaks off can leave a page incomplete until the next upload."));
+    }
+    return (control.isOpen() && storeDirectly(control, passive, localPath, localSize, remoteName)) || failed(QString());
+}

@@ -1,0 +1,360 @@
+// Publishing into a remote folder against real servers with faults: the live page is at every moment
+// the old complete page or the new one, passing faults are tried again, refusals name the page, and
+// the folder is read with one listing.
+
+#include "FtpListing.h"
+#include "FtpPublisher.h"
+#include "FtpTestServer.h"
+#include "TestFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+const QString PartSuffix = QStringLiteral(".quorvel-part");
+
+QByteArray content(char fill, int size)
+{
+    QByteArray bytes(size, fill);
+    for (int i = 0; i < size; i += 100) {
+        bytes[i] = '\n';
+    }
+    return bytes;
+}
+
+void pointAt(FtpClient& client, const FtpTestServer& server, int readTimeoutMs = 5000)
+{
+    FtpClientSettings& s = client.settings();
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = server.port();
+    s.username = server.user();
+    s.password = server.password();
+    s.passive = true;
+    s.readTimeoutMs = readTimeoutMs;
+    s.connectTimeoutMs = 5000;
+}
+
+// Files of the server folder under their real names (temporary files left out).
+QSet<QString> realNames(const QString& folder)
+{
+    QSet<QString> names;
+    for (const QString& name : fileNames(folder)) {
+        if (!name.endsWith(PartSuffix)) {
+            names.insert(name);
+        }
+    }
+    return names;
+}
+
+// The child process of killedClientLeavesTheOldPage: uploads one file and never returns by itself.
+int uploadAsChild()
+{
+    FtpClient client;
+    FtpClientSettings& s = client.settings();
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = qEnvironmentVariableIntValue("CHILD_PORT");
+    s.username = qEnvironmentVariable("CHILD_USER");
+    s.password = qEnvironmentVariable("CHILD_PASSWORD");
+    s.passive = true;
+    FtpPublisher publisher(client, {});
+    const bool ok = publisher.open(QString()) && publisher.put(qEnvironmentVariable("CHILD_FILE"));
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+class SafePublishTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_local;
+
+    // Pages page0..page(n-1).html of the given fill in the local folder.
+    QList<PublishFile> writePages(int count, char fill, int size, SendWhen when = SendWhen::Always)
+    {
+        QList<PublishFile> files;
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("page%1.html").arg(i);
+            writeFile(m_local.filePath(name), content(fill, size + i));
+            files.append({m_local.filePath(name), name, when});
+        }
+        return files;
+    }
+
+private slots:
+    void listingLines_data()
+    {
+        QTest::addColumn<bool>("mlsd");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("parsed");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("size"); // -1: not a plain file
+        QTest::newRow("MLSD file") << true << "type=file;size=1234;modify=20240101120000; page.html" << true
+                                   << "page.html" << qint64(1234);
+        QTest::newRow("MLSD name with spaces and ;")
+            << true << "size=7;type=file; my page; v2.html" << true << "my page; v2.html" << qint64(7);
+        QTest::newRow("MLSD folder") << true << "type=dir;modify=20240101120000; pics" << true << "pics" << qint64(-1);
+        QTest::newRow("MLSD cdir") << true << "type=cdir; ." << true << "." << qint64(-1);
+        QTest::newRow("MLSD garbage") << true << "garbage without facts" << false << "" << qint64(-1);
+        QTest::newRow("Unix file") << false << "-rw-r--r--   1 owner group  400208 Jan 01 12:00 article-0001.html"
+                                   << true << "article-0001.html" << qint64(400208);
+        QTest::newRow("Unix name with spaces, year")
+            << false << "-rw-r--r-- 1 ftp ftp 12 Mar  3  2023 a  b.html" << true << "a  b.html" << qint64(12);
+        QTest::newRow("Unix numeric owner, no group")
+            << false << "-rw-------  1 1000  55 Feb 28 09:15 x.html" << true << "x.html" << qint64(55);
+        QTest::newRow("Unix symbolic link") << false << "lrwxrwxrwx 1 u g 9 Jan 01 12:00 latest.html -> page1.html"
+                                            << true << "latest.html" << qint64(-1);
+        QTest::newRow("Unix folder") << false << "drwxr-xr-x 2 u g 4096 Jan 01 12:00 pics" << true << "pics"
+                                     << qint64(-1);
+        QTest::newRow("DOS file") << false << "01-31-24  10:15AM               1234 page one.html" << true
+                                  << "page one.html" << qint64(1234);
+        QTest::newRow("DOS folder") << false << "01-31-2024  10:15PM       <DIR>          pics" << true << "pics"
+                                    << qint64(-1);
+        QTest::newRow("garbage") << false << "this is not a listing line" << false << "" << qint64(-1);
+        QTest::newRow("total") << false << "total 12" << false << "" << qint64(-1);
+    }
+    void listingLines()
+    {
+        QFETCH(bool, mlsd);
+        QFETCH(QString, line);
+        QFETCH(bool, parsed);
+        QFETCH(QString, name);
+        QFETCH(qint64, size);
+        const auto entry = mlsd ? ParseMlsdLine(line) : ParseListLine(line);
+        QCOMPARE(entry.has_value(), parsed);
+        if (parsed) {
+            QCOMPARE(entry->name, name);
+            QCOMPARE(entry->isFile, size >= 0);
+            if (size >= 0) {
+                QCOMPARE(entry->size, size);
+            }
+        }
+    }
+
+    // A LIST-only server with odd lines and 10,000 entries: one listing, the files and sizes right.
+    void listsAFolderOfOddLines()
+    {
+        QTemporaryDir root;
+        QByteArray listing = "total 20002\r\n"
+                             "lrwxrwxrwx 1 u g 9 Jan 01 12:00 link.html -> page1.html\r\n"
+                             "-rw-r--r-- 1 u g 5 Jan 01 12:00 name with spaces.html\r\n"
+                             "this line is garbage\r\n"
+                             "drwxr-xr-x 2 u g 4096 Jan 01 12:00 pics\r\n";
+        for (int i = 0; i < 10000; ++i) {
+            listing += "-rw-r--r-- 1 u g " + QByteArray::number(1000 + i) + " Jan 01 12:00 article-" +
+                       QByteArray::number(i) + ".html\r\n";
+        }
+        const QString listingFile = root.filePath(QStringLiteral("listing.txt"));
+        writeFile(listingFile, listing);
+        FtpTestServer server;
+        QVERIFY2(server.startPyftpdlib(root.path(), {"--listing", listingFile}), qPrintable(server.errorString()));
+        FtpClient client;
+        pointAt(client, server);
+        QVERIFY2(client.connectAndLogin(), qPrintable(client.errorString()));
+        const auto files = client.listFiles();
+        QVERIFY2(files.has_value(), qPrintable(client.errorString()));
+        QCOMPARE(files->size(), 10001);
+        QCOMPARE(files->value(QStringLiteral("name with spaces.html")), qint64(5));
+        QCOMPARE(files->value(QStringLiteral("article-9999.html")), qint64(10999));
+        QVERIFY(!files->contains(QStringLiteral("link.html")) && !files->contains(QStringLiteral("pics")));
+        client.disconnect();
+    }
+
+    // Each fault against pyftpdlib: which pages end up new, which stay old, whether the upload
+    // succeeds, and what the log says.
+    void faults_data()
+    {
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<bool>("succeeds");
+        QTest::addColumn<QString>("oldPage"); // a page that must keep its old content ("" : none)
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("drop during STOR of the first page")
+            << QStringList{"--close-during-stor", "100", "--close-on-upload", "1"} << true << ""
+            << "trying again";
+        QTest::newRow("drop during STOR of a middle page")
+            << QStringList{"--close-during-stor", "100", "--close-on-upload", "3"} << true << ""
+            << "trying again";
+        QTest::newRow("drop during STOR of the last page")
+            << QStringList{"--close-during-stor", "100", "--close-on-upload", "5"} << true << ""
+            << "trying again";
+        QTest::newRow("RNFR refused: stored directly, said once") << QStringList{"--refuse-rename"} << true << ""
+                                                                  << "stored directly";
+        QTest::newRow("RNTO over an existing file refused") << QStringList{"--no-replace"} << true << ""
+                                                            << "";
+        QTest::newRow("450 on the first try") << QStringList{"--transient-stor", "1"} << true << ""
+                                              << "450";
+        QTest::newRow("553 always for one page")
+            << QStringList{"--refuse-stor", "page2*", "--refuse-stor-code", "553"} << false << "page2.html"
+            << "";
+        QTest::newRow("stalled data connection") << QStringList{"--stall-data"} << false << "page0.html"
+                                                 << "";
+    }
+    void faults()
+    {
+        QFETCH(QStringList, faults);
+        QFETCH(bool, succeeds);
+        QFETCH(QString, oldPage);
+        QFETCH(QString, logged);
+        QTemporaryDir root;
+        // The live site: every page there in an old version.
+        const QList<PublishFile> files = writePages(5, 'n', 300000);
+        for (const PublishFile& file : files) {
+            writeFile(root.filePath(file.remoteName), content('o', 200000));
+        }
+        FtpTestServer server;
+        QVERIFY2(server.startPyftpdlib(root.path(), faults), qPrintable(server.errorString()));
+        FtpClient client;
+        pointAt(client, server, 2000);
+        QStringList log;
+        client.settings().notice = [&log](const QString& line) { log.append(line); };
+        PublishOptions options;
+        options.log = [&log](const QString& line) { log.append(line); };
+        options.retryPausesMs = {50, 100, 200};
+        FtpPublisher publisher(client, options);
+        QElapsedTimer timer;
+        timer.start();
+        const bool ok = publisher.open(QString()) && publisher.send(files);
+        QVERIFY(publisher.close());
+        QVERIFY2(timer.elapsed() < 30000, "nothing hangs past the time-outs");
+        QCOMPARE(ok, succeeds);
+        const QString joined = log.join(u'\n');
+        QVERIFY2(logged.isEmpty() || joined.contains(logged), qPrintable(joined));
+        QVERIFY2(joined.count(QStringLiteral("stored directly")) <= 1, qPrintable(joined));
+        if (!succeeds) {
+            QVERIFY2(publisher.errorString().contains(oldPage), qPrintable(publisher.errorString()));
+        }
+        // Every real name holds a whole page, old or new; nothing temporary is left while the
+        // connection lasted.
+        for (const PublishFile& file : files) {
+            const QByteArray remote = readFile(root.filePath(file.remoteName));
+            if (file.remoteName == oldPage) {
+                QCOMPARE(remote, content('o', 200000));
+            } else if (succeeds) {
+                QCOMPARE(remote, readFile(file.localPath));
+            } else {
+                QVERIFY(remote == content('o', 200000) || remote == readFile(file.localPath));
+            }
+        }
+        QCOMPARE(realNames(root.path()).size(), 5);
+        if (succeeds) {
+            QCOMPARE(fileNames(root.path()).size(), 5);
+        }
+    }
+
+    // The same on vsftpd: pages replace old ones through a rename, and a second send with
+    // SendWhen::Changed sends nothing; a page cut short on the server, or changed here, goes again.
+    void changedOnlyOnVsftpd_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::newRow("pyftpdlib") << "pyftpdlib";
+        QTest::newRow("vsftpd") << "vsftpd";
+    }
+    void changedOnlyOnVsftpd()
+    {
+        QFETCH(QString, server);
+        QTemporaryDir root;
+        qputenv("QUORVEL_HOME", QFile::encodeName(m_local.path()));
+        FtpTestServer ftp;
+        if (server == QLatin1String("vsftpd") ? !ftp.startVsftpd(root.path()) : !ftp.startPyftpdlib(root.path())) {
+            if (!ftp.skipReason().isEmpty()) {
+                QSKIP(qPrintable(ftp.skipReason()));
+            }
+            QFAIL(qPrintable(ftp.errorString()));
+        }
+        const QList<PublishFile> files = writePages(4, 'c', 20000, SendWhen::Changed);
+        const QString project = m_local.filePath(QStringLiteral("site.prj"));
+        const auto publish = [&](int* sent) {
+            FtpClient client;
+            pointAt(client, ftp);
+            PublishOptions options;
+            options.projectPath = project;
+            FtpPublisher publisher(client, options);
+            const bool ok = publisher.open(QString()) && publisher.send(files) && publisher.close();
+            *sent = publisher.sentCount();
+            return ok;
+        };
+        int sent = 0;
+        QVERIFY(publish(&sent));
+        QCOMPARE(sent, 4);
+        QVERIFY(publish(&sent));
+        QCOMPARE(sent, 0);
+        // Cut short on the server (as by an old client), and changed here with the same size.
+        QFile cut(root.filePath(QStringLiteral("page1.html")));
+        QVERIFY(cut.open(QIODevice::ReadWrite) && cut.resize(100));
+        cut.close();
+        writeFile(files[3].localPath, content('d', 20003));
+        QVERIFY(publish(&sent));
+        QCOMPARE(sent, 2);
+        for (const PublishFile& file : files) {
+            QCOMPARE(readFile(root.filePath(file.remoteName)), readFile(file.localPath));
+        }
+        QCOMPARE(fileNames(root.path()).size(), 4);
+        qunsetenv("QUORVEL_HOME");
+    }
+
+    // A client killed in the middle of a big transfer to vsftpd: the live page is still the old one,
+    // and the next upload removes the temporary file left behind.
+    void killedClientLeavesTheOldPage()
+    {
+        QTemporaryDir root;
+        FtpTestServer ftp;
+        if (!ftp.startVsftpd(root.path())) {
+            QSKIP(qPrintable(ftp.errorString()));
+        }
+        const QByteArray old = content('o', 5000);
+        writeFile(root.filePath(QStringLiteral("big.html")), old);
+        const QString big = m_local.filePath(QStringLiteral("big.html"));
+        writeFile(big, content('n', 200 * 1024 * 1024));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CHILD_PORT"), QString::number(ftp.port()));
+        env.insert(QStringLiteral("CHILD_USER"), ftp.user());
+        env.insert(QStringLiteral("CHILD_PASSWORD"), ftp.password());
+        env.insert(QStringLiteral("CHILD_FILE"), big);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--upload-as-child")});
+        QVERIFY(child.waitForStarted());
+        const QString part = root.filePath(QStringLiteral("big.html") + PartSuffix);
+        QElapsedTimer timer;
+        timer.start();
+        while (QFileInfo(part).size() < 1024 * 1024 && timer.elapsed() < 20000 && child.state() == QProcess::Running) {
+            QTest::qWait(2);
+        }
+        ::kill(pid_t(child.processId()), SIGKILL);
+        child.waitForFinished();
+        QVERIFY2(QFileInfo(part).size() > 0, "the child was killed during the transfer");
+        QCOMPARE(readFile(root.filePath(QStringLiteral("big.html"))), old);
+
+        // The next upload lists the folder and removes the leftover.
+        writeFile(big, content('n', 3000));
+        FtpClient client;
+        pointAt(client, ftp);
+        FtpPublisher publisher(client, {});
+        QVERIFY(publisher.open(QString()) && publisher.send({{big, QStringLiteral("big.html"), SendWhen::Changed}}));
+        QVERIFY(publisher.close());
+        QCOMPARE(fileNames(root.path()), QSet<QString>{QStringLiteral("big.html")});
+        QCOMPARE(readFile(root.filePath(QStringLiteral("big.html"))), content('n', 3000));
+        QFile::remove(big);
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (app.arguments().contains(QStringLiteral("--upload-as-child"))) {
+        return uploadAsChild();
+    }
+    SafePublishTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "SafePublishTest.moc"
