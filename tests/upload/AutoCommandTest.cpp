@@ -1,4 +1,5 @@
 #include "CodePage.h"
+#include "FtpTestServer.h"
 #include "ErrorLog.h"
 #include "IniDocument.h"
 #include "ProgramRun.h"
@@ -103,6 +104,68 @@ private slots:
             QCOMPARE(failed.exitCode, 1);
             QVERIFY2(failed.errorText().contains(QStringLiteral("The FTP connection could not be established")),
                      qPrintable(failed.errorText()));
+        }
+    }
+
+    // --verbose prints the conversation with the password masked; --changed-only makes a second upload
+    // of unchanged pages send nothing.
+    void verboseChangedOnlyUpload()
+    {
+        QTemporaryDir root;
+        const QString serverRoot = root.filePath(QStringLiteral("server"));
+        QDir().mkpath(serverRoot);
+        FtpTestServer ftp;
+        QVERIFY2(ftp.startPyftpdlib(serverRoot), qPrintable(ftp.errorString()));
+        TestSite site = TestSite::make(root.filePath(QStringLiteral("site")), 3);
+        site.pointAt(ftp);
+        QVERIFY(site.save());
+        const QStringList arguments{QStringLiteral("build"),   site.projectPath,          QStringLiteral("--upload"),
+                                    QStringLiteral("--yes"),   QStringLiteral("--no-save"), QStringLiteral("--changed-only"),
+                                    QStringLiteral("--verbose")};
+        ProgramRun result = runQuorvel(arguments);
+        QVERIFY2(result.exitCode == 0, qPrintable(result.errorText()));
+        QVERIFY2(result.errorText().contains(QStringLiteral("> PASS ****")), qPrintable(result.errorText()));
+        QVERIFY(!result.errorText().contains(ftp.password()));
+        QVERIFY(result.errorText().contains(QStringLiteral("> STOR article0.html.quorvel-part")));
+        QCOMPARE(fileNames(serverRoot), fileNames(site.outputFolder()));
+
+        result = runQuorvel(arguments);
+        QVERIFY2(result.exitCode == 0, qPrintable(result.errorText()));
+        QVERIFY2(!result.errorText().contains(QStringLiteral("> STOR")), qPrintable(result.errorText()));
+        QVERIFY2(result.errorText().contains(QStringLiteral("Uploaded 0 file(s); 6 unchanged.")),
+                 qPrintable(result.errorText()));
+    }
+
+    // A server's reply cannot drive the terminal: control characters arrive escaped. A server that
+    // refuses SYST still works.
+    void testConnectionVerboseAndEscaped_data()
+    {
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<QString>("directory");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("escape sequence in a refusal")
+            << QStringList{"--reply-suffix", "\\x1b]0;owned\\x07\\x1b[2J"} << "missing" << 1;
+        QTest::newRow("SYST refused") << QStringList{"--syst-code", "502"} << "" << 0;
+    }
+    void testConnectionVerboseAndEscaped()
+    {
+        QFETCH(QStringList, faults);
+        QFETCH(QString, directory);
+        QFETCH(int, exitCode);
+        QTemporaryDir root;
+        FtpTestServer ftp;
+        QVERIFY2(ftp.startPyftpdlib(root.path(), faults), qPrintable(ftp.errorString()));
+        TestSite site = TestSite::make(root.filePath(QStringLiteral("site")), 1);
+        site.pointAt(ftp, directory);
+        QVERIFY(site.save());
+        const ProgramRun result =
+            runQuorvel({QStringLiteral("test-connection"), site.projectPath, QStringLiteral("--verbose")});
+        QVERIFY2(result.exitCode == exitCode, qPrintable(result.errorText() + result.outputText()));
+        const QByteArray all = result.standardError + result.standardOutput;
+        QVERIFY(!all.contains('\x1b') && !all.contains('\x07'));
+        QVERIFY(all.contains("> SYST"));
+        if (exitCode == 1) {
+            QVERIFY2(all.contains("\\x1b]0;owned\\x07"), all.constData());
         }
     }
 };
