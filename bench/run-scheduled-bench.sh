@@ -1,13 +1,17 @@
 #!/bin/sh
 # Scheduled-turn benchmark: one `quorvel /auto` turn of a project with 10,000 published articles
-# whose pages are all on the server already, and one new pick (itself already uploaded). The turn
-# rebuilds every page, asks the server for the size of each article page, and sends the directory
-# pages. Target: under 10 s in total.
+# whose pages are all on the server already, and one new pick (itself already uploaded), so nothing
+# new goes up. The turn rebuilds every page, reads the remote folder once and compares sizes, and
+# sends only directory pages that changed. Targets: under 0.5 s between log-in and QUIT, under 2 s
+# for the whole turn.
 #
 #   bench/run-scheduled-bench.sh [WORK_FOLDER]      (default: /tmp/quorvel-sched-bench)
 #
 # QUORVEL=/path/to/quorvel uses a ready program; otherwise a Release build is made in build-bench/.
+# QUORVEL_BEFORE=/path/to/older/quorvel measures an older program in the same run, for comparison.
 # BENCH_PUBLISHED=1000 picks another size. The FTP server is pyftpdlib on loopback, stopped on exit.
+# "ftp-s" is the time from the log-in reply (230) to QUIT, taken from `--verbose` (n/a for a program
+# without it).
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -59,18 +63,49 @@ PY
 }
 
 export QUORVEL_HOME="$work/home"
-rm -f "$work/home/Errors.txt"
-# First turn: everything goes to the server (not the figure).
-write_schedule
-/usr/bin/time -f '%e' -o "$work/first.time" "$QUORVEL" /auto 2>"$work/first.err" ||
-    { cat "$work/first.err" >&2; exit 1; }
-# The measured turn: the same pick again, every article page already on the server.
-write_schedule
-/usr/bin/time -v "$QUORVEL" /auto 2>"$work/turn.time" >/dev/null || { cat "$work/turn.time" >&2; exit 1; }
-turn_s=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/turn.time" |
-    awk -F: '{ if (NF == 3) print $1 * 3600 + $2 * 60 + $3; else print $1 * 60 + $2 }')
-peak=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/turn.time" | awk '{ printf "%.1f", $1 / 1024 }')
-pages=$(find "$work/server" -type f | wc -l)
-errors=$(wc -c <"$work/home/Errors.txt")
-printf '%-10s %-12s %-12s %-9s %-8s %-12s\n' published first-turn-s turn-s peak-MB files errors-bytes
-printf '%-10s %-12s %-12s %-9s %-8s %-12s\n' "$published" "$(cat "$work/first.time")" "$turn_s" "$peak" "$pages" "$errors"
+
+# Stamps each line of standard input with the time it arrived; prints the seconds from the log-in
+# reply to QUIT.
+ftp_window() {
+    "$python" -c '
+import sys, time
+start = end = None
+while True:
+    line = sys.stdin.readline()
+    if not line:
+        break
+    now = time.monotonic()
+    if line.startswith("< 230") and start is None:
+        start = now
+    if line.startswith("> QUIT"):
+        end = now
+print("%.3f" % (end - start) if start is not None and end is not None else "n/a")
+'
+}
+
+# measure PROGRAM LABEL: a first turn that uploads everything (not the figure), then the measured turn.
+measure() {
+    program=$1 label=$2
+    find "$work/server" -mindepth 1 -delete
+    rm -rf "$work/home/UploadRecords" "$work/home/Errors.txt"
+    write_schedule
+    /usr/bin/time -f '%e' -o "$work/first.time" "$program" /auto 2>"$work/first.err" ||
+        { cat "$work/first.err" >&2; exit 1; }
+    write_schedule
+    # The conversation is stamped as it arrives (a pipe, not a file read afterwards).
+    { /usr/bin/time -f '%e %M' -o "$work/turn.time" "$program" /auto --verbose 2>&1 >/dev/null ||
+        echo "turn failed" >&2; } | ftp_window >"$work/ftp.s"
+    ftp_s=$(cat "$work/ftp.s")
+    set -- $(cat "$work/turn.time")
+    pages=$(find "$work/server" -type f | wc -l)
+    errors=$(wc -c <"$work/home/Errors.txt")
+    printf '%-8s %-10s %-12s %-8s %-8s %-9s %-8s %-12s\n' "$label" "$published" "$(cat "$work/first.time")" "$1" \
+        "$ftp_s" "$(echo "$2" | awk '{ printf "%.1f", $1 / 1024 }')" "$pages" "$errors"
+}
+
+printf '%-8s %-10s %-12s %-8s %-8s %-9s %-8s %-12s\n' program published first-turn-s turn-s ftp-s peak-MB files \
+    errors-bytes
+if [ -n "${QUORVEL_BEFORE:-}" ]; then
+    measure "$QUORVEL_BEFORE" before
+fi
+measure "$QUORVEL" now

@@ -17,3 +17,12 @@ QByteArray protectPassword(const QString& password);
 // The password a stored value holds. A value that does not decode and decrypt for this user is a plain
 // password (older files, files edited by hand) and is returned as it stands, read in the code page.
 QString unprotectPassword(const QByteArray& storedValue);
+
+// True when a stored value has the form of a protected password (Base64 of at least a nonce and a tag)
+// but does not decrypt for this user: a project saved under another account or on another computer.
+// unprotectPassword() then returns the stored text, which must not be sent as the password. A plain
+// password written by hand is not taken for one (it would need 56 or more Base64 characters).
+bool passwordUnreadableHere(const QByteArray& storedValue);
+
+// The message for such a password; which names it ("FTP password", "proxy password").
+QString unreadablePasswordMessage(const QString& which);

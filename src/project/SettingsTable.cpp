@@ -140,6 +140,11 @@ bool storedPassword(const IniDocument& ini, const SettingRow& row, const QString
         *stored = existing;
         return true;
     }
+    // A password protected for another account, not typed again: kept as it is, not protected twice.
+    if (!password.isEmpty() && existing == CodePage::encode(password) && passwordUnreadableHere(existing)) {
+        *stored = existing;
+        return true;
+    }
     return protectPassword(password, stored, error);
 }
 

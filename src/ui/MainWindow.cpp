@@ -356,6 +356,7 @@ void MainWindow::showProject()
     FTPProxyType->setCurrentIndex(s.FTPProxyType);
     chkEnableSchedule->setChecked(s.chkEnableSchedule);
     comboUploadFrequency->setCurrentIndex(s.comboUploadFrequency);
+    UploadChangedOnly->setChecked(s.UploadChangedOnly);
     m_mirroring = false;
 
     chkPrefixRule();
@@ -449,6 +450,7 @@ void MainWindow::connectButtonEdits()
         {radioDash, &s.radioDash, changed},
         {FTPUseProxy, &s.FTPUseProxy, &MainWindow::FTPUseProxyClick},
         {chkEnableSchedule, &s.chkEnableSchedule, &MainWindow::chkEnableScheduleClick},
+        {UploadChangedOnly, &s.UploadChangedOnly, changed},
     };
     for (const auto& b : buttons) {
         writeBack(b.button, &QAbstractButton::toggled, b.setting, b.reaction);

@@ -188,6 +188,7 @@ private:
     QLineEdit* FTPUsername = nullptr;
     QLineEdit* FTPPassword = nullptr;
     QCheckBox* FTPPassive = nullptr;
+    QCheckBox* UploadChangedOnly = nullptr;
     QLineEdit* FTPDirectory = nullptr;
     QCheckBox* FTPUseProxy = nullptr;
     QGroupBox* ProxyGroup = nullptr;

@@ -455,6 +455,9 @@ QWidget* MainWindow::buildFtpPage()
     form->addRow(QStringLiteral("Directory to upload to:"), FTPDirectory);
     form->addRow(QString(), FTPPassive);
     form->addRow(QString(), FTPUseProxy);
+    // Skips pages the server already holds as this program last sent them (see FtpPublisher).
+    UploadChangedOnly = checkBox("UploadChangedOnly", "Upload only pages that changed", page);
+    form->addRow(QString(), UploadChangedOnly);
 
     // Not shown: the window offers no way to switch scheduling on. It comes from the project file
     // ([FTPSpecific] EnableSchedule and UploadFrequency) and is saved back with it; the hidden box still sets

@@ -1,6 +1,8 @@
 #include "FtpSettings.h"
 
+#include "CodePage.h"
 #include "MessageHost.h"
+#include "PasswordProtection.h"
 #include "Project.h"
 #include "ProjectSettings.h"
 #include "SettingsTable.h"
@@ -93,6 +95,19 @@ ProjectSettings StoredFtpSettings(const IniDocument& projectFile)
     return project.settings;
 }
 
+bool CheckFtpPasswords(const ProjectSettings& settings, QString* error)
+{
+    if (passwordUnreadableHere(CodePage::encode(settings.FTPPassword))) {
+        *error = unreadablePasswordMessage(QStringLiteral("FTP password"));
+        return false;
+    }
+    if (settings.FTPUseProxy && passwordUnreadableHere(CodePage::encode(settings.FTPProxyPassword))) {
+        *error = unreadablePasswordMessage(QStringLiteral("proxy password"));
+        return false;
+    }
+    return true;
+}
+
 QString RemoteDirectory(const QString& ftpDirectory)
 {
     QString directory = ftpDirectory;
@@ -104,9 +119,11 @@ bool testConnection(const Project& project, FtpClient& client, MessageHost& host
 {
     ApplyFtpSettings(project.settings, client.settings());
     const QString directory = RemoteDirectory(project.settings.FTPDirectory);
-    const bool ok = client.connectAndLogin() && (directory.isEmpty() || client.changeDirectory(directory));
+    QString passwordError;
+    const bool ok = CheckFtpPasswords(project.settings, &passwordError) && client.connectAndLogin() &&
+                    (directory.isEmpty() || client.changeDirectory(directory));
     if (!ok) {
-        const QString message = client.errorString();
+        const QString message = passwordError.isEmpty() ? client.errorString() : passwordError;
         if (client.connected()) {
             client.disconnect();
         }

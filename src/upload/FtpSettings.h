@@ -32,6 +32,10 @@ void ApplyFtpSettings(const ProjectSettings& settings, FtpClientSettings& client
 // ("258" chooses item 2), as scheduled turns always have read it.
 ProjectSettings StoredFtpSettings(const IniDocument& projectFile);
 
+// False with a message asking to type it again when the FTP or proxy password of the settings is a
+// protected value that cannot be decrypted for this user (passwordUnreadableHere): it is never sent.
+[[nodiscard]] bool CheckFtpPasswords(const ProjectSettings& settings, QString* error);
+
 // The directory files are put into: FTPDirectory with every backslash turned into "/". Empty means
 // the directory the server gives after log-in.
 QString RemoteDirectory(const QString& ftpDirectory);

@@ -55,6 +55,10 @@ bool ReadProjectFtpSettings(const QString& projectPath, FtpClientSettings* setti
         return false;
     }
     const ProjectSettings stored = StoredFtpSettings(IniDocument::fromBytes(bytes));
+    if (!CheckFtpPasswords(stored, error)) {
+        *error = projectPath + QStringLiteral(": ") + *error;
+        return false;
+    }
     ApplyFtpSettings(stored, *settings);
     *remoteDirectory = RemoteDirectory(stored.FTPDirectory);
     return true;

@@ -64,6 +64,15 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
         }
         host.processEvents();
     };
+    QString passwordError;
+    if (!CheckFtpPasswords(settings, &passwordError)) {
+        host.showMessage(warningTitle,
+                         QStringLiteral("The FTP connection could not be established due to the following error: "
+                                        "\r\n\r\n") +
+                             passwordError,
+                         MessageIcon::Warning, MessageButtons::Ok);
+        return false;
+    }
     FtpPublisher publisher(client, publishing);
     const bool sent = publisher.open(RemoteDirectory(settings.FTPDirectory)) &&
                       publisher.send(filesOfBuild(project, state, changedOnly ? SendWhen::Changed : SendWhen::Always));

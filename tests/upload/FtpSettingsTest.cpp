@@ -1,8 +1,10 @@
 // FTP settings of a project as the client gets them, and the connection test against a real server.
 
 #include "FtpSettings.h"
+
 #include "FtpTestServer.h"
 #include "MessageHost.h"
+#include "PasswordProtection.h"
 #include "Project.h"
 #include "RecordingHost.h"
 
@@ -21,7 +23,72 @@ private slots:
     void remoteDirectory_data();
     void remoteDirectory();
     void connectionTest();
+    void hostField_data();
+    void hostField();
+    void passwordsThatCannotBeRead_data();
+    void passwordsThatCannotBeRead();
 };
+
+void FtpSettingsTest::hostField_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port"); // 21: the port field's value
+    QTest::newRow("name") << "ftp.example.com"
+                          << "ftp.example.com" << 21;
+    QTest::newRow("IPv6 in brackets") << "[::1]"
+                                      << "::1" << 21;
+    QTest::newRow("IPv6 in brackets with port") << "[::1]:2121"
+                                                << "::1" << 2121;
+    QTest::newRow("bare IPv6") << "::1"
+                               << "::1" << 21;
+    QTest::newRow("ftp://host") << "ftp://example.com"
+                                << "example.com" << 21;
+    QTest::newRow("FTP://host:port/path") << " FTP://example.com:990/www/ "
+                                          << "example.com" << 990;
+    QTest::newRow("ftp://[::1]:2121") << "ftp://[::1]:2121"
+                                      << "::1" << 2121;
+    QTest::newRow("port that is no number") << "ftp://example.com:abc"
+                                            << "example.com" << -1;
+}
+
+void FtpSettingsTest::hostField()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    ProjectSettings s;
+    s.FTPHostname = typed;
+    s.FTPPort = QStringLiteral("21");
+    FtpClientSettings client;
+    ApplyFtpSettings(s, client);
+    QCOMPARE(client.host, host);
+    QCOMPARE(client.port, port);
+}
+
+// A password protected for another account is never sent; a plain one typed into the file by hand,
+// and one protected here, are used as they are.
+void FtpSettingsTest::passwordsThatCannotBeRead_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("plain") << "secret" << true;
+    QTest::newRow("plain, Base64-looking but short") << "c2VjcmV0" << true;
+    QTest::newRow("protected for another account") << QString::fromLatin1(QByteArray(60, 'x').toBase64()) << false;
+    QTest::newRow("protected here") << QString::fromLatin1(protectPassword(QStringLiteral("pw"))) << true;
+}
+
+void FtpSettingsTest::passwordsThatCannotBeRead()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, usable);
+    ProjectSettings s;
+    // As loading gives it: the stored value read for this user.
+    s.FTPPassword = unprotectPassword(password.toLatin1());
+    QString error;
+    QCOMPARE(CheckFtpPasswords(s, &error), usable);
+    QVERIFY(usable || error.contains(QStringLiteral("Type the password again")));
+}
 
 void FtpSettingsTest::applyFtpSettings_data()
 {
