@@ -64,23 +64,25 @@ PY
 
 export QUORVEL_HOME="$work/home"
 
-# Stamps each line of standard input with the time it arrived; prints the seconds from the log-in
-# reply to QUIT.
+# Stamps each line of standard input with the time it arrived (written to the file $1); prints the
+# seconds from the log-in reply to QUIT.
 ftp_window() {
     "$python" -c '
 import sys, time
 start = end = None
+log = open(sys.argv[1], "w")
 while True:
     line = sys.stdin.readline()
     if not line:
         break
     now = time.monotonic()
+    log.write("%.4f %s" % (now, line))
     if line.startswith("< 230") and start is None:
         start = now
     if line.startswith("> QUIT"):
         end = now
 print("%.3f" % (end - start) if start is not None and end is not None else "n/a")
-'
+' "$1"
 }
 
 # measure PROGRAM LABEL: a first turn that uploads everything (not the figure), then the measured turn.
@@ -94,7 +96,7 @@ measure() {
     write_schedule
     # The conversation is stamped as it arrives (a pipe, not a file read afterwards).
     { /usr/bin/time -f '%e %M' -o "$work/turn.time" "$program" /auto --verbose 2>&1 >/dev/null ||
-        echo "turn failed" >&2; } | ftp_window >"$work/ftp.s"
+        echo "turn failed" >&2; } | ftp_window "$work/turn-$label.log" >"$work/ftp.s"
     ftp_s=$(cat "$work/ftp.s")
     set -- $(cat "$work/turn.time")
     pages=$(find "$work/server" -type f | wc -l)

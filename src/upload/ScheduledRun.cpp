@@ -319,6 +319,7 @@ private:
     FtpClient m_client;
     std::optional<FtpPublisher> m_publisher; // the current turn's uploads
     QString m_projectPath;
+    QString m_remoteDirectory;
     SilentRunHost m_host;
 };
 
@@ -408,6 +409,7 @@ bool ScheduledRun::connectToServer(const QString& remoteDirectory, QString* erro
     publishing.log = [this](const QString& line) { report(line); };
     publishing.retryPausesMs = m_options.retryPausesMs;
     m_publisher.emplace(m_client, publishing);
+    m_remoteDirectory = remoteDirectory;
     if (!m_publisher->open(remoteDirectory)) {
         return fail(error, m_publisher->errorString());
     }
@@ -444,9 +446,15 @@ void ScheduledRun::writeSchedule()
 // changed: new article pages, the refreshed site pages, the directory pages and the linked page.
 bool ScheduledRun::publish(Project& project, const QStringList& articles, QString* error)
 {
+    // The connection that checked the server is not held idle through the rebuild (which can outlast a
+    // server's idle time-out on a big site): the upload logs in again once the pages are ready.
+    m_client.disconnect();
     RunState state;
     if (!generate(project, articles, &state, error)) {
         return false;
+    }
+    if (!m_publisher->open(m_remoteDirectory)) {
+        return fail(error, m_publisher->errorString());
     }
     const bool steps = uploadArticlePages(project, state.ArticlePagePaths) &&
                        refreshLatestBlocks(project, state.ArticlePagePaths, error) &&

@@ -176,26 +176,27 @@ private slots:
         QTest::addColumn<bool>("succeeds");
         QTest::addColumn<QString>("oldPage"); // a page that must keep its old content ("" : none)
         QTest::addColumn<QString>("logged");
+        QTest::addColumn<bool>("retried");
         QTest::newRow("drop during STOR of the first page")
             << QStringList{"--close-during-stor", "100", "--close-on-upload", "1"} << true << ""
-            << "trying again";
+            << "trying again" << true;
         QTest::newRow("drop during STOR of a middle page")
             << QStringList{"--close-during-stor", "100", "--close-on-upload", "3"} << true << ""
-            << "trying again";
+            << "trying again" << true;
         QTest::newRow("drop during STOR of the last page")
             << QStringList{"--close-during-stor", "100", "--close-on-upload", "5"} << true << ""
-            << "trying again";
+            << "trying again" << true;
         QTest::newRow("RNFR refused: stored directly, said once") << QStringList{"--refuse-rename"} << true << ""
-                                                                  << "stored directly";
+                                                                  << "stored directly" << false;
         QTest::newRow("RNTO over an existing file refused") << QStringList{"--no-replace"} << true << ""
-                                                            << "";
+                                                            << "" << false;
         QTest::newRow("450 on the first try") << QStringList{"--transient-stor", "1"} << true << ""
-                                              << "450";
+                                              << "450" << true;
         QTest::newRow("553 always for one page")
             << QStringList{"--refuse-stor", "page2*", "--refuse-stor-code", "553"} << false << "page2.html"
-            << "";
+            << "" << false;
         QTest::newRow("stalled data connection") << QStringList{"--stall-data"} << false << "page0.html"
-                                                 << "";
+                                                 << "" << true;
     }
     void faults()
     {
@@ -203,6 +204,7 @@ private slots:
         QFETCH(bool, succeeds);
         QFETCH(QString, oldPage);
         QFETCH(QString, logged);
+        QFETCH(bool, retried);
         QTemporaryDir root;
         // The live site: every page there in an old version.
         const QList<PublishFile> files = writePages(5, 'n', 300000);
@@ -228,6 +230,7 @@ private slots:
         const QString joined = log.join(u'\n');
         QVERIFY2(logged.isEmpty() || joined.contains(logged), qPrintable(joined));
         QVERIFY2(joined.count(QStringLiteral("stored directly")) <= 1, qPrintable(joined));
+        QVERIFY2(joined.contains(QStringLiteral("trying again")) == retried, qPrintable(joined));
         if (!succeeds) {
             QVERIFY2(publisher.errorString().contains(oldPage), qPrintable(publisher.errorString()));
         }
