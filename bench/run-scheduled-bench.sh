@@ -65,7 +65,7 @@ PY
 export QUORVEL_HOME="$work/home"
 
 # Stamps each line of standard input with the time it arrived (written to the file $1); prints the
-# seconds from the log-in reply to QUIT.
+# seconds from the upload's log-in reply (the last 230) to QUIT.
 ftp_window() {
     "$python" -c '
 import sys, time
@@ -77,8 +77,8 @@ while True:
         break
     now = time.monotonic()
     log.write("%.4f %s" % (now, line))
-    if line.startswith("< 230") and start is None:
-        start = now
+    if line.startswith("< 230"):
+        start = now  # the last log-in: the turn checks the server first, then logs in again to upload
     if line.startswith("> QUIT"):
         end = now
 print("%.3f" % (end - start) if start is not None and end is not None else "n/a")
@@ -95,18 +95,19 @@ measure() {
         { cat "$work/first.err" >&2; exit 1; }
     write_schedule
     # The conversation is stamped as it arrives (a pipe, not a file read afterwards).
-    { /usr/bin/time -f '%e %M' -o "$work/turn.time" "$program" /auto --verbose 2>&1 >/dev/null ||
+    { /usr/bin/time -f '%e %M %U %S' -o "$work/turn.time" "$program" /auto --verbose 2>&1 >/dev/null ||
         echo "turn failed" >&2; } | ftp_window "$work/turn-$label.log" >"$work/ftp.s"
     ftp_s=$(cat "$work/ftp.s")
     set -- $(cat "$work/turn.time")
     pages=$(find "$work/server" -type f | wc -l)
     errors=$(wc -c <"$work/home/Errors.txt")
-    printf '%-8s %-10s %-12s %-8s %-8s %-9s %-8s %-12s\n' "$label" "$published" "$(cat "$work/first.time")" "$1" \
-        "$ftp_s" "$(echo "$2" | awk '{ printf "%.1f", $1 / 1024 }')" "$pages" "$errors"
+    printf '%-8s %-10s %-12s %-8s %-8s %-8s %-9s %-8s %-12s\n' "$label" "$published" "$(cat "$work/first.time")" \
+        "$1" "$(echo "$3 $4" | awk '{ printf "%.2f", $1 + $2 }')" "$ftp_s" \
+        "$(echo "$2" | awk '{ printf "%.1f", $1 / 1024 }')" "$pages" "$errors"
 }
 
-printf '%-8s %-10s %-12s %-8s %-8s %-9s %-8s %-12s\n' program published first-turn-s turn-s ftp-s peak-MB files \
-    errors-bytes
+printf '%-8s %-10s %-12s %-8s %-8s %-8s %-9s %-8s %-12s\n' program published first-turn-s turn-s cpu-s ftp-s \
+    peak-MB files errors-bytes
 if [ -n "${QUORVEL_BEFORE:-}" ]; then
     measure "$QUORVEL_BEFORE" before
 fi

@@ -35,6 +35,7 @@ void FtpPublisher::note(const QString& line) const
 bool FtpPublisher::open(const QString& remoteDirectory)
 {
     m_remoteDirectory = remoteDirectory;
+    m_unreachable = false;
     const FtpClientSettings& settings = m_client.settings();
     if (!m_options.projectPath.isEmpty()) {
         m_record.load(UploadRecord::pathFor(m_options.projectPath, settings.host, settings.port, settings.username,

@@ -58,7 +58,8 @@ public:
     FtpPublisher& operator=(const FtpPublisher&) = delete;
 
     // Connects with the client's settings, logs in and changes into remoteDirectory (empty: the log-in
-    // directory), trying again like a transfer. False with errorString().
+    // directory), trying again like a transfer. False with errorString(). May be called again to log in
+    // anew (a scheduled turn does after its rebuild).
     [[nodiscard]] bool open(const QString& remoteDirectory);
     // Sends what needs sending. False when any file could not be sent (failures() names each), or when
     // the server could no longer be reached (the files after that are named as not sent).
