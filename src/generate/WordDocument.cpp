@@ -5,6 +5,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 namespace {
 
 // Converts the document in a private folder made for this one conversion (a fixed file beside the
@@ -29,22 +33,20 @@ bool readConvertedDocument(const QString& path, TextFile::Decoded* text, QString
 bool isWordDocument(const QString& path)
 {
     // Only a to z are compared without regard to case.
-    static constexpr char16_t kExtension[] = u".doc";
-    constexpr qsizetype length = 4;
-    if (path.size() < length) {
+    static constexpr std::u16string_view kExtensions[] = {u"doc", u"docx", u"odt", u"rtf"};
+    const qsizetype dot = path.lastIndexOf(u'.');
+    if (dot < 0) {
         return false;
     }
-    const QStringView tail = QStringView(path).right(length);
-    for (qsizetype i = 0; i < length; ++i) {
-        char16_t c = tail[i].unicode();
+    std::u16string extension;
+    for (const QChar ch : QStringView(path).sliced(dot + 1)) {
+        char16_t c = ch.unicode();
         if (c >= u'A' && c <= u'Z') {
             c = char16_t(c - u'A' + u'a');
         }
-        if (c != kExtension[i]) {
-            return false;
-        }
+        extension.push_back(c);
     }
-    return true;
+    return std::find(std::begin(kExtensions), std::end(kExtensions), extension) != std::end(kExtensions);
 }
 
 bool ConvertWordDocument(const QString& documentPath, const QString& textPath, QString* error)

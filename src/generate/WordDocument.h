@@ -5,7 +5,8 @@
 
 #include <QString>
 
-// True for a file whose extension, upper-cased, is ".DOC".
+// True for a word-processor document, converted to text before it is read: a file whose extension,
+// a to z compared without regard to case, is ".doc", ".docx", ".odt" or ".rtf".
 bool isWordDocument(const QString& path);
 
 // Has a word processor save the document as plain text at textPath; false with the reason.

@@ -167,8 +167,12 @@ void WordDocumentTest::onlyDocFilesAreConverted_data()
     QTest::newRow("upper case") << QStringLiteral("ARTICLE.DOC") << true;
     QTest::newRow("mixed case") << QStringLiteral("article.Doc") << true;
     QTest::newRow("only an extension") << QStringLiteral(".doc") << true;
-    QTest::newRow("docx") << QStringLiteral("article.docx") << false;
-    QTest::newRow("rtf") << QStringLiteral("article.rtf") << false;
+    QTest::newRow("docx") << QStringLiteral("article.docx") << true;
+    QTest::newRow("DOCX") << QStringLiteral("ARTICLE.DOCX") << true;
+    QTest::newRow("odt") << QStringLiteral("article.Odt") << true;
+    QTest::newRow("rtf") << QStringLiteral("article.RTF") << true;
+    QTest::newRow("docm") << QStringLiteral("article.docm") << false;
+    QTest::newRow("dot") << QStringLiteral("article.dot") << false;
     QTest::newRow("doc before the extension") << QStringLiteral("article.doc.txt") << false;
     QTest::newRow("no dot") << QStringLiteral("articledoc") << false;
 }
