@@ -13,10 +13,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -103,9 +109,11 @@ private slots:
     void failedConversionWarnsAndReadsFileAsText();
     void unreadableDocumentIsAnError();
     void documentBuildsTheSamePageAsItsText();
+    void newerDocumentFormatsBuildTheSamePagesAsTheirText();
 
 private:
     void useLibreOffice();
+    QStringList pagesBuiltFrom(const QStringList& articles, const QString& templatePath, const QString& folder);
 
     QTemporaryDir m_root;
     QString m_conversions; // the temporary folder conversions use; must be empty after each test
@@ -366,6 +374,81 @@ void WordDocumentTest::documentBuildsTheSamePageAsItsText()
     }
     QVERIFY(pages.first().contains("Garden Tips"));
     QCOMPARE(pages.last(), pages.first());
+}
+
+// Builds the articles into folder/out and returns the pages' contents, failing on any warning.
+QStringList WordDocumentTest::pagesBuiltFrom(const QStringList& articles, const QString& templatePath,
+                                             const QString& folder)
+{
+    Project project;
+    project.settings.HTMLTemplate = templatePath;
+    project.settings.TargetDirectory = folder + QStringLiteral("/out");
+    project.settings.chkNoArticles = true;
+    project.FilesListBox = articles;
+    RecordingHost host;
+    if (!QDir().mkpath(project.settings.TargetDirectory) ||
+        runGeneration(project, host, RunStart::Process, RunPhases()) != RunOutcome::Completed) {
+        return {QStringLiteral("the build did not complete")};
+    }
+    QStringList pages;
+    for (const RecordingHost::Message& message : std::as_const(host.messages)) {
+        if (message.title == QStringLiteral("Warning")) {
+            pages.append(message.text);
+        }
+    }
+    for (const QString& article : articles) {
+        const QString page = QFileInfo(article).completeBaseName() + QStringLiteral(".html");
+        pages.append(page + u'\n' + QString::fromUtf8(readFile(folder + QStringLiteral("/out/") + page)));
+    }
+    return pages;
+}
+
+// .docx, .odt and .rtf documents (extensions in any case) that LibreOffice makes from a text article
+// give the same pages as the text. The three are made at once, each with its own profile, as
+// LibreOffice takes seconds to start.
+void WordDocumentTest::newerDocumentFormatsBuildTheSamePagesAsTheirText()
+{
+    useLibreOffice();
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    const QString templatePath = m_work + QStringLiteral("/template.html");
+    writeFile(templatePath, "<h1>%MAINHEADLINE%</h1><p>%MAINDESCRIPTION%</p>\r\n%MAINBODY%\r\n%CLICKABLEKEYWORD%");
+    const QStringList formats = {QStringLiteral("docx"), QStringLiteral("odt"), QStringLiteral("rtf")};
+    const QStringList extensions = {QStringLiteral(".docx"), QStringLiteral(".ODT"), QStringLiteral(".Rtf")};
+
+    QStringList texts;
+    QStringList documents;
+    std::vector<std::unique_ptr<QProcess>> makers;
+    for (qsizetype i = 0; i < formats.size(); ++i) {
+        const QString name = QStringLiteral("garden-") + formats[i];
+        const QString text = m_work + QStringLiteral("/text/") + name + QStringLiteral(".txt");
+        writeFile(text, readFile(fixture(QStringLiteral("article.txt"))));
+        texts.append(text);
+        documents.append(m_work + QStringLiteral("/documents/") + name + extensions[i]);
+        const QString made = m_work + QStringLiteral("/made-") + formats[i];
+        auto maker = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), made);
+        environment.insert(QStringLiteral("TMPDIR"), made);
+        maker->setProcessEnvironment(environment);
+        maker->start(soffice, {QStringLiteral("-env:UserInstallation=") +
+                                   QUrl::fromLocalFile(made + QStringLiteral("/profile")).toString(),
+                               QStringLiteral("--headless"), QStringLiteral("--infilter=Text (encoded):UTF8,CRLF,,,"),
+                               QStringLiteral("--convert-to"), formats[i], QStringLiteral("--outdir"), made, text});
+        makers.push_back(std::move(maker));
+    }
+    for (qsizetype i = 0; i < formats.size(); ++i) {
+        QVERIFY(makers[size_t(i)]->waitForFinished(120'000));
+        const QString made = m_work + QStringLiteral("/made-") + formats[i] + QStringLiteral("/garden-") + formats[i] +
+                             u'.' + formats[i];
+        QVERIFY2(QFileInfo::exists(made), makers[size_t(i)]->readAllStandardError().constData());
+        QVERIFY(QDir().mkpath(m_work + QStringLiteral("/documents")));
+        QVERIFY(QFile::rename(made, documents[i]));
+    }
+
+    const QStringList fromText = pagesBuiltFrom(texts, templatePath, m_work + QStringLiteral("/text"));
+    QCOMPARE(fromText.size(), 3);
+    QVERIFY(fromText.first().contains(QStringLiteral("Garden Tips")));
+    QCOMPARE(pagesBuiltFrom(documents, templatePath, m_work + QStringLiteral("/documents")), fromText);
 }
 
 QTEST_GUILESS_MAIN(WordDocumentTest)
