@@ -9,6 +9,7 @@
 #include "PageName.h"
 #include "SummaryRows.h"
 #include "TextHelpers.h"
+#include "WordDocument.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -102,6 +103,8 @@ public:
             return {RunOutcome::Stopped, m_state};
         }
         begin();
+        // Documents among the articles are converted together, with one start of the word processor.
+        const WordDocumentBatch documents(m_project.FilesListBox);
         if (!loadArticleTemplate() || !writeArticlePages() || !runDirectoryPhases()) {
             return {RunOutcome::Failed, m_state};
         }

@@ -11,6 +11,9 @@
 
 namespace {
 
+// The batch readArticleSource uses on this thread (each run reads its articles on one thread).
+thread_local WordDocumentBatch* currentBatch = nullptr;
+
 // Converts the document in a private folder made for this one conversion (a fixed file beside the
 // program may be read-only, or replaced by someone else) and reads the text; the folder goes away
 // with everything in it.
@@ -49,6 +52,43 @@ bool isWordDocument(const QString& path)
     return std::find(std::begin(kExtensions), std::end(kExtensions), extension) != std::end(kExtensions);
 }
 
+WordDocumentBatch::WordDocumentBatch(const QStringList& articleFiles)
+{
+    QStringList documents;
+    for (const QString& file : articleFiles) {
+        if (isWordDocument(file) && !documents.contains(file)) {
+            documents.append(file);
+        }
+    }
+    if (documents.size() < 2) {
+        return;
+    }
+    m_folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quorvel-word-XXXXXX"));
+    if (!m_folder->isValid()) {
+        return;
+    }
+    const QStringList texts = WordConverter::convertAllToText(documents, m_folder->path());
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        if (!texts.value(i).isEmpty()) {
+            m_texts.insert(documents[i], texts[i]);
+        }
+    }
+    m_outer = currentBatch;
+    currentBatch = this;
+}
+
+WordDocumentBatch::~WordDocumentBatch()
+{
+    if (currentBatch == this) {
+        currentBatch = m_outer;
+    }
+}
+
+QString WordDocumentBatch::textOf(const QString& documentPath) const
+{
+    return m_texts.value(documentPath);
+}
+
 bool ConvertWordDocument(const QString& documentPath, const QString& textPath, QString* error)
 {
     return WordConverter::convertToText(documentPath, textPath, error);
@@ -57,6 +97,10 @@ bool ConvertWordDocument(const QString& documentPath, const QString& textPath, Q
 bool readArticleSource(const QString& path, MessageHost& host, TextFile::Decoded* text, QString* error)
 {
     if (isWordDocument(path)) {
+        const QString converted = currentBatch ? currentBatch->textOf(path) : QString();
+        if (!converted.isEmpty() && TextFile::read(converted, text, error)) {
+            return true;
+        }
         QString cause;
         if (readConvertedDocument(path, text, &cause)) {
             return true;

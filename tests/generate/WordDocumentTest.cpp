@@ -110,6 +110,7 @@ private slots:
     void unreadableDocumentIsAnError();
     void documentBuildsTheSamePageAsItsText();
     void newerDocumentFormatsBuildTheSamePagesAsTheirText();
+    void runConvertsItsDocumentsTogetherAndTheRestOneByOne();
 
 private:
     void useLibreOffice();
@@ -448,7 +449,58 @@ void WordDocumentTest::newerDocumentFormatsBuildTheSamePagesAsTheirText()
     const QStringList fromText = pagesBuiltFrom(texts, templatePath, m_work + QStringLiteral("/text"));
     QCOMPARE(fromText.size(), 3);
     QVERIFY(fromText.first().contains(QStringLiteral("Garden Tips")));
+
+    // The run converts its documents with one start of the converter.
+    const QString starts = m_work + QStringLiteral("/starts");
+    const QString counting = m_work + QStringLiteral("/counting-soffice");
+    writeExecutable(counting, "#!/bin/sh\necho start >> '" + QFile::encodeName(starts) + "'\nexec '" +
+                                  QFile::encodeName(m_keepingConverter) + "' \"$@\"\n");
+    qputenv("QUORVEL_SOFFICE", QFile::encodeName(counting));
     QCOMPARE(pagesBuiltFrom(documents, templatePath, m_work + QStringLiteral("/documents")), fromText);
+    QCOMPARE(readFile(starts), QByteArray("start\n"));
+}
+
+// A stand-in converter "converts" by copying, logs how many documents each start got, and fails on
+// documents named "bad". The run gives the batch every document once per name; what the batch could
+// not convert (the bad one, a second document of the same name) is converted alone, with the usual
+// warning where that fails too.
+void WordDocumentTest::runConvertsItsDocumentsTogetherAndTheRestOneByOne()
+{
+    const QString starts = m_work + QStringLiteral("/starts");
+    const QString converter = m_work + QStringLiteral("/copying-soffice");
+    writeExecutable(converter, R"sh(#!/bin/sh
+out=; documents=0; after=
+for argument; do
+    if [ -n "$after" ]; then
+        documents=$((documents + 1))
+        name=$(basename "$argument")
+        case "$name" in *bad*) ;; *) cp "$argument" "$out/${name%.*}.txt" ;; esac
+    elif [ "$previous" = --outdir ]; then
+        out=$argument; after=1
+    fi
+    previous=$argument
+done
+echo $documents >> "$STARTS"
+)sh");
+    qputenv("STARTS", QFile::encodeName(starts));
+    qputenv("QUORVEL_SOFFICE", QFile::encodeName(converter));
+    const QString templatePath = m_work + QStringLiteral("/template.html");
+    writeFile(templatePath, "<h1>%MAINHEADLINE%</h1>%MAINBODY%");
+    QStringList articles;
+    for (const QString& name : {QStringLiteral("a.doc"), QStringLiteral("bad.doc"), QStringLiteral("c.DOCX"),
+                                QStringLiteral("other/a.odt")}) {
+        articles.append(m_work + QStringLiteral("/articles/") + name);
+        writeFile(articles.last(), "Description\r\nHeadline " + name.toUtf8() + "\r\nBody\r\n");
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("bad\\.doc")));
+    const QStringList pages = pagesBuiltFrom(articles, templatePath, m_work);
+    qunsetenv("STARTS");
+    QCOMPARE(readFile(starts), QByteArray("3\n1\n1\n"));
+    QCOMPARE(pages.size(), 5);
+    QCOMPARE(pages[0], warningFor(articles[1]));
+    // a.odt was converted on its own into its own text (its page replaced that of a.doc).
+    QCOMPARE(pages[1], QStringLiteral("a.html\n<h1>Headline other/a.odt</h1><p>Body</p>\r\n\r\n"));
+    QCOMPARE(pages[3], QStringLiteral("c.html\n<h1>Headline c.DOCX</h1><p>Body</p>\r\n\r\n"));
 }
 
 QTEST_GUILESS_MAIN(WordDocumentTest)
