@@ -8,13 +8,15 @@ namespace SiteAddress {
 
 QString normalized(const QString& address, QString* problem)
 {
+    // A user name or password in the address would be published in every link: refused.
     const QString trimmed = address.trimmed();
     const QUrl url(trimmed, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
-        url.host().isEmpty() || url.hasQuery() || url.hasFragment()) {
+        url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment()) {
         if (problem) {
-            *problem = QStringLiteral("The site address \"") + trimmed +
+            const QString shown = url.isValid() ? url.toString(QUrl::RemovePassword) : trimmed;
+            *problem = QStringLiteral("The site address \"") + shown +
                        QStringLiteral("\" is not a web address such as https://example.org/notes/: no sitemap and "
                                       "no feed were written.");
         }

@@ -7,7 +7,7 @@
 namespace SiteAddress {
 
 // The address with a trailing "/", or an empty string when it is not an absolute http or https
-// address (then *problem says why, naming the address).
+// address without a user name, query or fragment (then *problem says why, naming the address).
 QString normalized(const QString& address, QString* problem);
 
 // siteAddress (normalized) + the file name, percent-encoded as the bytes the server stores it under

@@ -73,6 +73,8 @@ bool writeFeed(const Project& project, RunState& state, RunHost& host, const QSt
         // A damaged feed is replaced; only the first publication times of its entries are lost.
         warnAboutSiteFiles(host, readError + QStringLiteral("\n\nIt is written anew."));
     }
+    // Entries under another address (the site address was changed) would list articles twice.
+    previous.removeIf([&](const FeedEntry& entry) { return !entry.link.startsWith(siteAddress); });
     const qsizetype maxEntries = qMax(1, s.FeedEntries);
     const QList<FeedEntry> entries =
         MergeFeedEntries(previous, recentEntries(state, siteAddress, maxEntries), maxEntries);

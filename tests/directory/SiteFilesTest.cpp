@@ -269,12 +269,15 @@ private slots:
     void withoutAUsableSiteAddressNothingIsWritten_data()
     {
         QTest::addColumn<QString>("siteAddress");
-        QTest::addColumn<bool>("warned");
-        QTest::newRow("empty") << QString() << false;
-        QTest::newRow("blank") << QStringLiteral("   ") << false;
-        QTest::newRow("no scheme") << QStringLiteral("example.org/notes/") << true;
-        QTest::newRow("ftp") << QStringLiteral("ftp://example.org/") << true;
-        QTest::newRow("no host") << QStringLiteral("https:///notes/") << true;
+        QTest::addColumn<QString>("warning"); // how the warning shows the address; empty: no warning
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("blank") << QStringLiteral("   ") << QString();
+        QTest::newRow("no scheme") << QStringLiteral("example.org/notes/") << QStringLiteral("\"example.org/notes/\"");
+        QTest::newRow("ftp") << QStringLiteral("ftp://example.org/") << QStringLiteral("\"ftp://example.org/\"");
+        QTest::newRow("no host") << QStringLiteral(" https:///notes/") << QStringLiteral("\"https:///notes/\"");
+        // A password would be published in every link; the warning does not repeat it.
+        QTest::newRow("with a password") << QStringLiteral("https://me:secret@example.org/")
+                                         << QStringLiteral("\"https://me@example.org/\"");
     }
 
     // Existing projects have no site address and build exactly as before; a wrong one is told about
@@ -282,7 +285,7 @@ private slots:
     void withoutAUsableSiteAddressNothingIsWritten()
     {
         QFETCH(QString, siteAddress);
-        QFETCH(bool, warned);
+        QFETCH(QString, warning);
         DirectorySite site("%LISTOFARTICLES%\n");
         site.project.settings.SiteAddress = siteAddress;
         const RunResult result = site.build(1, 2);
@@ -291,9 +294,9 @@ private slots:
         QCOMPARE(fileNames(site.out), (QSet<QString>{QStringLiteral("article-1.html"), QStringLiteral("article-2.html"),
                                                      QStringLiteral("articles-1.html")}));
         const QStringList told = warnings(site.host);
-        QCOMPARE(told.size(), warned ? 1 : 0);
-        if (warned) {
-            QVERIFY2(told.first().contains(siteAddress.trimmed()), qPrintable(told.first()));
+        QCOMPARE(told.size(), warning.isEmpty() ? 0 : 1);
+        if (!warning.isEmpty()) {
+            QVERIFY2(told.first().contains(warning), qPrintable(told.first()));
         }
     }
 

@@ -72,7 +72,7 @@ private slots:
         const RunResult result = runGenerationWithState(site.project, host, RunStart::ProcessAndUpload, fullPhases());
         QCOMPARE(result.outcome, RunOutcome::Completed);
         QCOMPARE(host.messageTitles(), QStringList{QStringLiteral("Information")});
-        for (const QString name : {QStringLiteral("sitemap.xml"), QStringLiteral("feed.xml")}) {
+        for (const QString& name : {QStringLiteral("sitemap.xml"), QStringLiteral("feed.xml")}) {
             QCOMPARE(readFile(m_serverRoot + u'/' + name), readFile(site.outputFolder() + u'/' + name));
         }
     }
