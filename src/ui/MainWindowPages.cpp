@@ -440,7 +440,10 @@ QGroupBox* MainWindow::buildSiteFeedGroup(QWidget* parent)
     FeedEntries = spinBox("FeedEntries", ProjectSettings::MinFeedEntries, ProjectSettings::MaxFeedEntries, group);
     FeedEntries->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     form->addRow(QStringLiteral("Site address:"), SiteAddress);
-    form->addRow(QStringLiteral("Articles in the feed:"), FeedEntries);
+    auto* entriesRow = new QHBoxLayout;
+    entriesRow->addWidget(FeedEntries);
+    entriesRow->addStretch(1);
+    form->addRow(QStringLiteral("Articles in the feed:"), entriesRow);
     connect(SiteAddress, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!m_mirroring) {
             m_project.settings.SiteAddress = text;
