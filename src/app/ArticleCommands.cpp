@@ -16,14 +16,15 @@ QString addUsage()
 
 QString addHelp()
 {
-    return addUsage() + QStringLiteral(
-        "\nAppends article files to the end of the project's article list, which is the order of a build.\n"
-        "PATH is a file; a folder, for its .txt and .doc files in the order of the window's file list (by\n"
-        "name, any letter case); or a pattern such as \"articles/*.txt\" (quoted, or one the shell left as\n"
-        "it was). Files already listed are skipped. When one PATH names no file, nothing\n"
-        "is added. Paths are stored in full, as the window stores them.\n"
-        "\nExit codes: 0 done, 1 failed (a PATH names nothing, or the project file could not be read or\n"
-        "written), 2 wrong usage.\n");
+    return addUsage() +
+           QStringLiteral(
+               "\nAppends article files to the end of the project's article list, which is the order of a build.\n"
+               "PATH is a file; a folder, for its .txt and .doc files in the order of the window's file list (by\n"
+               "name, any letter case); or a pattern such as \"articles/*.txt\" (quoted, or one the shell left as\n"
+               "it was). Files already listed are skipped. When one PATH names no file, nothing\n"
+               "is added. Paths are stored in full, as the window stores them.\n"
+               "\nExit codes: 0 done, 1 failed (a PATH names nothing, or the project file could not be read or\n"
+               "written), 2 wrong usage.\n");
 }
 
 QString removeUsage()
@@ -33,11 +34,12 @@ QString removeUsage()
 
 QString removeHelp()
 {
-    return removeUsage() + QStringLiteral(
-        "\nRemoves articles from the project's list, by path or by file name (\"quorvel show PROJECT.prj\n"
-        "--files\" lists them). A file name that two listed paths share must be given as a path. When one\n"
-        "argument matches nothing, nothing is removed. The files themselves stay where they are.\n"
-        "\nExit codes: 0 done, 1 failed, 2 wrong usage.\n");
+    return removeUsage() +
+           QStringLiteral(
+               "\nRemoves articles from the project's list, by path or by file name (\"quorvel show PROJECT.prj\n"
+               "--files\" lists them). A file name that two listed paths share must be given as a path. When one\n"
+               "argument matches nothing, nothing is removed. The files themselves stay where they are.\n"
+               "\nExit codes: 0 done, 1 failed, 2 wrong usage.\n");
 }
 
 QString listed(const QStringList& paths)
@@ -54,32 +56,36 @@ QString listed(const QStringList& paths)
 bool matchListed(const QStringList& list, const QString& argument, QList<qsizetype>* positions, QString* error)
 {
     const QString path = CommandSupport::absolutePath(argument);
+    QList<qsizetype> byPath;
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (sameArticlePath(list[i], path)) {
-            positions->append(i);
+            byPath.append(i);
         }
     }
-    if (!positions->isEmpty()) {
+    if (!byPath.isEmpty()) {
+        positions->append(byPath);
         return true;
     }
+    QList<qsizetype> byName;
     QStringList paths;
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (sameArticlePath(TextHelpers::fileNameOf(list[i]), argument)) {
-            positions->append(i);
+            byName.append(i);
             if (!paths.contains(list[i])) {
                 paths.append(list[i]);
             }
         }
     }
     if (paths.size() > 1) {
-        *error = argument + QStringLiteral(" is the name of more than one listed article; give its path:\n") +
-                 listed(paths);
+        *error =
+            argument + QStringLiteral(" is the name of more than one listed article; give its path:\n") + listed(paths);
         return false;
     }
     if (paths.isEmpty()) {
         *error = argument + QStringLiteral(": not in the article list\n");
         return false;
     }
+    positions->append(byName);
     return true;
 }
 
@@ -152,7 +158,7 @@ int runRemoveCommand(const QStringList& arguments)
     if (!CommandSupport::saveProject(project, path)) {
         return 1;
     }
-    Terminal::print(stdout, QStringLiteral("Removed %1 article(s) from %2:\n").arg(removed.size()).arg(path) +
-                                listed(removed));
+    Terminal::print(stdout,
+                    QStringLiteral("Removed %1 article(s) from %2:\n").arg(removed.size()).arg(path) + listed(removed));
     return 0;
 }

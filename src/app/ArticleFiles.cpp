@@ -76,8 +76,10 @@ bool filesOf(const QString& argument, QStringList* files, QString* error)
         return true;
     }
     if (isPattern(info.fileName()) && !isPattern(info.path())) {
-        QFileInfoList entries = QDir(info.path()).entryInfoList(
-            {info.fileName()}, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::CaseSensitive, QDir::NoSort);
+        QFileInfoList entries =
+            QDir(info.path())
+                .entryInfoList({info.fileName()},
+                               QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::CaseSensitive, QDir::NoSort);
         if (entries.isEmpty()) {
             *error = argument + QStringLiteral(": no file matches this pattern");
             return false;

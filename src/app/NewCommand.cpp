@@ -23,19 +23,20 @@ QString newUsage()
 
 QString newHelp()
 {
-    return newUsage() + QStringLiteral(
-        "\nMakes a project file with every setting at the value of a new project in the window, then\n"
-        "applies the options and NAME=VALUE settings (as \"quorvel set\" takes them). \".prj\" is added to a\n"
-        "name without an extension. An existing file is left alone unless --force is given.\n"
-        "\n"
-        "  --template FILE            the template of the article pages (HTMLTemplate)\n"
-        "  --directory-template FILE  the template of the article directory pages (ArticleTemplate)\n"
-        "  --output DIR               the folder the site is built in (TargetDirectory)\n"
-        "  --articles PATH...         article files, folders (their .txt and .doc files) or patterns,\n"
-        "                             up to the next option or setting, as \"quorvel add\" takes them\n"
-        "  --force                    replace an existing project file\n"
-        "\n"
-        "Paths given to these options are stored as full paths. Exit codes: 0 made, 1 failed, 2 wrong usage.\n");
+    return newUsage() +
+           QStringLiteral(
+               "\nMakes a project file with every setting at the value of a new project in the window, then\n"
+               "applies the options and NAME=VALUE settings (as \"quorvel set\" takes them). \".prj\" is added to a\n"
+               "name without an extension. An existing file is left alone unless --force is given.\n"
+               "\n"
+               "  --template FILE            the template of the article pages (HTMLTemplate)\n"
+               "  --directory-template FILE  the template of the article directory pages (ArticleTemplate)\n"
+               "  --output DIR               the folder the site is built in (TargetDirectory)\n"
+               "  --articles PATH...         article files, folders (their .txt and .doc files) or patterns,\n"
+               "                             up to the next option or setting, as \"quorvel add\" takes them\n"
+               "  --force                    replace an existing project file\n"
+               "\n"
+               "Paths given to these options are stored as full paths. Exit codes: 0 made, 1 failed, 2 wrong usage.\n");
 }
 
 struct NewArguments
@@ -75,8 +76,7 @@ bool parseNewArguments(const QStringList& arguments, NewArguments* parsed, QStri
         const QString& argument = arguments[i];
         bool missing = false;
         if (optionValue(arguments, &i, QStringLiteral("--template"), &parsed->htmlTemplate, &missing) ||
-            optionValue(arguments, &i, QStringLiteral("--directory-template"), &parsed->directoryTemplate,
-                        &missing) ||
+            optionValue(arguments, &i, QStringLiteral("--directory-template"), &parsed->directoryTemplate, &missing) ||
             optionValue(arguments, &i, QStringLiteral("--output"), &parsed->output, &missing)) {
             if (missing) {
                 *error = argument + QStringLiteral(" needs a value");
@@ -122,7 +122,8 @@ bool replaceProject(Project& project, const QString& path)
 {
     QTemporaryDir scratch(QFileInfo(path).absolutePath() + QStringLiteral("/.quorvel-new-XXXXXX"));
     if (!scratch.isValid()) {
-        CommandSupport::fail(newCommandName, path + QStringLiteral(": cannot write beside it: ") + scratch.errorString());
+        CommandSupport::fail(newCommandName,
+                             path + QStringLiteral(": cannot write beside it: ") + scratch.errorString());
         return false;
     }
     const QString fresh = scratch.filePath(QFileInfo(path).fileName());
@@ -161,8 +162,8 @@ int runNewCommand(const QStringList& arguments)
         return CommandSupport::fail(newCommandName, path + QStringLiteral(": a folder of that name is there"));
     }
     if (target.exists() && !parsed.force) {
-        return CommandSupport::fail(newCommandName,
-                                    path + QStringLiteral(" already exists; nothing was changed (--force replaces it)"));
+        return CommandSupport::fail(
+            newCommandName, path + QStringLiteral(" already exists; nothing was changed (--force replaces it)"));
     }
 
     QList<SettingAssignment> assignments;

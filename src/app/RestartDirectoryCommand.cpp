@@ -16,13 +16,14 @@ QString restartUsage()
 
 QString restartHelp()
 {
-    return restartUsage() + QStringLiteral(
-        "\nEvery build goes on filling the last article directory page of the build before it. This makes\n"
-        "the next build start the directory pages anew, at StartIndex, as a new project does: it forgets the\n"
-        "last page (LIndex, LHeadline) and the articles carried for it. Pages already built stay as they\n"
-        "are. At a terminal it asks first; --yes answers for scripts (without it and without a terminal\n"
-        "nothing is changed).\n"
-        "\nExit codes: 0 done, 1 failed or not confirmed, 2 wrong usage.\n");
+    return restartUsage() +
+           QStringLiteral(
+               "\nEvery build goes on filling the last article directory page of the build before it. This makes\n"
+               "the next build start the directory pages anew, at StartIndex, as a new project does: it forgets the\n"
+               "last page (LIndex, LHeadline) and the articles carried for it. Pages already built stay as they\n"
+               "are. At a terminal it asks first; --yes answers for scripts (without it and without a terminal\n"
+               "nothing is changed).\n"
+               "\nExit codes: 0 done, 1 failed or not confirmed, 2 wrong usage.\n");
 }
 
 } // namespace
@@ -57,8 +58,9 @@ int runRestartDirectoryCommand(const QStringList& arguments)
                                  .arg(project.settings.StartIndex);
     if (!yes) {
         if (!Terminal::isTerminal(stdin)) {
-            return CommandSupport::fail(restartCommandName, question + QStringLiteral(" Nothing was changed: there is no terminal "
-                                                                           "to ask (--yes answers for scripts)."));
+            return CommandSupport::fail(restartCommandName,
+                                        question + QStringLiteral(" Nothing was changed: there is no terminal "
+                                                                  "to ask (--yes answers for scripts)."));
         }
         ConsoleMessageHost host;
         if (host.showMessage(QStringLiteral("Question"), question, MessageIcon::Question, MessageButtons::YesNo) !=
@@ -71,7 +73,7 @@ int runRestartDirectoryCommand(const QStringList& arguments)
     if (!CommandSupport::saveProject(project, path)) {
         return 1;
     }
-    Terminal::print(stdout, QStringLiteral("The next build starts the directory pages at %1.\n")
-                                .arg(project.settings.StartIndex));
+    Terminal::print(
+        stdout, QStringLiteral("The next build starts the directory pages at %1.\n").arg(project.settings.StartIndex));
     return 0;
 }

@@ -29,22 +29,23 @@ QString scheduleUsage()
 
 QString scheduleHelp()
 {
-    return scheduleUsage() + QStringLiteral(
-        "\nThe schedule list (Schedule.ini in the data folder) holds the projects that \"quorvel build\n"
-        "PROJECT.prj --upload\" registered while their chkEnableSchedule setting was on. Each start of\n"
-        "\"quorvel /auto\" publishes at most one waiting article per due frequency of each project.\n"
-        "\n"
-        "  list       each registered project: articles waiting per frequency, when each frequency is\n"
-        "             next due, how many were published\n"
-        "  remove     drops a project from the list (its waiting articles are not published)\n"
-        "  install    makes the system start \"quorvel /auto\" every HOURS hours (default 1; 1 to 24),\n"
-        "             with the current data folder: a systemd user timer (~/.config/systemd/user/\n"
-        "             quorvel-auto.timer and .service, enabled at once) or a line in your crontab (your\n"
-        "             other lines are kept). Without --systemd or --cron: systemd when its user manager\n"
-        "             is running, else cron. Installing again replaces what was installed.\n"
-        "  uninstall  removes what install wrote, and nothing else (both kinds unless one is named)\n"
-        "\n"
-        "Exit codes: 0 done, 1 failed (the cause is on standard error), 2 wrong usage.\n");
+    return scheduleUsage() +
+           QStringLiteral(
+               "\nThe schedule list (Schedule.ini in the data folder) holds the projects that \"quorvel build\n"
+               "PROJECT.prj --upload\" registered while their chkEnableSchedule setting was on. Each start of\n"
+               "\"quorvel /auto\" publishes at most one waiting article per due frequency of each project.\n"
+               "\n"
+               "  list       each registered project: articles waiting per frequency, when each frequency is\n"
+               "             next due, how many were published\n"
+               "  remove     drops a project from the list (its waiting articles are not published)\n"
+               "  install    makes the system start \"quorvel /auto\" every HOURS hours (default 1; 1 to 24),\n"
+               "             with the current data folder: a systemd user timer (~/.config/systemd/user/\n"
+               "             quorvel-auto.timer and .service, enabled at once) or a line in your crontab (your\n"
+               "             other lines are kept). Without --systemd or --cron: systemd when its user manager\n"
+               "             is running, else cron. Installing again replaces what was installed.\n"
+               "  uninstall  removes what install wrote, and nothing else (both kinds unless one is named)\n"
+               "\n"
+               "Exit codes: 0 done, 1 failed (the cause is on standard error), 2 wrong usage.\n");
 }
 
 // A run holds the lock for its whole length; the list is then shown as it was when the run began,
@@ -138,7 +139,8 @@ QByteArray sectionOf(const IniDocument& ini, const QString& given)
 int removeFromSchedule(const QStringList& arguments)
 {
     if (arguments.size() != 1) {
-        return CommandSupport::fail(scheduleCommandName, QStringLiteral("remove takes one project file"), 2, scheduleUsage());
+        return CommandSupport::fail(scheduleCommandName, QStringLiteral("remove takes one project file"), 2,
+                                    scheduleUsage());
     }
     const QString path = scheduleFilePath();
     ScheduleLock lock(path);
@@ -153,10 +155,10 @@ int removeFromSchedule(const QStringList& arguments)
         for (const QByteArray& name : list.document().sectionNames()) {
             registered += QStringLiteral("  ") + CodePage::decode(name) + u'\n';
         }
-        return CommandSupport::fail(scheduleCommandName, arguments.first() + QStringLiteral(" is not in the schedule list") +
-                                                 (registered.isEmpty() ? QStringLiteral(" (it is empty)")
-                                                                       : QStringLiteral("; it holds:\n") +
-                                                                             registered.chopped(1)));
+        return CommandSupport::fail(
+            scheduleCommandName, arguments.first() + QStringLiteral(" is not in the schedule list") +
+                                     (registered.isEmpty() ? QStringLiteral(" (it is empty)")
+                                                           : QStringLiteral("; it holds:\n") + registered.chopped(1)));
     }
     list.document().eraseSection(section);
     if (!list.writeIfChanged(&error)) {
@@ -194,5 +196,6 @@ int runScheduleCommand(const QStringList& arguments)
         }
         return action == QLatin1String("install") ? installTimer(request) : uninstallTimer(request);
     }
-    return CommandSupport::fail(scheduleCommandName, QStringLiteral("unknown action \"") + action + u'"', 2, scheduleUsage());
+    return CommandSupport::fail(scheduleCommandName, QStringLiteral("unknown action \"") + action + u'"', 2,
+                                scheduleUsage());
 }

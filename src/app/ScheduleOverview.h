@@ -17,10 +17,10 @@ struct ScheduledProject
     struct Frequency
     {
         int waiting = 0;
-        bool hasLastPick = false;            // LastUploaded<k> is there
-        std::optional<QDateTime> dueAt;      // when the frequency is next due (last pick + its threshold)
-        QString unreadableLastPick;          // the value of a LastUploaded<k> that is no date and time
-        bool lastPickBeyondDates = false;    // a number, but far beyond any date: never due
+        bool hasLastPick = false;         // LastUploaded<k> is there
+        std::optional<QDateTime> dueAt;   // when the frequency is next due (last pick + its threshold)
+        QString unreadableLastPick;       // the value of a LastUploaded<k> that is no date and time
+        bool lastPickBeyondDates = false; // a number, but far beyond any date: never due
     };
 
     QString projectPath; // the section's name

@@ -211,8 +211,8 @@ bool parseAssignment(const QString& argument, SettingAssignment* a, QString* err
         return true;
     }
     if (eq < 0) {
-        *error = QStringLiteral("\"") + argument + QStringLiteral("\" has no value: write ") + QLatin1String(row->name) +
-                 QStringLiteral("=VALUE, where VALUE is ") + allowedValues(*row) + u'.';
+        *error = QStringLiteral("\"") + argument + QStringLiteral("\" has no value: write ") +
+                 QLatin1String(row->name) + QStringLiteral("=VALUE, where VALUE is ") + allowedValues(*row) + u'.';
         return false;
     }
     if (!parseValue(*row, argument.mid(eq + 1), a)) {

@@ -12,12 +12,12 @@
 struct SettingAssignment
 {
     const SettingRow* row = nullptr;
-    bool inverted = false;        // radioUnderscore: the other choice of radioDash
-    bool readsPassword = false;   // a password named without a value: read from the terminal or stdin
-    bool flag = false;            // Flag
-    int integer = 0;              // Integer, ListIndex
-    QString text;                 // Text, Password
-    QString given;                // the argument as typed, for messages
+    bool inverted = false;      // radioUnderscore: the other choice of radioDash
+    bool readsPassword = false; // a password named without a value: read from the terminal or stdin
+    bool flag = false;          // Flag
+    int integer = 0;            // Integer, ListIndex
+    QString text;               // Text, Password
+    QString given;              // the argument as typed, for messages
 };
 
 // The row a command-line name stands for (its show name or its key), or nullptr.

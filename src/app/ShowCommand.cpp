@@ -165,12 +165,13 @@ QString showUsage()
 
 QString showHelp()
 {
-    return showUsage() + QStringLiteral(
-        "\nPrints every setting of a project file as NAME=VALUE lines, under the names \"quorvel set\" takes;\n"
-        "lists one line per entry as NAME[i]=VALUE. Passwords are shown as \"(set)\" when one is set.\n"
-        "  --json   the same as one JSON object: flags true/false, numbers, texts, lists as arrays\n"
-        "  --files  only the article files, one full path a line, in build order\n"
-        "\nExit codes: 0 shown, 1 the file could not be read, 2 wrong usage.\n");
+    return showUsage() +
+           QStringLiteral(
+               "\nPrints every setting of a project file as NAME=VALUE lines, under the names \"quorvel set\" takes;\n"
+               "lists one line per entry as NAME[i]=VALUE. Passwords are shown as \"(set)\" when one is set.\n"
+               "  --json   the same as one JSON object: flags true/false, numbers, texts, lists as arrays\n"
+               "  --files  only the article files, one full path a line, in build order\n"
+               "\nExit codes: 0 shown, 1 the file could not be read, 2 wrong usage.\n");
 }
 
 } // namespace
@@ -198,8 +199,7 @@ int runShowCommand(const QStringList& arguments)
         return 1;
     }
     if (files) {
-        Terminal::print(stdout, project.FilesListBox.isEmpty() ? QString()
-                                                               : project.FilesListBox.join(u'\n') + u'\n');
+        Terminal::print(stdout, project.FilesListBox.isEmpty() ? QString() : project.FilesListBox.join(u'\n') + u'\n');
     } else {
         Terminal::print(stdout, json ? asJson(listing(project)) : asText(listing(project)));
     }

@@ -17,7 +17,8 @@ bool parseTimerRequest(const QStringList& arguments, bool install, TimerRequest*
             }
             kindGiven = true;
             request->kind = argument == QLatin1String("--cron") ? TimerKind::Cron : TimerKind::Systemd;
-        } else if (install && (argument == QLatin1String("--every") || argument.startsWith(QLatin1String("--every=")))) {
+        } else if (install &&
+                   (argument == QLatin1String("--every") || argument.startsWith(QLatin1String("--every=")))) {
             QString value;
             if (argument.contains(u'=')) {
                 value = argument.mid(argument.indexOf(u'=') + 1);

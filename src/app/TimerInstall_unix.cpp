@@ -1,8 +1,7 @@
-#include "TimerInstall.h"
-
 #include "CommandSupport.h"
 #include "Terminal.h"
 #include "TextFile.h"
+#include "TimerInstall.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,11 +10,10 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -96,8 +94,9 @@ QString unitQuoted(const QString& text, bool commandLine)
 
 QByteArray serviceUnit()
 {
-    return (UnitMarker + QStringLiteral("\n[Unit]\nDescription=Publish the next scheduled articles (quorvel /auto)\n\n"
-                                        "[Service]\nType=oneshot\nEnvironment=") +
+    return (UnitMarker +
+            QStringLiteral("\n[Unit]\nDescription=Publish the next scheduled articles (quorvel /auto)\n\n"
+                           "[Service]\nType=oneshot\nEnvironment=") +
             unitQuoted(QStringLiteral("QUORVEL_HOME=") + timerDataFolder(), false) + QStringLiteral("\nExecStart=") +
             unitQuoted(timerProgram(), true) + QStringLiteral(" /auto\n"))
         .toUtf8();
@@ -105,19 +104,18 @@ QByteArray serviceUnit()
 
 QByteArray timerUnit(int hours)
 {
-    return (UnitMarker +
-            QStringLiteral("\n[Unit]\nDescription=Start quorvel /auto every %1 hour(s)\n\n"
-                           "[Timer]\nOnCalendar=*-*-* 00/%1:00:00\nPersistent=true\n\n"
-                           "[Install]\nWantedBy=timers.target\n")
-                .arg(hours))
+    return (UnitMarker + QStringLiteral("\n[Unit]\nDescription=Start quorvel /auto every %1 hour(s)\n\n"
+                                        "[Timer]\nOnCalendar=*-*-* 00/%1:00:00\nPersistent=true\n\n"
+                                        "[Install]\nWantedBy=timers.target\n")
+                             .arg(hours))
         .toUtf8();
 }
 
 bool userManagerRunning()
 {
     const QString systemctl = QStandardPaths::findExecutable(QStringLiteral("systemctl"));
-    return !systemctl.isEmpty() && runTool(systemctl, {QStringLiteral("--user"), QStringLiteral("show-environment")})
-                                           .exitCode == 0;
+    return !systemctl.isEmpty() &&
+           runTool(systemctl, {QStringLiteral("--user"), QStringLiteral("show-environment")}).exitCode == 0;
 }
 
 QString userName()
@@ -153,9 +151,10 @@ int installSystemd(int hours, bool managerRunning)
     unitIsOurs(folder + u'/' + ServiceName, &foreign);
     unitIsOurs(folder + u'/' + TimerName, &foreign);
     if (!foreign.isEmpty()) {
-        return CommandSupport::fail(timerCommandName, QStringLiteral("these units were not written by quorvel, so they are "
-                                                            "left as they are and nothing was installed:\n") +
-                                                 foreign.chopped(1));
+        return CommandSupport::fail(timerCommandName,
+                                    QStringLiteral("these units were not written by quorvel, so they are "
+                                                   "left as they are and nothing was installed:\n") +
+                                        foreign.chopped(1));
     }
     QString error;
     if (!QDir().mkpath(folder)) {
@@ -171,21 +170,23 @@ int installSystemd(int hours, bool managerRunning)
                                 .arg(hours)
                                 .arg(timerDataFolder()));
     const QString systemctl = QStandardPaths::findExecutable(QStringLiteral("systemctl"));
-    const QString enableByHand = QStringLiteral("systemctl --user daemon-reload && systemctl --user enable --now ") +
-                                 TimerName;
+    const QString enableByHand =
+        QStringLiteral("systemctl --user daemon-reload && systemctl --user enable --now ") + TimerName;
     if (!managerRunning) {
-        return CommandSupport::fail(timerCommandName, QStringLiteral("systemd's user manager is not running here, so the timer "
-                                                            "is not enabled yet. Once it runs: ") +
-                                                 enableByHand);
+        return CommandSupport::fail(timerCommandName,
+                                    QStringLiteral("systemd's user manager is not running here, so the timer "
+                                                   "is not enabled yet. Once it runs: ") +
+                                        enableByHand);
     }
     const ToolRun reload = runTool(systemctl, {QStringLiteral("--user"), QStringLiteral("daemon-reload")});
-    const ToolRun enable = reload.exitCode == 0 ? runTool(systemctl, {QStringLiteral("--user"), QStringLiteral("enable"),
-                                                                      QStringLiteral("--now"), QString(TimerName)})
-                                                : reload;
+    const ToolRun enable = reload.exitCode == 0
+                               ? runTool(systemctl, {QStringLiteral("--user"), QStringLiteral("enable"),
+                                                     QStringLiteral("--now"), QString(TimerName)})
+                               : reload;
     if (enable.exitCode != 0) {
         return CommandSupport::fail(timerCommandName, toolFailure(QStringLiteral("systemctl"), enable) +
-                                                 QStringLiteral(". The timer is written but not enabled: ") +
-                                                 enableByHand);
+                                                          QStringLiteral(". The timer is written but not enabled: ") +
+                                                          enableByHand);
     }
     QString text = QStringLiteral("Enabled and started %1 (\"systemctl --user list-timers\" shows its next start).\n")
                        .arg(TimerName);
@@ -216,8 +217,8 @@ bool uninstallSystemd(QString* done, QString* error)
     const bool managed = userManagerRunning();
     if (managed && timer) {
         // A timer that is not enabled makes this fail; there is nothing to undo then.
-        runTool(systemctl, {QStringLiteral("--user"), QStringLiteral("disable"), QStringLiteral("--now"),
-                            QString(TimerName)});
+        runTool(systemctl,
+                {QStringLiteral("--user"), QStringLiteral("disable"), QStringLiteral("--now"), QString(TimerName)});
     }
     for (const QString& name : {QString(TimerName), QString(ServiceName)}) {
         const QString path = folder + u'/' + name;
@@ -305,11 +306,13 @@ int installCron(int hours)
 {
     const QString crontab = QStandardPaths::findExecutable(QStringLiteral("crontab"));
     if (crontab.isEmpty()) {
-        return CommandSupport::fail(timerCommandName, QStringLiteral("\"crontab\" is not installed (Debian: the cron package)"));
+        return CommandSupport::fail(timerCommandName,
+                                    QStringLiteral("\"crontab\" is not installed (Debian: the cron package)"));
     }
     if (timerProgram().contains(u'%') || timerDataFolder().contains(u'%')) {
-        return CommandSupport::fail(timerCommandName, QStringLiteral("a \"%\" in the program's path or the data folder cannot be "
-                                                            "written into a crontab line; use --systemd"));
+        return CommandSupport::fail(timerCommandName,
+                                    QStringLiteral("a \"%\" in the program's path or the data folder cannot be "
+                                                   "written into a crontab line; use --systemd"));
     }
     QByteArray content;
     QString error;
@@ -359,8 +362,9 @@ bool uninstallCron(QString* done, QString* error)
 int installTimer(const TimerRequest& request)
 {
     if (!fitsOnOneLine(timerProgram()) || !fitsOnOneLine(timerDataFolder())) {
-        return CommandSupport::fail(timerCommandName, QStringLiteral("the program's path or the data folder holds a control "
-                                                            "character and cannot be written into a timer"));
+        return CommandSupport::fail(timerCommandName,
+                                    QStringLiteral("the program's path or the data folder holds a control "
+                                                   "character and cannot be written into a timer"));
     }
     switch (request.kind) {
     case TimerKind::Systemd:
@@ -376,9 +380,10 @@ int installTimer(const TimerRequest& request)
     if (!QStandardPaths::findExecutable(QStringLiteral("crontab")).isEmpty()) {
         return installCron(request.everyHours);
     }
-    return CommandSupport::fail(timerCommandName, QStringLiteral("neither systemd's user manager nor \"crontab\" is there. "
-                                                        "Install cron, or write the systemd units with --systemd and "
-                                                        "enable them once the user manager runs"));
+    return CommandSupport::fail(timerCommandName,
+                                QStringLiteral("neither systemd's user manager nor \"crontab\" is there. "
+                                               "Install cron, or write the systemd units with --systemd and "
+                                               "enable them once the user manager runs"));
 }
 
 int uninstallTimer(const TimerRequest& request)

@@ -1,8 +1,7 @@
-#include "TimerInstall.h"
-
 #include "CommandSupport.h"
 #include "Terminal.h"
 #include "TextFile.h"
+#include "TimerInstall.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,27 +76,30 @@ Schtasks schtasks(const QStringList& arguments)
 int installTimer(const TimerRequest& request)
 {
     if (request.kind != TimerKind::Automatic) {
-        return CommandSupport::fail(timerCommandName, QStringLiteral("--systemd and --cron are for Linux; on Windows the Task "
-                                                            "Scheduler is used"),
+        return CommandSupport::fail(timerCommandName,
+                                    QStringLiteral("--systemd and --cron are for Linux; on Windows the Task "
+                                                   "Scheduler is used"),
                                     2);
     }
     if (QFileInfo::exists(wrapperPath()) && !wrapperIsOurs()) {
-        return CommandSupport::fail(timerCommandName, wrapperPath() + QStringLiteral(" was not written by quorvel; it is left as "
-                                                                            "it is and nothing was installed"));
+        return CommandSupport::fail(timerCommandName,
+                                    wrapperPath() + QStringLiteral(" was not written by quorvel; it is left as "
+                                                                   "it is and nothing was installed"));
     }
     const QString taskCommand = u'"' + wrapperPath() + u'"';
     if (taskCommand.size() > MaxTaskCommandLength) {
-        return CommandSupport::fail(timerCommandName, QStringLiteral("the data folder's path is too long for a task's command "
-                                                            "line"));
+        return CommandSupport::fail(timerCommandName,
+                                    QStringLiteral("the data folder's path is too long for a task's command "
+                                                   "line"));
     }
     QString error;
     if (!TextFile::writeBytes(wrapperPath(), wrapperText(), &error, TextFile::WriteMode::Atomic)) {
         return CommandSupport::fail(timerCommandName, error);
     }
-    const Schtasks made = schtasks({QStringLiteral("/Create"), QStringLiteral("/F"), QStringLiteral("/TN"),
-                                    QString(TaskName), QStringLiteral("/SC"), QStringLiteral("HOURLY"),
-                                    QStringLiteral("/MO"), QString::number(request.everyHours), QStringLiteral("/TR"),
-                                    taskCommand});
+    const Schtasks made =
+        schtasks({QStringLiteral("/Create"), QStringLiteral("/F"), QStringLiteral("/TN"), QString(TaskName),
+                  QStringLiteral("/SC"), QStringLiteral("HOURLY"), QStringLiteral("/MO"),
+                  QString::number(request.everyHours), QStringLiteral("/TR"), taskCommand});
     if (made.exitCode != 0) {
         QFile::remove(wrapperPath());
         return CommandSupport::fail(timerCommandName, QStringLiteral("schtasks could not make the task: ") + made.said);
@@ -113,8 +115,9 @@ int installTimer(const TimerRequest& request)
 int uninstallTimer(const TimerRequest& request)
 {
     if (request.kind != TimerKind::Automatic) {
-        return CommandSupport::fail(timerCommandName, QStringLiteral("--systemd and --cron are for Linux; on Windows the Task "
-                                                            "Scheduler is used"),
+        return CommandSupport::fail(timerCommandName,
+                                    QStringLiteral("--systemd and --cron are for Linux; on Windows the Task "
+                                                   "Scheduler is used"),
                                     2);
     }
     QString done;
@@ -124,8 +127,8 @@ int uninstallTimer(const TimerRequest& request)
             const Schtasks removed =
                 schtasks({QStringLiteral("/Delete"), QStringLiteral("/F"), QStringLiteral("/TN"), QString(TaskName)});
             if (removed.exitCode != 0) {
-                return CommandSupport::fail(timerCommandName, QStringLiteral("schtasks could not remove the task: ") +
-                                                         removed.said);
+                return CommandSupport::fail(timerCommandName,
+                                            QStringLiteral("schtasks could not remove the task: ") + removed.said);
             }
             done += QStringLiteral("Removed the task \"%1\"\n").arg(TaskName);
         }
@@ -134,7 +137,7 @@ int uninstallTimer(const TimerRequest& request)
         }
         done += QStringLiteral("Removed ") + wrapperPath() + u'\n';
     }
-    Terminal::print(stdout, done.isEmpty() ? QStringLiteral("Nothing to remove: no timer of quorvel is installed.\n")
-                                           : done);
+    Terminal::print(stdout,
+                    done.isEmpty() ? QStringLiteral("Nothing to remove: no timer of quorvel is installed.\n") : done);
     return 0;
 }
