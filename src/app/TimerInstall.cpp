@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 
 bool parseTimerRequest(const QStringList& arguments, bool install, TimerRequest* request, QString* error)
 {
@@ -47,4 +49,21 @@ QString timerProgram()
 QString timerDataFolder()
 {
     return QDir::toNativeSeparators(QDir(dataFolder()).absolutePath());
+}
+
+QList<QPair<QString, QString>> timerEnvironment()
+{
+    QList<QPair<QString, QString>> environment{{QStringLiteral("QUORVEL_HOME"), timerDataFolder()}};
+    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+    QStringList names = system.keys();
+    names.sort();
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_]+$"));
+    for (const QString& name : std::as_const(names)) {
+        const bool wanted = (name.startsWith(QLatin1String("QUORVEL_")) && name != QLatin1String("QUORVEL_HOME")) ||
+                            name == QLatin1String("XDG_CONFIG_HOME");
+        if (wanted && plainName.match(name).hasMatch()) {
+            environment.append({name, system.value(name)});
+        }
+    }
+    return environment;
 }

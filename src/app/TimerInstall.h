@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -34,3 +36,8 @@ int uninstallTimer(const TimerRequest& request);
 // The program and data folder a timer runs with.
 QString timerProgram();
 QString timerDataFolder();
+
+// The environment a timer's run gets, so that it works as the commands of this session do: QUORVEL_HOME
+// (the data folder), every other QUORVEL_ variable that is set (the code page, the converter), and
+// XDG_CONFIG_HOME when set (the key of the stored passwords is there). Names are [A-Za-z0-9_] only.
+QList<QPair<QString, QString>> timerEnvironment();

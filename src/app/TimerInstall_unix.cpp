@@ -94,12 +94,13 @@ QString unitQuoted(const QString& text, bool commandLine)
 
 QByteArray serviceUnit()
 {
-    return (UnitMarker +
-            QStringLiteral("\n[Unit]\nDescription=Publish the next scheduled articles (quorvel /auto)\n\n"
-                           "[Service]\nType=oneshot\nEnvironment=") +
-            unitQuoted(QStringLiteral("QUORVEL_HOME=") + timerDataFolder(), false) + QStringLiteral("\nExecStart=") +
-            unitQuoted(timerProgram(), true) + QStringLiteral(" /auto\n"))
-        .toUtf8();
+    QString text = UnitMarker + QStringLiteral("\n[Unit]\nDescription=Publish the next scheduled articles (quorvel "
+                                               "/auto)\n\n[Service]\nType=oneshot\n");
+    for (const auto& [name, value] : timerEnvironment()) {
+        text += QStringLiteral("Environment=") + unitQuoted(name + u'=' + value, false) + u'\n';
+    }
+    text += QStringLiteral("ExecStart=") + unitQuoted(timerProgram(), true) + QStringLiteral(" /auto\n");
+    return text.toUtf8();
 }
 
 QByteArray timerUnit(int hours)
@@ -247,9 +248,12 @@ QString shellQuoted(const QString& text)
 
 QString cronLine(int hours)
 {
-    const QString hour = hours == 1 ? QStringLiteral("*") : QStringLiteral("*/%1").arg(hours);
-    return QStringLiteral("0 ") + hour + QStringLiteral(" * * * QUORVEL_HOME=") + shellQuoted(timerDataFolder()) +
-           u' ' + shellQuoted(timerProgram()) + QStringLiteral(" /auto >/dev/null 2>&1 ") + CronMarker;
+    QString line = QStringLiteral("0 ") + (hours == 1 ? QStringLiteral("*") : QStringLiteral("*/%1").arg(hours)) +
+                   QStringLiteral(" * * *");
+    for (const auto& [name, value] : timerEnvironment()) {
+        line += u' ' + name + u'=' + shellQuoted(value);
+    }
+    return line + u' ' + shellQuoted(timerProgram()) + QStringLiteral(" /auto >/dev/null 2>&1 ") + CronMarker;
 }
 
 // The user's crontab as "crontab -l" gives it: empty when there is none. False with a message when it
@@ -309,10 +313,11 @@ int installCron(int hours)
         return CommandSupport::fail(timerCommandName,
                                     QStringLiteral("\"crontab\" is not installed (Debian: the cron package)"));
     }
-    if (timerProgram().contains(u'%') || timerDataFolder().contains(u'%')) {
+    if (cronLine(hours).count(u'%') != 0) {
         return CommandSupport::fail(timerCommandName,
-                                    QStringLiteral("a \"%\" in the program's path or the data folder cannot be "
-                                                   "written into a crontab line; use --systemd"));
+                                    QStringLiteral("a \"%\" in the program's path or its environment (QUORVEL_HOME, "
+                                                   "XDG_CONFIG_HOME) cannot be written into a crontab line; use "
+                                                   "--systemd"));
     }
     QByteArray content;
     QString error;
@@ -361,9 +366,12 @@ bool uninstallCron(QString* done, QString* error)
 
 int installTimer(const TimerRequest& request)
 {
-    if (!fitsOnOneLine(timerProgram()) || !fitsOnOneLine(timerDataFolder())) {
+    const auto environment = timerEnvironment();
+    const bool environmentFits = std::all_of(environment.cbegin(), environment.cend(),
+                                             [](const auto& pair) { return fitsOnOneLine(pair.second); });
+    if (!fitsOnOneLine(timerProgram()) || !environmentFits) {
         return CommandSupport::fail(timerCommandName,
-                                    QStringLiteral("the program's path or the data folder holds a control "
+                                    QStringLiteral("the program's path or its environment holds a control "
                                                    "character and cannot be written into a timer"));
     }
     switch (request.kind) {

@@ -39,8 +39,11 @@ QString batchEscaped(const QString& text)
 
 QByteArray wrapperText()
 {
-    const QString text = WrapperMarker + QStringLiteral("\r\n@set \"QUORVEL_HOME=") + batchEscaped(timerDataFolder()) +
-                         QStringLiteral("\"\r\n@\"") + batchEscaped(timerProgram()) + QStringLiteral("\" /auto\r\n");
+    QString text = WrapperMarker + QStringLiteral("\r\n");
+    for (const auto& [name, value] : timerEnvironment()) {
+        text += QStringLiteral("@set \"") + name + u'=' + batchEscaped(value) + QStringLiteral("\"\r\n");
+    }
+    text += QStringLiteral("@\"") + batchEscaped(timerProgram()) + QStringLiteral("\" /auto\r\n");
     return text.toLocal8Bit();
 }
 

@@ -179,7 +179,9 @@ void ScheduleCommandsTest::systemdTimer()
     const QByteArray service = readFile(unit("quorvel-auto.service"));
     const QByteArray timer = readFile(unit("quorvel-auto.timer"));
     QVERIFY2(service.contains("ExecStart=\"" QUORVEL_PROGRAM "\" /auto\n"), service.constData());
-    QVERIFY(service.contains(QByteArray("Environment=\"QUORVEL_HOME=" + QDir::toNativeSeparators(data).toUtf8() + "\"\n")));
+    QVERIFY(
+        service.contains(QByteArray("Environment=\"QUORVEL_HOME=" + QDir::toNativeSeparators(data).toUtf8() + "\"\n")));
+    QVERIFY(service.contains(QByteArray("Environment=\"XDG_CONFIG_HOME=" + home.toUtf8() + "/.config\"\n")));
     QVERIFY(timer.contains("OnCalendar=*-*-* 00/6:00:00\n"));
     const QByteArray log = readFile(home + QStringLiteral("/systemctl.log"));
     QVERIFY2(log.contains("--user daemon-reload\n--user enable --now quorvel-auto.timer\n"), log.constData());
@@ -245,7 +247,9 @@ void ScheduleCommandsTest::cronKeepsTheUsersLines()
     QByteArray installed = crontab();
     QVERIFY2(installed.startsWith(kept), installed.constData());
     const QByteArray ours = installed.mid(kept.size() + (kept.isEmpty() || kept.endsWith('\n') ? 0 : 1));
-    QVERIFY2(ours.startsWith(QByteArray("0 */2 * * * QUORVEL_HOME='" + data.toUtf8() + "' '" QUORVEL_PROGRAM "' /auto ")),
+    // The session's data folder and config folder (the password key) go with it.
+    QVERIFY2(ours.startsWith(QByteArray("0 */2 * * * QUORVEL_HOME='" + data.toUtf8() + "' XDG_CONFIG_HOME='" +
+                                        home.toUtf8() + "/.config' '" QUORVEL_PROGRAM "' /auto ")),
              ours.constData());
     QCOMPARE(ours.count('\n'), 1);
 
