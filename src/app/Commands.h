@@ -41,8 +41,7 @@ inline const Command commandTable[] = {
      &runTestConnectionCommand},
     {"/auto", "[--wait=SECONDS]", "publish the next share of every scheduled project (any argument holding /auto)",
      &runAutoCommand, true},
-    {"new",
-     "PROJECT.prj [--template FILE] [--directory-template FILE] [--output DIR] [--articles PATH...] [NAME=VALUE...]",
+    {"new", "PROJECT.prj [--template FILE] [--output DIR] [--articles PATH...] [NAME=VALUE...]",
      "make a project file with a new project's settings", &runNewCommand},
     {"set", "PROJECT.prj NAME=VALUE... [FTPPassword]", "change settings by the names show prints (checked)",
      &runSetCommand},
@@ -50,8 +49,8 @@ inline const Command commandTable[] = {
     {"remove", "PROJECT.prj PATH-OR-NAME...", "remove articles from the article list", &runRemoveCommand},
     {"restart-directory", "PROJECT.prj [--yes]", "make the next build start the directory pages anew",
      &runRestartDirectoryCommand},
-    {"schedule", "list | remove PROJECT.prj | install [--every HOURS] [--systemd|--cron] | uninstall",
-     "the schedule list and the timer that starts /auto", &runScheduleCommand},
+    {"schedule", "list|remove|install|uninstall", "the schedule list, and the timer that starts /auto",
+     &runScheduleCommand},
 };
 
 // The command whose name (compared case-blind) the argument is; nullptr for none. The scheduled run
