@@ -49,6 +49,7 @@ private slots:
     void newSetAddWriteWhatTheWindowSaves();
     void newRefusals_data();
     void newRefusals();
+    void newForceReplacesTheWholeFile();
     void setValues_data();
     void setValues();
     void setRefusalsChangeNothing_data();
@@ -235,6 +236,20 @@ void ProjectCommandsTest::newRefusals()
     QVERIFY2(r.errorText().contains(inError), qPrintable(r.errorText()));
     QCOMPARE(readFile(base), before);
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("n.prj"))));
+}
+
+// --force writes a new project, not the old file edited: nothing of the old one is left.
+void ProjectCommandsTest::newForceReplacesTheWholeFile()
+{
+    const QString project = at(QStringLiteral("replaced.prj"));
+    writeFile(project, "[ProjectSpecific]\r\nOldKey=1\r\nNrArticles=3\r\n\r\n[Mine]\r\nx=y\r\n");
+    QCOMPARE(run({QStringLiteral("new"), project, QStringLiteral("--force"), QStringLiteral("NrArticles=4")}).exitCode,
+             0);
+    const QString fresh = at(QStringLiteral("fresh.prj"));
+    QCOMPARE(run({QStringLiteral("new"), fresh, QStringLiteral("NrArticles=4")}).exitCode, 0);
+    QCOMPARE(readFile(project), readFile(fresh));
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".quorvel-new-*")}, QDir::AllEntries | QDir::Hidden),
+             QStringList());
 }
 
 void ProjectCommandsTest::setValues_data()
