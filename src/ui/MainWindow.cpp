@@ -357,6 +357,8 @@ void MainWindow::showProject()
     chkEnableSchedule->setChecked(s.chkEnableSchedule);
     comboUploadFrequency->setCurrentIndex(s.comboUploadFrequency);
     UploadChangedOnly->setChecked(s.UploadChangedOnly);
+    SiteAddress->setText(s.SiteAddress);
+    FeedEntries->setValue(s.FeedEntries);
     m_mirroring = false;
 
     chkPrefixRule();

@@ -311,6 +311,7 @@ private:
     bool refreshLatestBlocks(const Project& project, const QStringList& articlePages, QString* error);
     bool uploadDirectoryPages(const Project& project, QString* error);
     bool uploadLinkedPage(const Project& project, const QString& outputFolder, QString* error);
+    bool uploadSiteFiles(const QStringList& paths, QString* error);
 
     const ScheduledRunOptions& m_options;
     ScheduleList& m_list;
@@ -443,7 +444,8 @@ void ScheduledRun::writeSchedule()
 }
 
 // Builds the site from every published article and puts on the server what it lacks or what
-// changed: new article pages, the refreshed site pages, the directory pages and the linked page.
+// changed: new article pages, the refreshed site pages, the directory pages, the linked page, then
+// the sitemap and the feed.
 bool ScheduledRun::publish(Project& project, const QStringList& articles, QString* error)
 {
     // The connection that checked the server is not held idle through the rebuild (which can outlast a
@@ -458,7 +460,8 @@ bool ScheduledRun::publish(Project& project, const QStringList& articles, QStrin
     }
     const bool steps = uploadArticlePages(project, state.ArticlePagePaths) &&
                        refreshLatestBlocks(project, state.ArticlePagePaths, error) &&
-                       uploadDirectoryPages(project, error) && uploadLinkedPage(project, state.OutputFolder, error);
+                       uploadDirectoryPages(project, error) && uploadLinkedPage(project, state.OutputFolder, error) &&
+                       uploadSiteFiles(state.SiteFilePaths, error);
     return !uploadFailed(error) && steps;
 }
 
@@ -542,6 +545,13 @@ bool ScheduledRun::uploadLinkedPage(const Project& project, const QString& outpu
     const QString path = TextHelpers::WithTrailingSeparator(outputFolder) + name;
     (void)error;
     return name.isEmpty() || !QFileInfo(path).isFile() || sendAll({path}, SendWhen::Always);
+}
+
+// The sitemap and the feed, after the pages they describe.
+bool ScheduledRun::uploadSiteFiles(const QStringList& paths, QString* error)
+{
+    (void)error;
+    return sendAll(paths, SendWhen::Always);
 }
 
 } // namespace

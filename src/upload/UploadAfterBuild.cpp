@@ -37,6 +37,10 @@ QList<PublishFile> filesOfBuild(const Project& project, const RunState& state, S
     if (project.settings.chkLinkToAD && !linkedName.isEmpty() && QFileInfo(folderPrefix + linkedName).isFile()) {
         add(folderPrefix + linkedName);
     }
+    // The sitemap and the feed describe the pages above: they go up after them.
+    for (const QString& path : state.SiteFilePaths) {
+        add(path);
+    }
     return files;
 }
 
