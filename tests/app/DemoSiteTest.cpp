@@ -28,8 +28,8 @@ private slots:
         const QString projectPath = dir.filePath(QStringLiteral("demo.prj"));
         writeFile(projectPath, project);
 
-        const ProgramRun run = runQuorvel(
-            {QStringLiteral("build"), projectPath, QStringLiteral("--yes"), QStringLiteral("--overwrite=all")});
+        const ProgramRun run =
+            runQuorvel({QStringLiteral("build"), projectPath, QStringLiteral("--yes"), QStringLiteral("--overwrite=all")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.outputText() + run.errorText()));
 
         const QString sitemap = site + QStringLiteral("/sitemap.xml");
