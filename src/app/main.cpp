@@ -24,7 +24,8 @@ QString helpText()
         text += line.leftJustified(30) + u' ' + QLatin1String(c.summary) + u'\n';
     }
     text += QStringLiteral("\nEnvironment:\n"
-                           "  QUORVEL_HOME      folder of Schedule.ini and Errors.txt (default: the program's folder)\n"
+                           "  QUORVEL_HOME      folder of Schedule.ini and Errors.txt (default: the program's folder,\n"
+                           "                    or ~/.local/share/quorvel when that is not writable)\n"
                            "  QUORVEL_CODEPAGE  8-bit code page of pages and project files (default: UTF-8)\n");
     return text;
 }
