@@ -11,6 +11,10 @@ packages=(
   python3-pyftpdlib python3-openssl vsftpd ftp-proxy lftp time
   libreoffice-writer-nogui
   xvfb xauth imagemagick
+  # the Debian package and its checks (scripts/package.sh)
+  dpkg-dev lintian desktop-file-utils appstream man-db
+  # the Windows platform layer, cross-compiled and run under Wine (scripts/check-windows.sh)
+  g++-mingw-w64-x86-64-posix wine64
 )
 
 missing=()
