@@ -17,8 +17,9 @@ debs=("$build_dir"/quorvel_*.deb)
 deb=${debs[0]}
 
 echo "package: lintian"
-# Errors fail; warnings are shown. (lintian warns that it runs as root: no harm for a .deb file.)
-lintian --fail-on error --suppress-tags running-with-root-privileges "$deb" 2>/dev/null
+# Errors fail; warnings are shown. (As root lintian says it is "not recommended": no harm for
+# checking a .deb file.)
+lintian --fail-on error "$deb"
 
 trial=$(mktemp -d)
 trap 'rm -rf "$trial"' EXIT

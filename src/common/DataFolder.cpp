@@ -13,6 +13,22 @@ QString userDataFolder()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/quorvel");
 }
 
+bool isSystemProgramFolder(const QString& folder)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder);
+    return false;
+#else
+    const QString path = QDir::cleanPath(folder);
+    for (const QLatin1String system : {QLatin1String("/usr"), QLatin1String("/bin"), QLatin1String("/sbin")}) {
+        if (path == system || path.startsWith(system + u'/')) {
+            return true;
+        }
+    }
+    return false;
+#endif
+}
+
 QString dataFolder()
 {
     const QString home = qEnvironmentVariable("QUORVEL_HOME");
@@ -20,10 +36,10 @@ QString dataFolder()
         return QDir::cleanPath(QDir(home).absolutePath());
     }
     const QString programFolder = QCoreApplication::applicationDirPath();
-    if (QFileInfo(programFolder).isWritable()) {
+    if (QFileInfo(programFolder).isWritable() && !isSystemProgramFolder(programFolder)) {
         return programFolder;
     }
-    // An installed program (in /usr/bin, say) cannot keep its files beside itself.
+    // An installed program keeps no files beside itself in /usr/bin, not even when root runs it.
     const QString folder = userDataFolder();
     QDir().mkpath(folder);
     return folder;
