@@ -221,6 +221,8 @@ bool convert(const std::wstring& documentPath, const std::wstring& textPath, std
         if (ok) {
             std::vector<NamedArgument> open;
             open.push_back({L"FileName", Variant::text(documentPath)});
+            // .rtf and .odt open through a converter; Word may ask which one unless told not to.
+            open.push_back({L"ConfirmConversions", Variant::boolean(false)});
             ok = invoke(documents.get(), DISPATCH_METHOD, L"Open", open, &documentResult, cause);
         }
         Dispatch document = ok ? documentResult.takeDispatch() : Dispatch();

@@ -22,4 +22,16 @@ bool convertToText(const QString& documentPath, const QString& textPath, QString
     return false;
 }
 
+// Word is started for each document here as well; keeping one Word for the whole list is left for a
+// Windows build that can be tested.
+QStringList convertAllToText(const QStringList& documentPaths, const QString& folder)
+{
+    QStringList textPaths;
+    for (qsizetype i = 0; i < documentPaths.size(); ++i) {
+        const QString textPath = folder + QStringLiteral("/converted-") + QString::number(i) + QStringLiteral(".txt");
+        textPaths.append(convertToText(documentPaths[i], textPath, nullptr) ? textPath : QString());
+    }
+    return textPaths;
+}
+
 } // namespace WordConverter
