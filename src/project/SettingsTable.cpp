@@ -117,6 +117,9 @@ constexpr SettingRow Rows[] = {
     flag(Ftp, "EnableSchedule", "chkEnableSchedule", &S::chkEnableSchedule),
     listIndex(Ftp, "UploadFrequency", "comboUploadFrequency", &S::comboUploadFrequency,
               std::size(UploadFrequencyNames)),
+    omittedAtDefault(outsideListReadsDefault(
+        listIndex(Ftp, "Encryption", "Encryption", &S::FTPEncryption, std::size(EncryptionNames)))),
+    omittedAtDefault(text(Ftp, "TrustedCertificate", "TrustedCertificate", &S::FTPTrustedCertificate)),
 };
 
 template <typename T> const SettingRow& rowOf(T ProjectSettings::*member, SettingMember<T> SettingRow::*field)
@@ -150,7 +153,7 @@ int SettingRow::bounded(int stored) const
     case SettingKind::Integer:
         return qBound(minimum, stored, maximum);
     case SettingKind::ListIndex:
-        return (stored < minimum || stored > maximum) ? -1 : stored;
+        return (stored < minimum || stored > maximum) ? (outsideReadsDefault ? defaultInteger : -1) : stored;
     default:
         return stored;
     }
