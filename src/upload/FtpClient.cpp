@@ -72,6 +72,7 @@ bool FtpClient::connectAndLogin()
         return control.fail(QStringLiteral("Already connected."));
     }
     control.abort();
+    control.security() = FtpSecurity();
     const FtpTarget target = FtpTargetFor(d->settings);
     QString error;
     if (!FtpCheckTarget(d->settings, target, &error)) {

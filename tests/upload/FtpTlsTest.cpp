@@ -265,18 +265,25 @@ void FtpTlsTest::passwordNeverCrossesInClearText()
     QCOMPARE(readFile(root.filePath(QStringLiteral("relayed.html"))), pageBytes(20000, 'r'));
 }
 
-// The server accepts AUTH TLS, then drops the connection, or never answers the handshake: the client
-// fails with a message, within the read time-out, and is not connected.
+// The server accepts AUTH TLS, then drops the connection, never answers the handshake, or sends more
+// in clear text: the client fails with a message, within the read time-out, and is not connected.
 void FtpTlsTest::handshakeFaults_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("closes during the handshake") << "close";
-    QTest::newRow("stalls the handshake") << "stall";
+    QTest::addColumn<QString>("message");
+    QTest::newRow("closes during the handshake") << "close"
+                                                 << "Could not encrypt the connection to FTP server";
+    QTest::newRow("stalls the handshake") << "stall"
+                                          << "Could not encrypt the connection to FTP server";
+    // Bytes behind the 234 came unencrypted: whoever sent them could be anyone on the way.
+    QTest::newRow("clear text behind the 234") << "inject"
+                                               << "sent unencrypted data after agreeing to encrypt";
 }
 
 void FtpTlsTest::handshakeFaults()
 {
     QFETCH(QString, fault);
+    QFETCH(QString, message);
     QTemporaryDir root;
     FtpTestServer server;
     QVERIFY2(server.startPyftpdlib(root.path(), pyftpdlibTls(m_certificates, QStringLiteral("verified")) +
@@ -289,8 +296,7 @@ void FtpTlsTest::handshakeFaults()
     timer.start();
     QVERIFY(!client.connectAndLogin());
     QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
-    QVERIFY2(client.errorString().startsWith(QStringLiteral("Could not encrypt the connection to FTP server")),
-             qPrintable(client.errorString()));
+    QVERIFY2(client.errorString().contains(message), qPrintable(client.errorString()));
     QVERIFY(!client.connected());
     QVERIFY(!client.security().sentInClear); // a failed handshake never falls back to clear text
 }
