@@ -427,6 +427,7 @@ void MainWindowTest::editsWriteTheirSettingBack_data()
     ROW(FileExtension);
     ROW(FTPProxyType);
     ROW(comboUploadFrequency);
+    ROW(FTPEncryption);
 #undef ROW
 }
 
