@@ -328,6 +328,7 @@ std::span<const char* const> settingItemNames(const SettingRow& row)
     static const Items lists[] = {
         {&S::FTPProxyType, ProxyTypeNames},
         {&S::comboUploadFrequency, UploadFrequencyNames},
+        {&S::FTPEncryption, EncryptionNames},
     };
     for (const Items& list : lists) {
         if (list.member == row.integer.setting && int(list.names.size()) == row.maximum + 1) {
