@@ -13,6 +13,8 @@ packages=(
   xvfb xauth imagemagick
   # systemd-analyze checks the timer units "quorvel schedule install" writes
   systemd
+  # real parsers for the sitemap and the feed
+  python3-feedparser libxml2-utils
 )
 
 missing=()

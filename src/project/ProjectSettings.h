@@ -74,9 +74,16 @@ struct ProjectSettings
     int FTPEncryption = 1;
     QString FTPTrustedCertificate; // SHA-256 fingerprint of the one certificate trusted though it fails the checks
 
+    // Sitemap and feed: the address the output folder is published at ("https://example.org/notes/"),
+    // for absolute links; empty means no sitemap and no feed. FeedEntries: the most the feed lists.
+    QString SiteAddress;
+    int FeedEntries = 20;
+
     static constexpr int MinNrArticles = 1;
     static constexpr int MaxNrArticles = 10000;
     static int clampNrArticles(int value);
+    static constexpr int MinFeedEntries = 1;
+    static constexpr int MaxFeedEntries = 1000;
 };
 
 // Item texts of the drop-down lists, by index.

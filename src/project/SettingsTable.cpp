@@ -101,6 +101,9 @@ constexpr SettingRow Rows[] = {
     count(Prj, HeadlineCountKey, [](const Project& p) { return int(p.continuation.HeadlineList.size()); }),
     integer(Prj, "LIndex", "LIndex", &C::LIndex, 0),
     text(Prj, "LHeadline", "LHeadline", &C::LHeadline),
+    omittedAtDefault(text(Prj, "SiteAddress", "SiteAddress", &S::SiteAddress)),
+    omittedAtDefault(
+        integer(Prj, "FeedEntries", "FeedEntries", &S::FeedEntries, 20, S::MinFeedEntries, S::MaxFeedEntries)),
 
     text(Ftp, "Hostname", "FTPHostname", &S::FTPHostname),
     text(Ftp, "Port", "FTPPort", &S::FTPPort, "21"),

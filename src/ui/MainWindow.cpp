@@ -356,6 +356,8 @@ void MainWindow::showProject()
     FTPProxyType->setCurrentIndex(s.FTPProxyType);
     chkEnableSchedule->setChecked(s.chkEnableSchedule);
     comboUploadFrequency->setCurrentIndex(s.comboUploadFrequency);
+    SiteAddress->setText(s.SiteAddress);
+    FeedEntries->setValue(s.FeedEntries);
     FTPEncryption->setCurrentIndex(s.FTPEncryption);
     m_mirroring = false;
 
