@@ -358,6 +358,7 @@ void MainWindow::showProject()
     comboUploadFrequency->setCurrentIndex(s.comboUploadFrequency);
     SiteAddress->setText(s.SiteAddress);
     FeedEntries->setValue(s.FeedEntries);
+    FTPEncryption->setCurrentIndex(s.FTPEncryption);
     m_mirroring = false;
 
     chkPrefixRule();
@@ -466,6 +467,7 @@ void MainWindow::connectNumberAndListEdits()
     writeBack(FileExtension, &QComboBox::currentTextChanged, &s.FileExtension, &MainWindow::UpdateADPage);
     writeBack(FTPProxyType, &QComboBox::currentIndexChanged, &s.FTPProxyType, &MainWindow::markChanged);
     writeBack(comboUploadFrequency, &QComboBox::currentIndexChanged, &s.comboUploadFrequency, &MainWindow::markChanged);
+    writeBack(FTPEncryption, &QComboBox::currentIndexChanged, &s.FTPEncryption, &MainWindow::markChanged);
 }
 
 // ---- Enabling rules and edit reactions ----
@@ -742,7 +744,11 @@ void MainWindow::btnProcessAndUploadClick()
 void MainWindow::btnTestClick()
 {
     FtpClient client;
-    (void)testConnection(m_project, client, *m_host);
+    const QString trusted = m_project.settings.FTPTrustedCertificate;
+    (void)testConnectionOfferingTrust(m_project, client, *m_host);
+    if (m_project.settings.FTPTrustedCertificate != trusted) {
+        markChanged(); // the certificate the person chose to trust is saved with the project
+    }
 }
 
 void MainWindow::runScheduled()

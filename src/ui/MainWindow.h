@@ -202,6 +202,7 @@ private:
     QCheckBox* chkEnableSchedule = nullptr;
     QLabel* lblUploadFrequency = nullptr;
     QComboBox* comboUploadFrequency = nullptr;
+    QComboBox* FTPEncryption = nullptr;
 
     // Go!
     QPushButton* btnProcess = nullptr;

@@ -488,6 +488,15 @@ QWidget* MainWindow::buildFtpPage()
     form->addRow(QString(), FTPPassive);
     form->addRow(QString(), FTPUseProxy);
 
+    // TLS for the log-in and the transfers. The certificate trusted by its fingerprint is not edited
+    // here: the connection test asks when the server's certificate fails its checks.
+    FTPEncryption = new QComboBox(page);
+    FTPEncryption->setObjectName(QStringLiteral("FTPEncryption"));
+    for (const char* name : EncryptionNames) {
+        FTPEncryption->addItem(QString::fromLatin1(name));
+    }
+    form->addRow(QStringLiteral("Encryption:"), FTPEncryption);
+
     // Not shown: the window offers no way to switch scheduling on. It comes from the project file
     // ([FTPSpecific] EnableSchedule and UploadFrequency) and is saved back with it; the hidden box still sets
     // the Go! page's button caption ("Process and Schedule" or "Process and Upload").

@@ -390,6 +390,9 @@ bool ScheduledRun::connectToServer(const QString& remoteDirectory, QString* erro
     if (!m_client.connectAndLogin()) {
         return clientFailed(error);
     }
+    if (m_client.security().sentInClear) {
+        m_host.messages.append(ClearTextNotice()); // nobody watches a scheduled run: the log says it
+    }
     if (!remoteDirectory.isEmpty() && !m_client.changeDirectory(remoteDirectory)) {
         return clientFailed(error);
     }

@@ -65,6 +65,7 @@ Project fullProject()
     s.FTPProxyPort = QStringLiteral("8021");
     s.FTPProxyUsername = QStringLiteral("pu");
     s.FTPProxyType = 3;
+    s.FTPEncryption = 0; // as the fixture was written before the setting existed: no key
     s.chkEnableSchedule = true;
     s.comboUploadFrequency = 2;
     return p;
@@ -170,6 +171,9 @@ void ProjectFileTest::newFileHasFixedSectionsKeysAndOrder()
     const IniDocument ini = IniDocument::fromBytes(readFile(m_path + QStringLiteral("2")));
     QCOMPARE(ini.sectionNames(), (QByteArrayList{"ProjectSpecific", "FTPSpecific"}));
     QCOMPARE(ini.value("ProjectSpecific", "FileExtension"), QByteArray(".html"));
+    // A new project asks for TLS when the server offers it; no certificate is trusted yet.
+    QCOMPARE(ini.value("FTPSpecific", "Encryption"), QByteArray("1"));
+    QVERIFY(!ini.hasKey("FTPSpecific", "TrustedCertificate"));
 }
 
 void ProjectFileTest::roundTripKeepsEverySetting()
@@ -347,6 +351,16 @@ void ProjectFileTest::readsOddValues_data()
                                        << "-1";
     QTest::newRow("UploadFrequency -1") << crlf("[FTPSpecific]|UploadFrequency=-1|") << "comboUploadFrequency"
                                         << "-1";
+    QTest::newRow("no Encryption: none") << crlf("[FTPSpecific]|Hostname=h|") << "Encryption"
+                                         << "0";
+    QTest::newRow("Encryption 2") << crlf("[FTPSpecific]|Encryption=2|") << "Encryption"
+                                  << "2";
+    QTest::newRow("Encryption 4: none") << crlf("[FTPSpecific]|Encryption=4|") << "Encryption"
+                                        << "0";
+    QTest::newRow("Encryption -1: none") << crlf("[FTPSpecific]|Encryption=-1|") << "Encryption"
+                                         << "0";
+    QTest::newRow("Encryption tls: none") << crlf("[FTPSpecific]|Encryption=tls|") << "Encryption"
+                                          << "0";
     QTest::newRow("Port default") << crlf("[FTPSpecific]|Hostname=h|") << "FTPPort"
                                   << "21";
     QTest::newRow("Port empty") << crlf("[FTPSpecific]|Port=|") << "FTPPort"
@@ -539,10 +553,13 @@ void ProjectFileTest::missingKeysReadAsANewProject()
     RecordingHost host;
     QVERIFY(LoadProject(loaded, m_path, host));
 
-    // Only FileExtension differs: a file without it reads no extension, a new project has ".html".
+    // Only FileExtension and Encryption differ: a file without them reads no extension and no
+    // encryption (as before either existed), a new project has ".html" and TLS when offered.
     QCOMPARE(loaded.settings.FileExtension, QString());
+    QCOMPARE(loaded.settings.FTPEncryption, 0);
     Project expected;
     expected.settings.FileExtension.clear();
+    expected.settings.FTPEncryption = 0;
     QCOMPARE(settingsListing(loaded), settingsListing(expected));
     // A missing text reads as null, not empty: the FTP client sends "USER" without an argument for a
     // null user name, "USER " for an empty one, and servers tell them apart.

@@ -429,6 +429,7 @@ void MainWindowTest::editsWriteTheirSettingBack_data()
     ROW(comboUploadFrequency);
     ROW(SiteAddress);
     ROW(FeedEntries);
+    ROW(FTPEncryption);
 #undef ROW
 }
 
