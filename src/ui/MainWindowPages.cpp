@@ -121,6 +121,20 @@ QWidget* commandGroup(const QString& icon, const QString& title, const QList<QPu
     return group;
 }
 
+// The folder tree's model: each folder's full path is its tool tip, for a name the pane cuts off.
+class FolderTreeModel : public QFileSystemModel
+{
+public:
+    using QFileSystemModel::QFileSystemModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::ToolTipRole && index.isValid()) {
+            return QDir::toNativeSeparators(filePath(index));
+        }
+        return QFileSystemModel::data(index, role);
+    }
+};
+
 FileDialogs::Request templateRequest(const QString& title)
 {
     FileDialogs::Request request;
@@ -223,7 +237,7 @@ QWidget* MainWindow::buildArticlesPage()
     fields->addWidget(MetaDescription, 3, 1);
     layout->addLayout(fields);
 
-    m_folderModel = new QFileSystemModel(this);
+    m_folderModel = new FolderTreeModel(this);
     m_folderModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     m_folderModel->setRootPath(QDir::rootPath());
     ShellTreeView = new QTreeView(page);
@@ -250,11 +264,12 @@ QWidget* MainWindow::buildArticlesPage()
     ShellListView->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     ShellListView->setSortingEnabled(true);
     ShellListView->sortByColumn(0, Qt::AscendingOrder);
-    ShellListView->header()->setSectionResizeMode(QHeaderView::Interactive);
+    // Name and size, both readable in a narrow pane: the name takes what the size leaves.
     ShellListView->header()->setStretchLastSection(false);
-    ShellListView->setColumnWidth(0, 170);
-    ShellListView->setColumnWidth(1, 70);
-    ShellListView->hideColumn(2); // the kind of file says nothing the name does not
+    ShellListView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    ShellListView->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    ShellListView->hideColumn(2);
+    ShellListView->hideColumn(3);
 
     FilesListBox = new QListWidget(page);
     FilesListBox->setObjectName(QStringLiteral("FilesListBox"));
@@ -299,9 +314,10 @@ QWidget* MainWindow::buildArticlesPage()
     listButtons->addWidget(btnRemoveFromList);
     listButtons->addWidget(btnClearList);
     addPane(QStringLiteral("Articles in this project:"), FilesListBox, listButtons);
-    ArticlePanes->setStretchFactor(0, 5);
-    ArticlePanes->setStretchFactor(1, 7);
-    ArticlePanes->setStretchFactor(2, 8);
+    ArticlePanes->setStretchFactor(0, 3);
+    ArticlePanes->setStretchFactor(1, 3);
+    ArticlePanes->setStretchFactor(2, 4);
+    ArticlePanes->setSizes({240, 230, 280});
     layout->addWidget(ArticlePanes, 1);
 
     connect(ShellTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
