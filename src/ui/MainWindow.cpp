@@ -50,6 +50,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <functional>
 
 namespace {
@@ -725,20 +726,29 @@ void MainWindow::btnAddToListClick()
 {
     const QModelIndex root = ShellListView->rootIndex();
     QItemSelectionModel* selection = ShellListView->selectionModel();
-    QModelIndexList chosen = selection->selectedRows(0);
-    std::sort(chosen.begin(), chosen.end(),
-              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    selection->clearSelection();
-    QStringList added;
-    for (const QModelIndex& index : std::as_const(chosen)) {
-        // The file as it is now, not as the list last saw it.
-        const QString path = m_fileModel->filePath(index);
-        if (index.parent() == root && QFileInfo(path).isFile()) {
-            added.append(QDir::toNativeSeparators(path));
+    // The selected rows from the selection's ranges (asking row by row is slow for a large folder).
+    std::vector<int> rows;
+    for (const QItemSelectionRange& range : selection->selection()) {
+        if (range.parent() == root) {
+            for (int row = range.top(); row <= range.bottom(); ++row) {
+                rows.push_back(row);
+            }
         }
     }
-    if (chosen.isEmpty()) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    selection->clearSelection();
+    if (rows.empty()) {
         return;
+    }
+    QStringList added;
+    added.reserve(qsizetype(rows.size()));
+    for (int row : rows) {
+        // The file as it is now, not as the list last saw it.
+        const QString path = m_fileModel->filePath(m_fileModel->index(row, 0, root));
+        if (QFileInfo(path).isFile()) {
+            added.append(QDir::toNativeSeparators(path));
+        }
     }
     markChanged();
     m_project.FilesListBox.append(added);
