@@ -844,10 +844,10 @@ void MainWindow::runGenerationFrom(bool andUpload)
     startWork(
         Work::Build,
         [this, runProject, outcome, start] { *outcome = runGeneration(*runProject, *m_host, start, fullPhases()); },
-        [this, runProject, outcome] { finishRun(*runProject, int(*outcome)); });
+        [this, runProject, outcome, andUpload] { finishRun(*runProject, int(*outcome), andUpload); });
 }
 
-void MainWindow::finishRun(const Project& runProject, int outcome)
+void MainWindow::finishRun(const Project& runProject, int outcome, bool uploaded)
 {
     if (RunOutcome(outcome) == RunOutcome::Completed) {
         m_project = runProject;
@@ -856,12 +856,21 @@ void MainWindow::finishRun(const Project& runProject, int outcome)
     progressBar->hide();
     setRunLocked(false);
     showProject();
-    if (m_stopClicked && RunOutcome(outcome) != RunOutcome::Completed) {
-        MessageBoxes::show(this, QStringLiteral("Information"),
-                           QStringLiteral("The build was stopped. The pages written so far stay; the project is as it "
-                                          "was before the build."),
-                           MessageIcon::Information, MessageButtons::Ok);
+    if (!m_stopClicked) {
+        return;
     }
+    // After a stop the run asked nothing more, so this is the one word about how it ended.
+    QString text;
+    if (RunOutcome(outcome) != RunOutcome::Completed) {
+        text = QStringLiteral("The build was stopped. The pages written so far stay; the project is as it was before "
+                              "the build.");
+    } else if (uploaded) {
+        text = QStringLiteral("The upload was stopped. Every page was built and the project has moved on as after a "
+                              "build; the pages not yet uploaded are only on this computer.");
+    } else {
+        text = QStringLiteral("Every page was built before the build could stop.");
+    }
+    MessageBoxes::show(this, QStringLiteral("Information"), text, MessageIcon::Information, MessageButtons::Ok);
 }
 
 void MainWindow::setRunLocked(bool locked)

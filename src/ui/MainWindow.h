@@ -152,7 +152,7 @@ private:
     void startWork(Work kind, std::function<void()> work, std::function<void()> done);
     void workEnded(const std::function<void()>& done);
     void waitForWork();
-    void finishRun(const Project& runProject, int outcome);
+    void finishRun(const Project& runProject, int outcome, bool uploaded);
     // Locks the project's controls while a build works; the Go! page keeps its Stop button.
     void setRunLocked(bool locked);
     bool askToStopBeforeClosing();
