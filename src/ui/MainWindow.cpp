@@ -50,8 +50,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -844,12 +844,12 @@ void MainWindow::runGenerationFrom(bool andUpload)
     startWork(
         Work::Build,
         [this, runProject, outcome, start] { *outcome = runGeneration(*runProject, *m_host, start, fullPhases()); },
-        [this, runProject, outcome, andUpload] { finishRun(*runProject, int(*outcome), andUpload); });
+        [this, runProject, outcome, andUpload] { finishRun(*runProject, *outcome, andUpload); });
 }
 
-void MainWindow::finishRun(const Project& runProject, int outcome, bool uploaded)
+void MainWindow::finishRun(const Project& runProject, RunOutcome outcome, bool uploaded)
 {
-    if (RunOutcome(outcome) == RunOutcome::Completed) {
+    if (outcome == RunOutcome::Completed) {
         m_project = runProject;
     }
     lblInfo->hide();
@@ -861,7 +861,7 @@ void MainWindow::finishRun(const Project& runProject, int outcome, bool uploaded
     }
     // After a stop the run asked nothing more, so this is the one word about how it ended.
     QString text;
-    if (RunOutcome(outcome) != RunOutcome::Completed) {
+    if (outcome != RunOutcome::Completed) {
         text = QStringLiteral("The build was stopped. The pages written so far stay; the project is as it was before "
                               "the build.");
     } else if (uploaded) {

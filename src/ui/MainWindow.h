@@ -29,6 +29,7 @@ class QThread;
 class QTimer;
 class QTreeView;
 class WindowRunHost;
+enum class RunOutcome;
 
 // The main window. It shows the one Project and writes every edit back to it at once; the enabling
 // rules come from the Project's predicates, so the window and the Summary's grey rows agree.
@@ -152,7 +153,7 @@ private:
     void startWork(Work kind, std::function<void()> work, std::function<void()> done);
     void workEnded(const std::function<void()>& done);
     void waitForWork();
-    void finishRun(const Project& runProject, int outcome, bool uploaded);
+    void finishRun(const Project& runProject, RunOutcome outcome, bool uploaded);
     // Locks the project's controls while a build works; the Go! page keeps its Stop button.
     void setRunLocked(bool locked);
     bool askToStopBeforeClosing();
