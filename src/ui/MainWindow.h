@@ -107,6 +107,7 @@ private:
     QWidget* buildArticlesPage();
     QWidget* buildSettingsPage();
     QWidget* buildFtpPage();
+    QGroupBox* buildSiteFeedGroup(QWidget* parent);
     QWidget* buildGoPage();
     void connectProjectButtons();
     void connectEdits();
@@ -216,6 +217,8 @@ private:
     PathEdit* LinkToAD = nullptr;
     QRadioButton* chkUseADPN = nullptr;
     QRadioButton* chkUseHD = nullptr;
+    QLineEdit* SiteAddress = nullptr; // sitemap and feed
+    QSpinBox* FeedEntries = nullptr;
 
     // Configure FTP.
     QLineEdit* FTPHostname = nullptr;
