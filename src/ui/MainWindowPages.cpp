@@ -635,24 +635,27 @@ QWidget* MainWindow::buildGoPage()
 // here.
 void MainWindow::applyTabOrder()
 {
+    // One line per drawn row (or group); new controls go where they are drawn.
+    // clang-format off
     static const std::initializer_list<const char*> Pages[] = {
-        {"btnNew", "btnLoad", "btnSave", "btnSaveAs", "btnHelp", "btnVisitWebsite", "btnResources"},
-        {"HTMLTemplate", "btnChooseHTMLTemplate", "ArticleTemplate", "btnChooseArticleTemplate", "ArticleDirectoryName",
-         "MetaDescription", "ShellTreeView", "ShellListView", "btnAddToList", "FilesListBox", "btnRemoveFromList",
-         "btnClearList"},
-        {"chkPrefix",         "Prefix",          "radioDash",
-         "radioUnderscore",   "chkAutoIncrease", "FileExtension",
-         "chkNoDescription",  "TargetDirectory", "btnChooseTargetDirectory",
-         "chkABold",          "chkAItalic",      "chkHItalic",
-         "chkMakeURLs",       "chkNoArticles",   "chkIncludeDescription",
-         "NrArticles",        "StartIndex",      "chkUseFRESH",
-         "btnDefineFiles",    "chkLinkToAD",     "LinkToAD",
-         "btnChooseLinkToAD", "chkUseADPN",      "chkUseHD"},
+        {"btnNew", "btnLoad", "btnSave", "btnSaveAs",
+         "btnHelp", "btnVisitWebsite", "btnResources"},
+        {"HTMLTemplate", "btnChooseHTMLTemplate", "ArticleTemplate", "btnChooseArticleTemplate",
+         "ArticleDirectoryName", "MetaDescription",
+         "ShellTreeView", "ShellListView", "btnAddToList", "FilesListBox", "btnRemoveFromList", "btnClearList"},
+        {"chkPrefix", "Prefix", "radioDash", "radioUnderscore",
+         "chkAutoIncrease", "FileExtension",
+         "chkNoDescription", "TargetDirectory", "btnChooseTargetDirectory",
+         "chkABold", "chkAItalic", "chkHItalic", "chkMakeURLs",
+         "chkNoArticles", "chkIncludeDescription", "NrArticles", "StartIndex",
+         "chkUseFRESH", "btnDefineFiles", "chkLinkToAD", "LinkToAD", "btnChooseLinkToAD", "chkUseADPN", "chkUseHD",
+         "SiteAddress", "FeedEntries"},
         {"FTPHostname", "FTPPort", "FTPUsername", "FTPPassword", "FTPDirectory", "FTPPassive", "FTPUseProxy",
-         "chkEnableSchedule", "comboUploadFrequency", "btnTest", "FTPProxyHostname", "FTPProxyPort", "FTPProxyUsername",
-         "FTPProxyPassword", "FTPProxyType"},
+         "chkEnableSchedule", "comboUploadFrequency", "btnTest",
+         "FTPProxyHostname", "FTPProxyPort", "FTPProxyUsername", "FTPProxyPassword", "FTPProxyType"},
         {"btnProcess", "btnProcessAndUpload", "btnStop"},
     };
+    // clang-format on
     for (const auto& names : Pages) {
         QWidget* previous = nullptr;
         for (const char* name : names) {

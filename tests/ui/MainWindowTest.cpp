@@ -1045,30 +1045,27 @@ void MainWindowTest::tabOrderFollowsLayout_data()
 {
     QTest::addColumn<QString>("page");
     QTest::addColumn<QStringList>("order");
-    QTest::newRow("My Projects") << "MyProjects"
-                                 << QStringList{"btnNew",  "btnLoad",         "btnSave",     "btnSaveAs",
-                                                "btnHelp", "btnVisitWebsite", "btnResources"};
-    QTest::newRow("My Articles") << "MyArticles" << QStringList{"HTMLTemplate",         "btnChooseHTMLTemplate",
-                                                                "ArticleTemplate",      "btnChooseArticleTemplate",
-                                                                "ArticleDirectoryName", "MetaDescription",
-                                                                "ShellTreeView",        "ShellListView",
-                                                                "btnAddToList",         "FilesListBox",
-                                                                "btnRemoveFromList",    "btnClearList"};
-    QTest::newRow("Settings") << "Settings"
-                              << QStringList{"chkPrefix",         "Prefix",          "radioDash",
-                                             "radioUnderscore",   "chkAutoIncrease", "FileExtension",
-                                             "chkNoDescription",  "TargetDirectory", "btnChooseTargetDirectory",
-                                             "chkABold",          "chkAItalic",      "chkHItalic",
-                                             "chkMakeURLs",       "chkNoArticles",   "chkIncludeDescription",
-                                             "NrArticles",        "StartIndex",      "chkUseFRESH",
-                                             "btnDefineFiles",    "chkLinkToAD",     "LinkToAD",
-                                             "btnChooseLinkToAD", "chkUseADPN",      "chkUseHD"};
-    QTest::newRow("Configure FTP") << "ConfigureFTP"
-                                   << QStringList{"FTPHostname",      "FTPPort",           "FTPUsername",
-                                                  "FTPPassword",      "FTPDirectory",      "FTPPassive",
-                                                  "FTPUseProxy",      "chkEnableSchedule", "comboUploadFrequency",
-                                                  "btnTest",          "FTPProxyHostname",  "FTPProxyPort",
-                                                  "FTPProxyUsername", "FTPProxyPassword",  "FTPProxyType"};
+    // clang-format off
+    QTest::newRow("My Projects") << "MyProjects" << QStringList{
+        "btnNew", "btnLoad", "btnSave", "btnSaveAs",
+        "btnHelp", "btnVisitWebsite", "btnResources"};
+    QTest::newRow("My Articles") << "MyArticles" << QStringList{
+        "HTMLTemplate", "btnChooseHTMLTemplate", "ArticleTemplate", "btnChooseArticleTemplate",
+        "ArticleDirectoryName", "MetaDescription",
+        "ShellTreeView", "ShellListView", "btnAddToList", "FilesListBox", "btnRemoveFromList", "btnClearList"};
+    QTest::newRow("Settings") << "Settings" << QStringList{
+        "chkPrefix", "Prefix", "radioDash", "radioUnderscore",
+        "chkAutoIncrease", "FileExtension",
+        "chkNoDescription", "TargetDirectory", "btnChooseTargetDirectory",
+        "chkABold", "chkAItalic", "chkHItalic", "chkMakeURLs",
+        "chkNoArticles", "chkIncludeDescription", "NrArticles", "StartIndex",
+        "chkUseFRESH", "btnDefineFiles", "chkLinkToAD", "LinkToAD", "btnChooseLinkToAD", "chkUseADPN", "chkUseHD",
+        "SiteAddress", "FeedEntries"};
+    QTest::newRow("Configure FTP") << "ConfigureFTP" << QStringList{
+        "FTPHostname", "FTPPort", "FTPUsername", "FTPPassword", "FTPDirectory", "FTPPassive", "FTPUseProxy",
+        "chkEnableSchedule", "comboUploadFrequency", "btnTest",
+        "FTPProxyHostname", "FTPProxyPort", "FTPProxyUsername", "FTPProxyPassword", "FTPProxyType"};
+    // clang-format on
     QTest::newRow("Go!") << "Go" << QStringList{"btnProcess", "btnProcessAndUpload", "btnStop"};
 }
 
