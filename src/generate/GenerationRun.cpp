@@ -206,6 +206,10 @@ bool GenerationRun::writeArticlePages()
 {
     m_articleCount = m_project.FilesListBox.size();
     for (qsizetype i = 0; i < m_articleCount; ++i) {
+        if (m_host.stopRequested()) {
+            restoreControls(m_host);
+            return false;
+        }
         if (!writeArticlePage(m_project.FilesListBox[i])) {
             return false;
         }

@@ -46,7 +46,7 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
             host.setStatusText(quotedStatus(TextHelpers::fileNameOf(path)));
             host.setProgress(int(i + 1), maximum);
             host.processEvents();
-            if (!putFile(client, path)) {
+            if (host.stopRequested() || !putFile(client, path)) {
                 return false;
             }
         }
@@ -55,7 +55,7 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
             host.setStatusText(quotedStatus(TextHelpers::fileNameOf(path)));
             host.setProgress(int(articles + j + 1), maximum);
             host.processEvents();
-            if (!putFile(client, path)) {
+            if (host.stopRequested() || !putFile(client, path)) {
                 return false;
             }
         }
