@@ -9,6 +9,7 @@
 #include "GenerationRun.h"
 #include "GradientPanel.h"
 #include "ImageButton.h"
+#include "KeptPath.h"
 #include "MessageBoxes.h"
 #include "PathEdit.h"
 #include "ProjectFile.h"
@@ -671,6 +672,11 @@ void MainWindow::btnAddToListClick()
         }
         const QString path = QDir::toNativeSeparators(m_fileModel->filePath(index));
         selection->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        QString refusal;
+        if (QFileInfo(path).isFile() && !canKeepPathInProject(path, &refusal)) {
+            MessageBoxes::show(this, QStringLiteral("Warning"), refusal, MessageIcon::Warning, MessageButtons::Ok);
+            continue;
+        }
         if (QFileInfo(path).isFile()) {
             m_project.FilesListBox.append(path);
             FilesListBox->addItem(path);
