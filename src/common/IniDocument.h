@@ -14,8 +14,9 @@
 // Reading: a section starts at a line whose first character is "[" and whose last is "]"; an entry is
 // key "=" value, split at the first "="; lines before the first section, lines without "=", blank
 // lines and a line holding only character 26 are ignored. Section names and keys match case-blind
-// (a..z), unless the names are file paths (SectionNames). Of two sections with one name the first that holds entries is used (an empty one is not
-// written back, so it must not hide a later one); of two keys with one name, the first.
+// (a..z), unless the names are file paths (SectionNames). Of two sections with one name, the first
+// that holds entries is used (an empty one is not written back, so it must not hide a later one); of
+// two keys with one name, the first.
 //
 // Writing: a changed key keeps its place, a new key goes to the end of its section, a new section to
 // the end of the document. Each written section is followed by one empty line; a section without

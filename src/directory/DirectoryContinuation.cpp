@@ -37,9 +37,10 @@ QByteArray FirstHeadlineOfPage(const QByteArray& pageText, const QByteArray* tex
 
 namespace {
 
-// The first headlines the next build needs: those of the earlier pages this run went on from, and those
-// of this run's full pages (every page before the one the next build continues, LIndex).
-void keepPageFirstHeadlines(Project& project, const DirectoryBuild& build)
+// The first headlines the next build needs: those of the earlier pages this run went on from (as kept,
+// or as read back from the pages now), and those of this run's full pages (every page before the one
+// the next build continues, LIndex).
+void keepPageFirstHeadlines(Project& project, const DirectoryBuild& build, const QMap<int, QByteArray>& earlier)
 {
     ContinuationState& c = project.continuation;
     QMap<int, QByteArray> kept;
@@ -48,6 +49,7 @@ void keepPageFirstHeadlines(Project& project, const DirectoryBuild& build)
             kept.insert(it.key(), it.value());
         }
     }
+    kept.insert(earlier);
     for (qsizetype i = 0; i < project.FirstHeadlines.size(); ++i) {
         const qint64 number = qint64(build.firstPageNumber) + i;
         if (number < c.LIndex) {
@@ -78,10 +80,10 @@ QByteArray earlierFirstHeadline(const Project& project, int number, const QStrin
 
 void IncludeEarlierDirectoryPages(Project& project, RunState& state, const DirectoryBuild& build)
 {
-    keepPageFirstHeadlines(project, build);
     const qint64 first = project.settings.StartIndex;
     const qint64 last = qint64(build.firstPageNumber) - 1;
     if (last < first || last - first >= MaxEarlierPages) {
+        keepPageFirstHeadlines(project, build, {});
         return;
     }
     QByteArray textBeforeList;
@@ -90,6 +92,7 @@ void IncludeEarlierDirectoryPages(Project& project, RunState& state, const Direc
     const QString folder = TextHelpers::WithTrailingSeparator(state.OutputFolder);
     QStringList paths;
     QByteArrayList headlines;
+    QMap<int, QByteArray> earlier;
     for (qint64 number = first; number <= last; ++number) {
         const QString path = folder + DirectoryPageFileName(build.dirName, int(number), project.settings.FileExtension);
         if (!QFileInfo(path).isFile()) {
@@ -98,7 +101,9 @@ void IncludeEarlierDirectoryPages(Project& project, RunState& state, const Direc
         paths.append(path);
         headlines.append(
             earlierFirstHeadline(project, int(number), path, haveTextBeforeList ? &textBeforeList : nullptr));
+        earlier.insert(int(number), headlines.constLast());
     }
+    keepPageFirstHeadlines(project, build, earlier);
     state.DirectoryPagePaths = paths + state.DirectoryPagePaths;
     project.FirstHeadlines = headlines + project.FirstHeadlines;
 }

@@ -442,8 +442,7 @@ bool ScheduledRun::publish(Project& project, const QStringList& articles, QStrin
     }
     return uploadMissingPages(state.ArticlePagePaths, error) &&
            refreshLatestBlocks(project, state.ArticlePagePaths, state.OutputFolder, error) &&
-           uploadDirectoryPages(project, error) &&
-           uploadLinkedPage(project, state.OutputFolder, error);
+           uploadDirectoryPages(project, error) && uploadLinkedPage(project, state.OutputFolder, error);
 }
 
 bool ScheduledRun::generate(Project& project, const QStringList& articles, RunState* state, QString* error)

@@ -1,5 +1,6 @@
-#include "FullDisk.h"
 #include "TextFile.h"
+
+#include "FullDisk.h"
 #include "TextHelpers.h"
 
 #include <QDir>
@@ -190,7 +191,8 @@ void TextFileTest::fullDiskGivesTheSystemsCause()
     const QString target = atomic ? path : disk.path() + QStringLiteral("/page.html");
     const auto mode = atomic ? TextFile::WriteMode::Atomic : TextFile::WriteMode::Direct;
     QVERIFY(!TextFile::writeBytes(target, QByteArray(size, 'n'), &error, mode));
-    QVERIFY2(error.contains(TextHelpers::fileNameOf(target)) && error.contains(QLatin1String("No space left on device")),
+    QVERIFY2(error.contains(TextHelpers::fileNameOf(target)) &&
+                 error.contains(QLatin1String("No space left on device")),
              qPrintable(error));
     if (atomic) {
         // The file keeps what it held, and no temporary file is left beside it.

@@ -78,8 +78,8 @@ private slots:
             << QByteArray("Headline 1") << QByteArray("All about <a href=\"x\">cats</a>") << true;
         QTest::newRow("headline holding HTML")
             << plain << QByteArray("<b>Big</b> <a href=\"dogs.html\">dogs</a> today") << QByteArray() << true;
-        QTest::newRow("older project: read from the page") << plain << QByteArray("Headline 1") << QByteArray()
-                                                            << false;
+        QTest::newRow("older project: read from the page")
+            << plain << QByteArray("Headline 1") << QByteArray() << false;
     }
 
     void earlierPagesKeepTheirFirstHeadlines()

@@ -310,9 +310,9 @@ void ProjectFileTest::duplicateAndSpecialPathsInFiles()
     // Hand-written lines: no index after the path, an empty path, a duplicate, one in other letters.
     writeFile(m_path, crlf("[Files]|/p=q|=3|/d.txt=0|/D.TXT=1|/d.txt=2||"));
     QVERIFY(LoadProject(loaded, m_path, host));
-    QCOMPARE(loaded.FilesListBox, caseBlindFiles ? (QStringList{QStringLiteral("/p"), QStringLiteral("/d.txt")})
-                                                 : (QStringList{QStringLiteral("/p"), QStringLiteral("/d.txt"),
-                                                                QStringLiteral("/D.TXT")}));
+    QCOMPARE(loaded.FilesListBox,
+             caseBlindFiles ? (QStringList{QStringLiteral("/p"), QStringLiteral("/d.txt")})
+                            : (QStringList{QStringLiteral("/p"), QStringLiteral("/d.txt"), QStringLiteral("/D.TXT")}));
 }
 
 // A path holding a line break could only be saved changed: the save is refused, naming it, and the

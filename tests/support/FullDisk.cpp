@@ -12,8 +12,8 @@ bool runTool(const QString& program, const QStringList& arguments, QString* why)
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        *why = program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAllStandardError()).trimmed() +
-               process.errorString();
+        *why = program + QStringLiteral(" failed: ") +
+               QString::fromLocal8Bit(process.readAllStandardError()).trimmed() + process.errorString();
         return false;
     }
     return true;
@@ -41,7 +41,7 @@ FullDisk::~FullDisk()
     }
 }
 
-bool FullDisk::fill()
+bool FullDisk::fill(int leaveFreeKiB)
 {
     QFile filler(m_dir.path() + FillerName);
     if (!filler.open(QIODevice::Append | QIODevice::Unbuffered)) {
@@ -53,7 +53,7 @@ bool FullDisk::fill()
         while (filler.write(bytes) == piece) {
         }
     }
-    return true;
+    return filler.resize(qMax<qint64>(0, filler.size() - qint64(leaveFreeKiB) * 1024));
 }
 
 void FullDisk::makeRoom()

@@ -19,8 +19,9 @@ public:
     QString whyNot() const { return m_whyNot; }
     QString path() const { return m_dir.path(); }
 
-    // Fills every free byte with a file of its own; makeRoom() removes it again.
-    bool fill();
+    // Fills the free space with a file of its own, leaving leaveFreeKiB free (tmpfs hands out whole
+    // pages of 4 KiB: one page free takes one small new file); makeRoom() removes the file again.
+    bool fill(int leaveFreeKiB = 0);
     void makeRoom();
 
 private:
