@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 class AutoCommandTest : public QObject
 {
     Q_OBJECT
@@ -128,7 +130,18 @@ private slots:
         const ProgramRun result = runQuorvel(
             {QStringLiteral("build"), site.projectPath, QStringLiteral("--upload"), QStringLiteral("--yes")});
         QVERIFY2(result.exitCode == 0, qPrintable(result.errorText()));
-        QCOMPARE(readFile(site.projectPath), saved); // nothing a turn starts from has changed
+        // Nothing a turn starts from has changed: every section holds what it held (a save may move the
+        // Files section to the end).
+        const IniDocument before = IniDocument::fromBytes(saved);
+        const IniDocument after = IniDocument::fromBytes(readFile(site.projectPath));
+        QByteArrayList sections = after.sectionNames();
+        std::sort(sections.begin(), sections.end());
+        QByteArrayList expectedSections = before.sectionNames();
+        std::sort(expectedSections.begin(), expectedSections.end());
+        QCOMPARE(sections, expectedSections);
+        for (const QByteArray& section : expectedSections) {
+            QCOMPARE(after.entries(section), before.entries(section));
+        }
         QVERIFY(fileNames(serverRoot).isEmpty());
 
         // Two daily turns, each publishing one article onto a directory page of its own.

@@ -471,7 +471,7 @@ private slots:
             const Run run = Run::at(when);
             QVERIFY2(run.result.entries == 0, qPrintable(run.lines.join(u'\n')));
             const QByteArray page = readFile(served);
-            QVERIFY2(block(page, "<!-- %LATEST% -->", "<!-- %ENDLATEST% -->").contains(newest + "</a>"),
+            QVERIFY2(block(page, "<!-- %LATEST% -->", "<!-- %ENDLATEST% -->").contains(QByteArray(newest + "</a>")),
                      page.constData());
             const QByteArray list = block(page, "<!-- %LISTOFDIRECTORIES% -->", "<!-- %ENDLISTOFDIRECTORIES% -->");
             QVERIFY2(list.contains("href=\"dogs-1.html\""), page.constData());
