@@ -13,6 +13,10 @@ packages=(
   python3-pyftpdlib python3-openssl vsftpd ftp-proxy lftp time
   libreoffice-writer-nogui
   xvfb xauth imagemagick
+  # systemd-analyze checks the timer units "quorvel schedule install" writes
+  systemd
+  # real parsers for the sitemap and the feed
+  python3-feedparser libxml2-utils
 )
 
 missing=()

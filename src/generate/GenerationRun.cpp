@@ -9,6 +9,7 @@
 #include "PageName.h"
 #include "SummaryRows.h"
 #include "TextHelpers.h"
+#include "WordDocument.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -102,6 +103,8 @@ public:
             return {RunOutcome::Stopped, m_state};
         }
         begin();
+        // Documents among the articles are converted together, with one start of the word processor.
+        const WordDocumentBatch documents(m_project.FilesListBox);
         if (!loadArticleTemplate() || !writeArticlePages() || !runDirectoryPhases()) {
             return {RunOutcome::Failed, m_state};
         }
@@ -282,6 +285,8 @@ bool GenerationRun::shouldWritePage(const QString& pagePath)
 void GenerationRun::recordPage(const ArticleEntry& entry, const QString& pagePath)
 {
     m_state.ArticlePagePaths.append(pagePath);
+    m_state.ArticleHeadlines.append(entry.Headline);
+    m_state.ArticleDescriptions.append(entry.Description);
     ContinuationState& continuation = m_project.continuation;
     continuation.FileNameList.append(CodePage::encode(entry.PageName));
     continuation.HeadlineList.append(entry.Headline);
@@ -308,6 +313,10 @@ bool GenerationRun::runDirectoryPhases()
     if (m_settings.chkLinkToAD && isFile(m_settings.LinkToAD) && m_phases.linkPageToDirectory &&
         !m_phases.linkPageToDirectory(m_project, m_state, &m_error)) {
         return failed(QStringLiteral("The page could not be linked to the article directory pages."));
+    }
+    if (!m_state.ScheduleOnly && m_phases.writeSiteFiles &&
+        !m_phases.writeSiteFiles(m_project, m_state, m_host, &m_error)) {
+        return failed(QStringLiteral("The sitemap and the feed could not be written."));
     }
     return true;
 }

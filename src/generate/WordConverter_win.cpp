@@ -222,6 +222,8 @@ bool convert(const QString& documentPath, const QString& textPath, QString* caus
         if (ok) {
             std::vector<NamedArgument> open;
             open.push_back({L"FileName", Variant::text(documentPath)});
+            // .rtf and .odt open through a converter; Word may ask which one unless told not to.
+            open.push_back({L"ConfirmConversions", Variant::boolean(false)});
             ok = invoke(documents.get(), DISPATCH_METHOD, L"Open", open, &documentResult, cause);
         }
         Dispatch document = ok ? documentResult.takeDispatch() : Dispatch();
@@ -264,6 +266,18 @@ bool convertToText(const QString& documentPath, const QString& textPath, QString
         *error = QStringLiteral("Cannot convert \"%1\" to text: %2").arg(document, cause);
     }
     return false;
+}
+
+// Word is started for each document here as well; keeping one Word for the whole list is left for a
+// Windows build that can be tested.
+QStringList convertAllToText(const QStringList& documentPaths, const QString& folder)
+{
+    QStringList textPaths;
+    for (qsizetype i = 0; i < documentPaths.size(); ++i) {
+        const QString textPath = folder + QStringLiteral("/converted-") + QString::number(i) + QStringLiteral(".txt");
+        textPaths.append(convertToText(documentPaths[i], textPath, nullptr) ? textPath : QString());
+    }
+    return textPaths;
 }
 
 } // namespace WordConverter

@@ -70,9 +70,16 @@ struct ProjectSettings
     bool chkEnableSchedule = false;
     int comboUploadFrequency = 0; // 0..3, -1 when no item is chosen
 
+    // Sitemap and feed: the address the output folder is published at ("https://example.org/notes/"),
+    // for absolute links; empty means no sitemap and no feed. FeedEntries: the most the feed lists.
+    QString SiteAddress;
+    int FeedEntries = 20;
+
     static constexpr int MinNrArticles = 1;
     static constexpr int MaxNrArticles = 10000;
     static int clampNrArticles(int value);
+    static constexpr int MinFeedEntries = 1;
+    static constexpr int MaxFeedEntries = 1000;
 };
 
 // Item texts of the two drop-down lists, by index.

@@ -101,6 +101,9 @@ constexpr SettingRow Rows[] = {
     count(Prj, HeadlineCountKey, [](const Project& p) { return int(p.continuation.HeadlineList.size()); }),
     integer(Prj, "LIndex", "LIndex", &C::LIndex, 0),
     text(Prj, "LHeadline", "LHeadline", &C::LHeadline),
+    omittedAtDefault(text(Prj, "SiteAddress", "SiteAddress", &S::SiteAddress)),
+    omittedAtDefault(
+        integer(Prj, "FeedEntries", "FeedEntries", &S::FeedEntries, 20, S::MinFeedEntries, S::MaxFeedEntries)),
 
     text(Ftp, "Hostname", "FTPHostname", &S::FTPHostname),
     text(Ftp, "Port", "FTPPort", &S::FTPPort, "21"),
@@ -307,6 +310,29 @@ QString settingText(const SettingRow& row, const Project& project)
         return row.text.in(project);
     case SettingKind::Count:
         return QString::number(row.count(project));
+    }
+    return {};
+}
+
+std::span<const char* const> settingItemNames(const SettingRow& row)
+{
+    if (row.kind != SettingKind::ListIndex || !row.integer.setting) {
+        return {};
+    }
+    // A new drop-down list adds its member and texts here.
+    struct Items
+    {
+        int ProjectSettings::*member;
+        std::span<const char* const> names;
+    };
+    static const Items lists[] = {
+        {&S::FTPProxyType, ProxyTypeNames},
+        {&S::comboUploadFrequency, UploadFrequencyNames},
+    };
+    for (const Items& list : lists) {
+        if (list.member == row.integer.setting && int(list.names.size()) == row.maximum + 1) {
+            return list.names;
+        }
     }
     return {};
 }

@@ -357,6 +357,8 @@ void MainWindow::showProject()
     FTPProxyType->setCurrentIndex(s.FTPProxyType);
     chkEnableSchedule->setChecked(s.chkEnableSchedule);
     comboUploadFrequency->setCurrentIndex(s.comboUploadFrequency);
+    SiteAddress->setText(s.SiteAddress);
+    FeedEntries->setValue(s.FeedEntries);
     m_mirroring = false;
 
     chkPrefixRule();

@@ -96,6 +96,7 @@ private:
     QWidget* buildArticlesPage();
     QWidget* buildSettingsPage();
     QWidget* buildFtpPage();
+    QGroupBox* buildSiteFeedGroup(QWidget* parent);
     QWidget* buildGoPage();
     void connectProjectButtons();
     void connectEdits();
@@ -181,6 +182,8 @@ private:
     PathEdit* LinkToAD = nullptr;
     QRadioButton* chkUseADPN = nullptr;
     QRadioButton* chkUseHD = nullptr;
+    QLineEdit* SiteAddress = nullptr; // sitemap and feed
+    QSpinBox* FeedEntries = nullptr;
 
     // Configure FTP.
     QLineEdit* FTPHostname = nullptr;

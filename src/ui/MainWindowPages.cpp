@@ -420,11 +420,43 @@ QWidget* MainWindow::buildSettingsPage()
     updatesLayout->addWidget(LinkToAD, 2, 0, 1, 2);
     updatesLayout->addWidget(linkTextPanel, 3, 0, 1, 2);
     layout->addWidget(updates);
+    layout->addWidget(buildSiteFeedGroup(content));
     layout->addStretch(1);
 
     connect(btnDefineFiles, &QPushButton::clicked, this, &MainWindow::btnDefineFilesClick);
     scroll->setWidget(content);
     return scroll;
+}
+
+// The site address for the sitemap and the feed, and how many articles the feed lists.
+QGroupBox* MainWindow::buildSiteFeedGroup(QWidget* parent)
+{
+    auto* group = new QGroupBox(QStringLiteral("Sitemap and feed"), parent);
+    auto* form = new QFormLayout(group);
+    SiteAddress = lineEdit("SiteAddress", group);
+    SiteAddress->setPlaceholderText(QStringLiteral("https://example.org/notes/"));
+    SiteAddress->setToolTip(QStringLiteral("The web address of the output folder. With an address, every build writes "
+                                           "sitemap.xml and the feed feed.xml; without one, neither is written."));
+    FeedEntries = spinBox("FeedEntries", ProjectSettings::MinFeedEntries, ProjectSettings::MaxFeedEntries, group);
+    FeedEntries->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    form->addRow(QStringLiteral("Site address:"), SiteAddress);
+    auto* entriesRow = new QHBoxLayout;
+    entriesRow->addWidget(FeedEntries);
+    entriesRow->addStretch(1);
+    form->addRow(QStringLiteral("Articles in the feed:"), entriesRow);
+    connect(SiteAddress, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!m_mirroring) {
+            m_project.settings.SiteAddress = text;
+            markChanged();
+        }
+    });
+    connect(FeedEntries, &QSpinBox::valueChanged, this, [this](int value) {
+        if (!m_mirroring) {
+            m_project.settings.FeedEntries = value;
+            markChanged();
+        }
+    });
+    return group;
 }
 
 QWidget* MainWindow::buildFtpPage()

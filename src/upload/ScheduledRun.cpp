@@ -301,6 +301,7 @@ private:
                              QString* error);
     bool uploadDirectoryPages(const Project& project, QString* error);
     bool uploadLinkedPage(const Project& project, const QString& outputFolder, QString* error);
+    bool uploadSiteFiles(const QStringList& paths, QString* error);
 
     const ScheduledRunOptions& m_options;
     ScheduleList& m_list;
@@ -433,7 +434,8 @@ bool ScheduledRun::writeSchedule(QString* error)
 }
 
 // Builds the site from every published article and puts on the server what it lacks or what
-// changed: new article pages, the refreshed site pages, the directory pages and the linked page.
+// changed: new article pages, the refreshed site pages, the directory pages, the linked page, then
+// the sitemap and the feed.
 bool ScheduledRun::publish(Project& project, const QStringList& articles, QString* error)
 {
     RunState state;
@@ -442,7 +444,8 @@ bool ScheduledRun::publish(Project& project, const QStringList& articles, QStrin
     }
     return uploadMissingPages(state.ArticlePagePaths, error) &&
            refreshLatestBlocks(project, state.ArticlePagePaths, state.OutputFolder, error) &&
-           uploadDirectoryPages(project, error) && uploadLinkedPage(project, state.OutputFolder, error);
+           uploadDirectoryPages(project, error) && uploadLinkedPage(project, state.OutputFolder, error) &&
+           uploadSiteFiles(state.SiteFilePaths, error);
 }
 
 bool ScheduledRun::generate(Project& project, const QStringList& articles, RunState* state, QString* error)
@@ -527,6 +530,17 @@ bool ScheduledRun::uploadLinkedPage(const Project& project, const QString& outpu
     const QString path = linkedPageCopy(project, outputFolder);
     if (!path.isEmpty() && !m_client.put(path, TextHelpers::fileNameOf(path))) {
         return clientFailed(error);
+    }
+    return true;
+}
+
+// The sitemap and the feed, after the pages they describe.
+bool ScheduledRun::uploadSiteFiles(const QStringList& paths, QString* error)
+{
+    for (const QString& path : paths) {
+        if (!m_client.put(path, TextHelpers::fileNameOf(path))) {
+            return clientFailed(error);
+        }
     }
     return true;
 }

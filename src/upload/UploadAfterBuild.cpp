@@ -72,6 +72,12 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
                 return false;
             }
         }
+        // The sitemap and the feed describe the pages above: they go up after them.
+        for (const QString& path : state.SiteFilePaths) {
+            if (!putFile(client, path)) {
+                return false;
+            }
+        }
         client.disconnect();
         return true;
     };

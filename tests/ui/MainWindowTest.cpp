@@ -427,6 +427,8 @@ void MainWindowTest::editsWriteTheirSettingBack_data()
     ROW(FileExtension);
     ROW(FTPProxyType);
     ROW(comboUploadFrequency);
+    ROW(SiteAddress);
+    ROW(FeedEntries);
 #undef ROW
 }
 
