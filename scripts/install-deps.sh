@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
+  # the second supported compiler, built by CI
+  clang-14
   qt6-base-dev qt6-svg-dev libsodium-dev
   fonts-dejavu-core
   # real peers and tools the tests and benchmarks talk to

@@ -9,6 +9,7 @@
 #include "GenerationRun.h"
 #include "GradientPanel.h"
 #include "ImageButton.h"
+#include "KeptPath.h"
 #include "MessageBoxes.h"
 #include "PathEdit.h"
 #include "ProjectFile.h"
@@ -749,10 +750,16 @@ void MainWindow::btnAddToListClick()
     added.reserve(qsizetype(rows.size()));
     for (int row : rows) {
         // The file as it is now, not as the list last saw it.
-        const QString path = m_fileModel->filePath(m_fileModel->index(row, 0, root));
-        if (QFileInfo(path).isFile()) {
-            added.append(QDir::toNativeSeparators(path));
+        const QString path = QDir::toNativeSeparators(m_fileModel->filePath(m_fileModel->index(row, 0, root)));
+        if (!QFileInfo(path).isFile()) {
+            continue;
         }
+        QString refusal;
+        if (!canKeepPathInProject(path, &refusal)) {
+            MessageBoxes::show(this, QStringLiteral("Warning"), refusal, MessageIcon::Warning, MessageButtons::Ok);
+            continue;
+        }
+        added.append(path);
     }
     markChanged();
     m_project.FilesListBox.append(added);
