@@ -127,6 +127,7 @@ private:
     bool runDirectoryPhases();
     bool writePageLinks();
     void complete();
+    void keepScheduledStart();
 
     bool failed(const QString& what)
     {
@@ -152,6 +153,9 @@ private:
     std::optional<bool> m_standingWriteAnswer;
     QStringList m_skipped; // why each article with too few lines was passed over
     QString m_error;
+    // Where scheduled turns start from, as it was when the run began (see keepScheduledStart).
+    ContinuationState m_continuationBefore;
+    int m_prefixBefore = 0;
 };
 
 void GenerationRun::offerToSaveBeforeScheduling()
@@ -184,6 +188,8 @@ void GenerationRun::begin()
     m_state.PageNumber = m_settings.StartIndex;
     m_host.setStatusText(QStringLiteral("Waiting..."));
     m_host.setStatusVisible(true);
+    m_continuationBefore = m_project.continuation;
+    m_prefixBefore = m_settings.Prefix;
     const ContinuationState& continuation = m_project.continuation;
     if (continuation.AddToLast) {
         m_state.PendingName = continuation.LHeadline;
@@ -206,6 +212,10 @@ bool GenerationRun::writeArticlePages()
 {
     m_articleCount = m_project.FilesListBox.size();
     for (qsizetype i = 0; i < m_articleCount; ++i) {
+        if (m_host.stopRequested()) {
+            restoreControls(m_host);
+            return false;
+        }
         if (!writeArticlePage(m_project.FilesListBox[i])) {
             return false;
         }
@@ -350,7 +360,21 @@ void GenerationRun::complete()
     m_project.Unchanged = false;
     // Prefix grows by the number of article files, whether or not the counter was used.
     m_project.settings.Prefix = int(qint64(m_settings.Prefix) + total);
+    if (m_state.ScheduleOnly) {
+        keepScheduledStart();
+    }
     m_host.projectChanged();
+}
+
+// A run that registers the articles for scheduled publishing writes no page, and every scheduled turn
+// builds the site from the project's continuation and prefix counter: the run leaves both as they
+// were, so that saving the project afterwards changes nothing a turn publishes (a turn starting on a
+// later directory page would never build or upload the earlier ones).
+void GenerationRun::keepScheduledStart()
+{
+    m_project.continuation = m_continuationBefore;
+    m_project.settings.Prefix = m_prefixBefore;
+    m_project.UpdateADPage();
 }
 
 } // namespace

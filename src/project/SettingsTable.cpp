@@ -120,6 +120,9 @@ constexpr SettingRow Rows[] = {
     flag(Ftp, "EnableSchedule", "chkEnableSchedule", &S::chkEnableSchedule),
     listIndex(Ftp, "UploadFrequency", "comboUploadFrequency", &S::comboUploadFrequency,
               std::size(UploadFrequencyNames)),
+    omittedAtDefault(outsideListReadsDefault(
+        listIndex(Ftp, "Encryption", "Encryption", &S::FTPEncryption, std::size(EncryptionNames)))),
+    omittedAtDefault(text(Ftp, "TrustedCertificate", "TrustedCertificate", &S::FTPTrustedCertificate)),
     omittedAtDefault(flag(Ftp, "UploadChangedOnly", "UploadChangedOnly", &S::UploadChangedOnly)),
 };
 
@@ -159,7 +162,7 @@ int SettingRow::bounded(int stored) const
     case SettingKind::Integer:
         return qBound(minimum, stored, maximum);
     case SettingKind::ListIndex:
-        return (stored < minimum || stored > maximum) ? -1 : stored;
+        return (stored < minimum || stored > maximum) ? (outsideReadsDefault ? defaultInteger : -1) : stored;
     default:
         return stored;
     }
@@ -334,6 +337,7 @@ std::span<const char* const> settingItemNames(const SettingRow& row)
     static const Items lists[] = {
         {&S::FTPProxyType, ProxyTypeNames},
         {&S::comboUploadFrequency, UploadFrequencyNames},
+        {&S::FTPEncryption, EncryptionNames},
     };
     for (const Items& list : lists) {
         if (list.member == row.integer.setting && int(list.names.size()) == row.maximum + 1) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FtpRemoteFiles.h"
+#include "FtpTls.h"
 
 #include <QHash>
 #include <QString>
@@ -42,6 +43,10 @@ struct FtpClientSettings
     std::function<void(const QString& line)> conversationLog;
     // When set, receives what a user should know that is no failure (a server that cannot rename).
     std::function<void(const QString& line)> notice;
+    FtpEncryption encryption = FtpEncryption::None;
+    // The SHA-256 fingerprint (64 hexadecimal digits, any case, colons allowed) of the one certificate
+    // accepted although it fails the checks: a server's own certificate that the user chose to trust.
+    QString trustedCertificate;
 };
 
 // A blocking FTP client: one control connection at a time, binary transfers, the proxy log-in
@@ -85,6 +90,8 @@ public:
     void disconnect();
 
     QString errorString() const;
+    // What the last connectAndLogin() negotiated (kept after disconnect(), until the next one).
+    const FtpSecurity& security() const;
 
 private:
     struct Impl;

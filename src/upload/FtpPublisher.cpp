@@ -173,6 +173,10 @@ bool FtpPublisher::send(const QList<PublishFile>& files)
                                   .arg(files.size() - i - 1));
             break;
         }
+        if (m_options.stopRequested && m_options.stopRequested()) {
+            m_failures.append(QStringLiteral("Stopped before %1.").arg(quotedName(file.remoteName)));
+            break;
+        }
         if (m_options.progress) {
             m_options.progress(file.remoteName, int(i + 1), int(files.size()));
         }

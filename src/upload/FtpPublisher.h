@@ -35,6 +35,8 @@ struct PublishOptions
     std::function<void(const QString& line)> log;
     // Before each file: its name, its number from 1 and the number of files of this send().
     std::function<void(const QString& remoteName, int number, int count)> progress;
+    // Asked before each file: true ends the send there (a person pressed Stop).
+    std::function<bool()> stopRequested;
     // The pauses before the second, third and fourth try of a transfer that failed for a passing cause.
     QList<int> retryPausesMs{1000, 2000, 4000};
 };

@@ -181,7 +181,7 @@ std::optional<QByteArray> FtpRetrieveListing(FtpControlConnection& control, bool
                      QuotedReply(start->text));
         return std::nullopt;
     }
-    if (!passive && !data.acceptFromServer()) {
+    if (!data.beginTransfer()) { // active mode's accept, then TLS when the data is protected
         control.abort();
         return std::nullopt;
     }

@@ -30,14 +30,15 @@ using namespace ScheduleKeys;
 
 int programRandomIndex(int bound)
 {
-    static QRandomGenerator generator(quint32(QDateTime::currentMSecsSinceEpoch()));
+    // Braces: with parentheses some compilers read this line as the declaration of a function.
+    static QRandomGenerator generator{quint32(QDateTime::currentMSecsSinceEpoch())};
     return bound <= 1 ? 0 : int(generator.bounded(quint32(bound)));
 }
 
 void RemoveScheduledFile(QByteArrayView name, QByteArrayList& waiting, QByteArrayList& types)
 {
     for (qsizetype i = 0; i < waiting.size(); ++i) {
-        if (TextHelpers::equalsCaseBlind(waiting[i], name)) {
+        if (TextHelpers::pathsEqual(waiting[i], name)) {
             waiting.removeAt(i);
             if (i < types.size()) {
                 types.removeAt(i);
@@ -301,14 +302,15 @@ private:
     bool openProject(const QString& projectPath, Project* project, QString* remoteDirectory, QString* error);
     bool connectToServer(const QString& remoteDirectory, QString* error);
     TurnPicks pickDueArticles(double nowDays, const FrequencyTimes& last, WaitingArticles& waiting) const;
-    void writeSchedule();
+    [[nodiscard]] bool writeSchedule(QString* error);
 
     bool publish(Project& project, const QStringList& articles, QString* error);
     bool generate(Project& project, const QStringList& articles, RunState* state, QString* error);
     bool uploadArticlePages(const Project& project, const QStringList& articlePages);
     bool sendAll(const QStringList& paths, SendWhen when);
     bool uploadFailed(QString* error) const;
-    bool refreshLatestBlocks(const Project& project, const QStringList& articlePages, QString* error);
+    bool refreshLatestBlocks(const Project& project, const QStringList& articlePages, const QString& outputFolder,
+                             QString* error);
     bool uploadDirectoryPages(const Project& project, QString* error);
     bool uploadLinkedPage(const Project& project, const QString& outputFolder, QString* error);
     bool uploadSiteFiles(const QStringList& paths, QString* error);
@@ -358,8 +360,14 @@ bool ScheduledRun::turn(const QString& projectPath, const QByteArray& section, Q
     }
 
     published += picks.files;
+    const IniDocument unrecorded = ini;
     recordTurn(ini, section, nowDays, picks, waiting, published);
-    writeSchedule();
+    if (!writeSchedule(error)) {
+        // Published without a record, the pick would be picked and published again, and its page
+        // would stand on the server linked from no directory page: the turn ends here instead.
+        ini = unrecorded;
+        return false;
+    }
     if (!publish(project, decodedAll(published), error)) {
         return false;
     }
@@ -414,6 +422,9 @@ bool ScheduledRun::connectToServer(const QString& remoteDirectory, QString* erro
     if (!m_publisher->open(remoteDirectory)) {
         return fail(error, m_publisher->errorString());
     }
+    if (m_client.security().sentInClear) {
+        m_host.messages.append(ClearTextNotice()); // nobody watches a scheduled run: the log says it
+    }
     return true;
 }
 
@@ -435,12 +446,15 @@ TurnPicks ScheduledRun::pickDueArticles(double nowDays, const FrequencyTimes& la
 }
 
 // Written at once, so that a later failure (or a crash) cannot make the turn pick again.
-void ScheduledRun::writeSchedule()
+bool ScheduledRun::writeSchedule(QString* error)
 {
-    QString writeError;
-    if (!m_list.writeIfChanged(&writeError)) {
-        m_host.messages.append(writeError);
+    QString cause;
+    if (m_list.writeIfChanged(&cause)) {
+        return true;
     }
+    return fail(error, QStringLiteral("The schedule list could not be written, so nothing was published in this "
+                                      "turn.\r\n\r\n") +
+                           cause);
 }
 
 // Builds the site from every published article and puts on the server what it lacks or what
@@ -459,7 +473,7 @@ bool ScheduledRun::publish(Project& project, const QStringList& articles, QStrin
         return fail(error, m_publisher->errorString());
     }
     const bool steps = uploadArticlePages(project, state.ArticlePagePaths) &&
-                       refreshLatestBlocks(project, state.ArticlePagePaths, error) &&
+                       refreshLatestBlocks(project, state.ArticlePagePaths, state.OutputFolder, error) &&
                        uploadDirectoryPages(project, error) && uploadLinkedPage(project, state.OutputFolder, error) &&
                        uploadSiteFiles(state.SiteFilePaths, error);
     return !uploadFailed(error) && steps;
@@ -512,14 +526,34 @@ bool ScheduledRun::uploadArticlePages(const Project& project, const QStringList&
                    project.settings.UploadChangedOnly ? SendWhen::Changed : SendWhen::MissingOrSizeDiffers);
 }
 
-bool ScheduledRun::refreshLatestBlocks(const Project& project, const QStringList& articlePages, QString* error)
+// The run's copy of the linked page, when it made one.
+QString linkedPageCopy(const Project& project, const QString& outputFolder)
+{
+    const QString name = TextHelpers::fileNameOf(project.settings.LinkToAD);
+    const QString path = TextHelpers::WithTrailingSeparator(outputFolder) + name;
+    return project.settings.chkLinkToAD && !name.isEmpty() && QFileInfo(path).isFile() ? path : QString();
+}
+
+// The linked page may also be one whose LATEST block is refreshed. Its copy in the output folder, made
+// by the run before the refresh and uploaded after, then gets the fresh block too, and the user's page
+// is not uploaded under the same name first: the page on the server carries the fresh list of
+// directory pages and the fresh LATEST block.
+bool ScheduledRun::refreshLatestBlocks(const Project& project, const QStringList& articlePages,
+                                       const QString& outputFolder, QString* error)
 {
     if (!project.settings.chkUseFRESH) {
         return true;
     }
+    const QString linkedCopy = linkedPageCopy(project, outputFolder);
     for (const QString& page : project.FilesToUpdate) {
         if (!UpdateLatest(project, page, articlePages, error)) {
             return false;
+        }
+        if (!linkedCopy.isEmpty() && TextHelpers::pathsEqual(page, project.settings.LinkToAD)) {
+            if (linkedCopy != page && !UpdateLatest(project, linkedCopy, articlePages, error)) {
+                return false;
+            }
+            continue;
         }
         if (!sendAll({page}, SendWhen::Always)) {
             return false;
@@ -541,10 +575,9 @@ bool ScheduledRun::uploadLinkedPage(const Project& project, const QString& outpu
     if (!project.settings.chkLinkToAD) {
         return true;
     }
-    const QString name = TextHelpers::fileNameOf(project.settings.LinkToAD);
-    const QString path = TextHelpers::WithTrailingSeparator(outputFolder) + name;
+    const QString path = linkedPageCopy(project, outputFolder);
     (void)error;
-    return name.isEmpty() || !QFileInfo(path).isFile() || sendAll({path}, SendWhen::Always);
+    return path.isEmpty() || sendAll({path}, SendWhen::Always);
 }
 
 // The sitemap and the feed, after the pages they describe.

@@ -60,6 +60,7 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
     PublishOptions publishing;
     publishing.projectPath = project.Untitled ? QString() : project.ProjectPath;
     publishing.log = options.log;
+    publishing.stopRequested = [&host] { return host.stopRequested(); };
     publishing.progress = [&](const QString& name, int number, int count) {
         (void)count;
         host.setStatusText(quotedStatus(name));

@@ -308,8 +308,11 @@ void WordDocumentTest::failedConversionWarnsAndReadsFileAsText()
     QElapsedTimer clock;
     clock.start();
     QVERIFY2(readArticleSource(path, host, &text, &error), qPrintable(error));
-    // Generous bound: only shows that the time limit ended the hanging converter.
-    QVERIFY(clock.elapsed() < 30'000);
+    // Only shows that the time limit ended the hanging converter, which would sleep for 300 s: far
+    // from any load's delay. LibreOffice's own rows are left to its time limit.
+    if (!converterScript.isEmpty()) {
+        QVERIFY(clock.elapsed() < 150'000);
+    }
 
     QCOMPARE(host.messages.size(), 1);
     QCOMPARE(host.messages.first().title, QStringLiteral("Warning"));
