@@ -23,8 +23,14 @@ Result readAll(const QString& path, QByteArray* bytes, QString* cause);
 // Sets *holds when path is a regular file that holds exactly these bytes (a missing file does not).
 Result holdsExactly(const QString& path, const QByteArray& bytes, bool* holds);
 
-// Creates or truncates the file and writes the bytes: open, write, close. On failure *cause is the
-// system's text for the error.
-Result writeAll(const QString& path, const QByteArray& bytes, QString* cause);
+enum class Replace
+{
+    Truncate, // open with truncation: for a file that is not expected to be there
+    InPlace   // write over the old bytes, then cut the file to the new length
+};
+
+// Creates or replaces the file's content with the bytes: open, write, (cut,) close. On failure *cause
+// is the system's text for the error.
+Result writeAll(const QString& path, const QByteArray& bytes, QString* cause, Replace replace);
 
 } // namespace FastFileIo

@@ -134,17 +134,25 @@ Result holdsExactly(const QString& path, const QByteArray& bytes, bool* holds)
     return Result::Done;
 }
 
-Result writeAll(const QString& path, const QByteArray& bytes, QString* cause)
+Result writeAll(const QString& path, const QByteArray& bytes, QString* cause, Replace replace)
 {
     if (needsQt(path)) {
         return Result::Unsupported;
     }
-    const int fd = openPath(path, O_WRONLY | O_CREAT | O_TRUNC);
+    const bool inPlace = replace == Replace::InPlace;
+    const int fd = openPath(path, inPlace ? O_WRONLY | O_CREAT : O_WRONLY | O_CREAT | O_TRUNC);
     if (fd < 0) {
         *cause = qt_error_string(errno);
         return Result::Failed;
     }
-    if (!writeFully(fd, bytes.constData(), bytes.size())) {
+    // The new bytes go over the old ones and what is left of a longer file is cut off: ext4 forces a
+    // write-out to disk when a file is truncated to nothing and written again, not when it is cut to
+    // a new length, and a cut is needed only where the file shrinks.
+    struct stat info;
+    const bool written = writeFully(fd, bytes.constData(), bytes.size()) &&
+                         (!inPlace || (::fstat(fd, &info) == 0 && (!S_ISREG(info.st_mode) || info.st_size <= bytes.size() ||
+                                                                  ::ftruncate(fd, off_t(bytes.size())) == 0)));
+    if (!written) {
         *cause = qt_error_string(errno);
         closeKeepingErrno(fd);
         return Result::Failed;

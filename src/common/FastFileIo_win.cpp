@@ -13,7 +13,7 @@ Result holdsExactly(const QString&, const QByteArray&, bool*)
     return Result::Unsupported;
 }
 
-Result writeAll(const QString&, const QByteArray&, QString*)
+Result writeAll(const QString&, const QByteArray&, QString*, Replace)
 {
     return Result::Unsupported;
 }

@@ -338,7 +338,8 @@ bool writeBytes(const QString& path, const QByteArray& bytes, QString* error, Wr
         return true;
     }
     QString cause;
-    switch (FastFileIo::writeAll(path, bytes, &cause)) {
+    const auto replace = mode == WriteMode::DirectNew ? FastFileIo::Replace::Truncate : FastFileIo::Replace::InPlace;
+    switch (FastFileIo::writeAll(path, bytes, &cause, replace)) {
     case FastFileIo::Result::Done:
         return true;
     case FastFileIo::Result::Failed:
