@@ -11,6 +11,8 @@ packages=(
   python3-pyftpdlib python3-openssl vsftpd ftp-proxy lftp time
   libreoffice-writer-nogui
   xvfb xauth imagemagick
+  # systemd-analyze checks the timer units "quorvel schedule install" writes
+  systemd
 )
 
 missing=()

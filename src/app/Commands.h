@@ -24,16 +24,33 @@ int runShowCommand(const QStringList& arguments);
 int runBuildCommand(const QStringList& arguments);
 int runTestConnectionCommand(const QStringList& arguments);
 int runAutoCommand(const QStringList& arguments);
+// Project files and the schedule without the window (each prints its own --help).
+int runNewCommand(const QStringList& arguments);
+int runSetCommand(const QStringList& arguments);
+int runAddCommand(const QStringList& arguments);
+int runRemoveCommand(const QStringList& arguments);
+int runRestartDirectoryCommand(const QStringList& arguments);
+int runScheduleCommand(const QStringList& arguments);
 
 // To add a command: declare its function above and add one row here.
 inline const Command commandTable[] = {
-    {"show", "PROJECT.prj", "print every setting of a project file", &runShowCommand},
+    {"show", "PROJECT.prj [--json | --files]", "print every setting of a project file", &runShowCommand},
     {"build", "PROJECT.prj [--yes] [--overwrite=ask|all|skip] [--no-save] [--upload]",
      "build the project's site and save where its directory ended", &runBuildCommand},
     {"test-connection", "PROJECT.prj", "log in to the project's FTP server and change into its directory",
      &runTestConnectionCommand},
     {"/auto", "[--wait=SECONDS]", "publish the next share of every scheduled project (any argument holding /auto)",
      &runAutoCommand, true},
+    {"new", "PROJECT.prj [--template FILE] [--output DIR] [--articles PATH...] [NAME=VALUE...]",
+     "make a project file with a new project's settings", &runNewCommand},
+    {"set", "PROJECT.prj NAME=VALUE... [FTPPassword]", "change settings by the names show prints (checked)",
+     &runSetCommand},
+    {"add", "PROJECT.prj PATH...", "add article files, folders or patterns to the article list", &runAddCommand},
+    {"remove", "PROJECT.prj PATH-OR-NAME...", "remove articles from the article list", &runRemoveCommand},
+    {"restart-directory", "PROJECT.prj [--yes]", "make the next build start the directory pages anew",
+     &runRestartDirectoryCommand},
+    {"schedule", "list|remove|install|uninstall", "the schedule list, and the timer that starts /auto",
+     &runScheduleCommand},
 };
 
 // The command whose name (compared case-blind) the argument is; nullptr for none. The scheduled run

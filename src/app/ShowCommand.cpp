@@ -1,4 +1,5 @@
 #include "CodePage.h"
+#include "CommandSupport.h"
 #include "Commands.h"
 #include "ConsoleMessageHost.h"
 #include "ProjectFile.h"
@@ -6,11 +7,58 @@
 #include "Terminal.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QSet>
 
 #include <cstdio>
 
 namespace {
+
+// One value of the listing, kept with its kind so that it can be printed as text or as JSON.
+struct ListedValue
+{
+    QString name;
+    QJsonValue value; // a string, a number, true/false, or an array of strings
+};
+
+// "name=value" lines; a list one line per entry as "name[i]=value".
+QString asText(const QList<ListedValue>& values)
+{
+    QString text;
+    for (const ListedValue& v : values) {
+        if (v.value.isArray()) {
+            const QJsonArray items = v.value.toArray();
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                text += v.name + u'[' + QString::number(i) + QStringLiteral("]=") + items[i].toString() + u'\n';
+            }
+        } else if (v.value.isBool()) {
+            text += v.name + u'=' + (v.value.toBool() ? u'1' : u'0') + u'\n';
+        } else if (v.value.isDouble()) {
+            text += v.name + u'=' + QString::number(v.value.toInteger()) + u'\n';
+        } else {
+            text += v.name + u'=' + v.value.toString() + u'\n';
+        }
+    }
+    return text;
+}
+
+// One JSON object, the names in the order of the text listing.
+QString asJson(const QList<ListedValue>& values)
+{
+    QString text = QStringLiteral("{\n");
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        // A one-element array gives the JSON form of a single value.
+        QByteArray one = QJsonDocument(QJsonArray{values[i].value}).toJson(QJsonDocument::Compact);
+        one = one.sliced(1, one.size() - 2);
+        QByteArray name = QJsonDocument(QJsonArray{values[i].name}).toJson(QJsonDocument::Compact);
+        name = name.sliced(1, name.size() - 2);
+        text += QStringLiteral("  ") + QString::fromUtf8(name) + QStringLiteral(": ") + QString::fromUtf8(one) +
+                (i + 1 < values.size() ? QStringLiteral(",\n") : QStringLiteral("\n"));
+    }
+    return text + QStringLiteral("}\n");
+}
 
 // The listing follows the window: settings under their member names, with the lists and the values
 // worked out from the settings where the window shows them. Passwords are never shown, only whether
@@ -39,13 +87,11 @@ public:
             }
         }
     }
-    void add(const char* name, const QString& value) { m_text += QLatin1String(name) + u'=' + value + u'\n'; }
-    void add(const char* name, bool value) { add(name, value ? QStringLiteral("1") : QStringLiteral("0")); }
+    void add(const char* name, const QString& value) { m_values.append({QLatin1String(name), value}); }
+    void add(const char* name, bool value) { m_values.append({QLatin1String(name), value}); }
     void add(const char* name, const QStringList& values)
     {
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            m_text += QLatin1String(name) + u'[' + QString::number(i) + QStringLiteral("]=") + values[i] + u'\n';
-        }
+        m_values.append({QLatin1String(name), QJsonArray::fromStringList(values)});
     }
     void add(const char* name, const QByteArrayList& values)
     {
@@ -55,23 +101,39 @@ public:
         }
         add(name, decoded);
     }
-    const QString& text() const { return m_text; }
+    const QList<ListedValue>& values() const { return m_values; }
 
 private:
     void addSetting(const SettingRow& row)
     {
         m_listed.insert(&row);
         const QString value = settingText(row, m_project);
-        const bool hidden = row.kind == SettingKind::Password && !value.isEmpty();
-        add(row.name, hidden ? QStringLiteral("(set)") : value);
+        switch (row.kind) {
+        case SettingKind::Password:
+            add(row.name, value.isEmpty() ? value : QStringLiteral("(set)"));
+            return;
+        case SettingKind::Flag:
+            add(row.name, row.flag.in(m_project));
+            return;
+        case SettingKind::Integer:
+        case SettingKind::ListIndex:
+            m_values.append({QLatin1String(row.name), row.integer.in(m_project)});
+            return;
+        case SettingKind::Count:
+            m_values.append({QLatin1String(row.name), row.count(m_project)});
+            return;
+        case SettingKind::Text:
+            add(row.name, value);
+            return;
+        }
     }
 
     const Project& m_project;
     QSet<const SettingRow*> m_listed;
-    QString m_text;
+    QList<ListedValue> m_values;
 };
 
-QString listing(const Project& p)
+QList<ListedValue> listing(const Project& p)
 {
     Listing l(p);
     l.addSettings({"HTMLTemplate", "ArticleTemplate", "ArticleDirectoryName", "MetaDescription"});
@@ -93,20 +155,42 @@ QString listing(const Project& p)
     l.add("HeadlineList", c.HeadlineList);
     l.add("FileNameList", c.FileNameList);
     l.add("DescriptionList", c.DescriptionList);
-    return l.text();
+    return l.values();
+}
+
+QString showUsage()
+{
+    return QStringLiteral("Usage: quorvel show PROJECT.prj [--json | --files]\n");
+}
+
+QString showHelp()
+{
+    return showUsage() +
+           QStringLiteral(
+               "\nPrints every setting of a project file as NAME=VALUE lines, under the names \"quorvel set\" takes;\n"
+               "lists one line per entry as NAME[i]=VALUE. Passwords are shown as \"(set)\" when one is set.\n"
+               "  --json   the same as one JSON object: flags true/false, numbers, texts, lists as arrays\n"
+               "  --files  only the article files, one full path a line, in build order\n"
+               "\nExit codes: 0 shown, 1 the file could not be read, 2 wrong usage.\n");
 }
 
 } // namespace
 
 int runShowCommand(const QStringList& arguments)
 {
-    if (arguments.size() != 1) {
-        Terminal::print(stderr, QStringLiteral("Usage: quorvel show PROJECT.prj\n"));
+    if (CommandSupport::asksForHelp(arguments)) {
+        return CommandSupport::printHelp(showHelp());
+    }
+    QStringList rest = arguments;
+    const bool json = rest.removeAll(QStringLiteral("--json")) > 0;
+    const bool files = rest.removeAll(QStringLiteral("--files")) > 0;
+    if (rest.size() != 1 || (json && files) || rest.first().startsWith(QLatin1String("--"))) {
+        Terminal::print(stderr, showUsage());
         return 2;
     }
-    const QString path = QFileInfo(arguments.first()).absoluteFilePath();
+    const QString path = QFileInfo(rest.first()).absoluteFilePath();
     if (!QFileInfo::exists(path)) {
-        Terminal::print(stderr, QStringLiteral("quorvel show: %1: no such file\n").arg(arguments.first()));
+        Terminal::print(stderr, QStringLiteral("quorvel show: %1: no such file\n").arg(rest.first()));
         return 1;
     }
     Project project;
@@ -114,6 +198,10 @@ int runShowCommand(const QStringList& arguments)
     if (!LoadProject(project, path, host)) {
         return 1;
     }
-    Terminal::print(stdout, listing(project));
+    if (files) {
+        Terminal::print(stdout, project.FilesListBox.isEmpty() ? QString() : project.FilesListBox.join(u'\n') + u'\n');
+    } else {
+        Terminal::print(stdout, json ? asJson(listing(project)) : asText(listing(project)));
+    }
     return 0;
 }

@@ -21,11 +21,18 @@ QString helpText()
         if (*c.usage) {
             line += u' ' + QLatin1String(c.usage);
         }
-        text += line.leftJustified(30) + u' ' + QLatin1String(c.summary) + u'\n';
+        // A long usage gets its summary on a line of its own, under the other summaries.
+        if (line.size() < 30) {
+            text += line.leftJustified(30) + u' ' + QLatin1String(c.summary) + u'\n';
+        } else {
+            text += line + u'\n' + QString(31, u' ') + QLatin1String(c.summary) + u'\n';
+        }
     }
     text += QStringLiteral("\nEnvironment:\n"
                            "  QUORVEL_HOME      folder of Schedule.ini and Errors.txt (default: the program's folder)\n"
                            "  QUORVEL_CODEPAGE  8-bit code page of pages and project files (default: UTF-8)\n");
+
+    text += QStringLiteral("\n\"quorvel COMMAND --help\" tells more about a command.\n");
     return text;
 }
 

@@ -310,3 +310,26 @@ QString settingText(const SettingRow& row, const Project& project)
     }
     return {};
 }
+
+std::span<const char* const> settingItemNames(const SettingRow& row)
+{
+    if (row.kind != SettingKind::ListIndex || !row.integer.setting) {
+        return {};
+    }
+    // A new drop-down list adds its member and texts here.
+    struct Items
+    {
+        int ProjectSettings::*member;
+        std::span<const char* const> names;
+    };
+    static const Items lists[] = {
+        {&S::FTPProxyType, ProxyTypeNames},
+        {&S::comboUploadFrequency, UploadFrequencyNames},
+    };
+    for (const Items& list : lists) {
+        if (list.member == row.integer.setting && int(list.names.size()) == row.maximum + 1) {
+            return list.names;
+        }
+    }
+    return {};
+}

@@ -115,3 +115,8 @@ constexpr SettingRow omittedAtDefault(SettingRow row)
 
 // The value as text: a flag 1 or 0, numbers in decimal, texts and passwords as they are.
 QString settingText(const SettingRow& row, const Project& project);
+
+// The item texts of a ListIndex row's drop-down list, by index ("Weekly" is item 2 of the upload
+// frequency), so that the command line can take either; empty for other rows and for a list whose
+// texts are not named here.
+std::span<const char* const> settingItemNames(const SettingRow& row);

@@ -1,0 +1,95 @@
+#include "ScheduleOverview.h"
+
+#include "CodePage.h"
+#include "IniDocument.h"
+#include "ScheduleList.h"
+#include "ScheduleTime.h"
+
+#include <cmath>
+
+namespace {
+
+// An OLE Automation date (days since 30 December 1899, local time) as a local date and time.
+QDateTime fromOleDate(double days)
+{
+    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
+    const double wholeDays = std::floor(days);
+    return epoch.addDays(qint64(wholeDays)).addMSecs(qint64(std::llround((days - wholeDays) * 86400000.0)));
+}
+
+void readFrequencies(const IniDocument& ini, const QByteArray& section, ScheduledProject* project)
+{
+    using namespace ScheduleKeys;
+    for (int k = 0; k < ScheduleTime::FrequencyCount; ++k) {
+        ScheduledProject::Frequency& f = project->frequencies[size_t(k)];
+        const QByteArray key = numbered(LastUploaded, k);
+        f.hasLastPick = ini.hasKey(section, key);
+        if (!f.hasLastPick) {
+            continue;
+        }
+        const QByteArray value = ini.value(section, key);
+        const std::optional<double> days = ScheduleTime::parseTimeValue(value);
+        if (!days) {
+            f.unreadableLastPick = CodePage::decode(value);
+            continue;
+        }
+        // Beyond the year 9999 (or before 1899) no date can be shown.
+        if (*days < 0 || *days > 2958465) {
+            f.lastPickBeyondDates = true;
+            continue;
+        }
+        f.dueAt = fromOleDate(*days + *ScheduleTime::DueThreshold(k));
+    }
+}
+
+} // namespace
+
+QList<ScheduledProject> scheduledProjects(const IniDocument& ini)
+{
+    using namespace ScheduleKeys;
+    QList<ScheduledProject> projects;
+    for (const QByteArray& section : ini.sectionNames()) {
+        ScheduledProject project;
+        project.projectPath = CodePage::decode(section);
+        const qsizetype count = listedCount(ini, section, NrFiles, {File, ScheduleType});
+        // As the scheduled run counts them: an entry without a file name is no article.
+        for (qsizetype n = 0; n < count; ++n) {
+            if (ini.value(section, numbered(File, n)).isEmpty()) {
+                continue;
+            }
+            ++project.waiting;
+            const QByteArray type = ini.value(section, numbered(ScheduleType, n), QByteArrayLiteral("0"));
+            bool known = false;
+            for (int k = 0; k < ScheduleTime::FrequencyCount; ++k) {
+                if (type == QByteArray::number(k)) {
+                    ++project.frequencies[size_t(k)].waiting;
+                    known = true;
+                }
+            }
+            project.withoutFrequency += known ? 0 : 1;
+        }
+        project.published = int(listedCount(ini, section, TotalUploaded, {AlreadyUploadedTXT}));
+        readFrequencies(ini, section, &project);
+        projects.append(project);
+    }
+    return projects;
+}
+
+QString describeDue(const QDateTime& dueAt, const QDateTime& now)
+{
+    const qint64 seconds = now.secsTo(dueAt);
+    if (seconds <= 0) {
+        return QStringLiteral("due now (at the next scheduled run)");
+    }
+    const qint64 minutes = (seconds + 59) / 60;
+    QString left;
+    if (minutes >= 24 * 60) {
+        left += QString::number(minutes / (24 * 60)) + QStringLiteral(" d ");
+    }
+    if (minutes >= 60) {
+        left += QString::number(minutes / 60 % 24) + QStringLiteral(" h ");
+    }
+    left += QString::number(minutes % 60) + QStringLiteral(" min");
+    return QStringLiteral("due in ") + left + QStringLiteral(" (") +
+           dueAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")) + u')';
+}

@@ -1,0 +1,69 @@
+#include "TimerInstall.h"
+
+#include "DataFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
+bool parseTimerRequest(const QStringList& arguments, bool install, TimerRequest* request, QString* error)
+{
+    bool kindGiven = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--systemd") || argument == QLatin1String("--cron")) {
+            if (kindGiven) {
+                *error = QStringLiteral("give --systemd or --cron, not both");
+                return false;
+            }
+            kindGiven = true;
+            request->kind = argument == QLatin1String("--cron") ? TimerKind::Cron : TimerKind::Systemd;
+        } else if (install &&
+                   (argument == QLatin1String("--every") || argument.startsWith(QLatin1String("--every=")))) {
+            QString value;
+            if (argument.contains(u'=')) {
+                value = argument.mid(argument.indexOf(u'=') + 1);
+            } else if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            }
+            bool ok = false;
+            request->everyHours = value.toInt(&ok);
+            if (!ok || request->everyHours < 1 || request->everyHours > MaxTimerHours) {
+                *error = QStringLiteral("--every takes a whole number of hours from 1 to %1").arg(MaxTimerHours);
+                return false;
+            }
+        } else {
+            *error = QStringLiteral("unknown argument \"") + argument + u'"';
+            return false;
+        }
+    }
+    return true;
+}
+
+QString timerProgram()
+{
+    return QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
+}
+
+QString timerDataFolder()
+{
+    return QDir::toNativeSeparators(QDir(dataFolder()).absolutePath());
+}
+
+QList<QPair<QString, QString>> timerEnvironment()
+{
+    QList<QPair<QString, QString>> environment{{QStringLiteral("QUORVEL_HOME"), timerDataFolder()}};
+    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+    QStringList names = system.keys();
+    names.sort();
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_]+$"));
+    for (const QString& name : std::as_const(names)) {
+        const bool wanted = (name.startsWith(QLatin1String("QUORVEL_")) && name != QLatin1String("QUORVEL_HOME")) ||
+                            name == QLatin1String("XDG_CONFIG_HOME");
+        if (wanted && plainName.match(name).hasMatch()) {
+            environment.append({name, system.value(name)});
+        }
+    }
+    return environment;
+}
