@@ -103,12 +103,13 @@ tools="floor cp quorvel rebuild"
 [ -n "${QUORVEL_BEFORE:-}" ] && tools="$tools before before-rebuild"
 [ "$hugo_wanted" = 1 ] && tools="$tools hugo"
 
-# Round 0 warms the caches and is not counted. The preparation (removing the last output) is not timed.
+# Round 0 warms the caches and is not counted. The preparation (removing the last output, then sync so
+# that no tool pays for writing out what the one before it left in the cache) is not timed.
 T=$W/times-$N.tsv
 : >"$T"
 for ((r = 0; r <= R; r++)); do
     for t in $tools; do
-        bash -c "${PREP[$t]}"
+        bash -c "${PREP[$t]}" && sync
         /usr/bin/time -f "%e %U %S %M" -o "$W/t" bash -c "${CMD[$t]}" >/dev/null 2>&1
         [ "$r" -gt 0 ] && echo "$t $(cat "$W/t")" >>"$T"
     done
