@@ -1,8 +1,10 @@
 // Uploads every file of a folder over one FTP connection and prints how long it took: the timed
 // half of bench/run-upload-bench.sh.
 //
-//   ftp_upload_bench HOST PORT USER PASSWORD FOLDER [--active]
+//   ftp_upload_bench HOST PORT USER PASSWORD FOLDER [--active] [--tls=FINGERPRINT]
 //
+// --tls requires TLS (AUTH TLS, every data connection encrypted) and trusts the server's certificate
+// by its SHA-256 fingerprint (the benchmarks use a self-signed one).
 // The password may also come from the environment variable FTP_BENCH_PASSWORD when PASSWORD is "-".
 
 #include "FtpClient.h"
@@ -28,6 +30,12 @@ int main(int argc, char* argv[])
     s.username = args[3];
     s.password = args[4] == QStringLiteral("-") ? qEnvironmentVariable("FTP_BENCH_PASSWORD") : args[4];
     s.passive = !args.contains(QStringLiteral("--active"));
+    for (const QString& arg : args) {
+        if (arg.startsWith(QLatin1String("--tls="))) {
+            s.encryption = FtpEncryption::Required;
+            s.trustedCertificate = arg.mid(6);
+        }
+    }
 
     const QDir folder(args[5]);
     const QStringList names = folder.entryList(QDir::Files, QDir::Name);

@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
+  # the second supported compiler, built by CI
+  clang-14
   qt6-base-dev qt6-svg-dev libsodium-dev
   fonts-dejavu-core
   # real peers and tools the tests and benchmarks talk to
@@ -13,6 +15,12 @@ packages=(
   xvfb xauth imagemagick
   # systemd-analyze checks the timer units "quorvel schedule install" writes
   systemd
+  # real parsers for the sitemap and the feed
+  python3-feedparser libxml2-utils
+  # the Debian package and its checks (scripts/package.sh)
+  dpkg-dev lintian desktop-file-utils appstream man-db
+  # the Windows platform layer, cross-compiled and run under Wine (scripts/check-windows.sh)
+  g++-mingw-w64-x86-64-posix wine64
 )
 
 missing=()

@@ -27,3 +27,4 @@ rm -rf "$site"
 echo
 echo "The demo site is in $site"
 echo "Open $site/index.html in a browser."
+echo "For https://garden.example.org/notes/ it carries $site/sitemap.xml and the feed $site/feed.xml."

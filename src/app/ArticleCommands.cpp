@@ -19,8 +19,9 @@ QString addHelp()
     return addUsage() +
            QStringLiteral(
                "\nAppends article files to the end of the project's article list, which is the order of a build.\n"
-               "PATH is a file; a folder, for its .txt and .doc files in the order of the window's file list (by\n"
-               "name, any letter case); or a pattern such as \"articles/*.txt\" (quoted, or one the shell left as\n"
+               "PATH is a file; a folder, for its .txt, .doc, .docx, .odt and .rtf files in the order of the\n"
+               "window's file list (by name, any letter case); or a pattern such as \"articles/*.txt\" (quoted, or one "
+               "the shell left as\n"
                "it was). Files already listed are skipped. When one PATH names no file, nothing\n"
                "is added. Paths are stored in full, as the window stores them.\n"
                "\nExit codes: 0 done, 1 failed (a PATH names nothing, or the project file could not be read or\n"

@@ -1,7 +1,9 @@
 #include "ArticleFiles.h"
 
 #include "CommandSupport.h"
+#include "KeptPath.h"
 #include "TextHelpers.h"
+#include "WordDocument.h"
 
 #include <QCollator>
 #include <QDir>
@@ -23,18 +25,10 @@ void sortAsFileList(QFileInfoList& entries)
     });
 }
 
+// Text articles and the word-processor documents a build converts.
 bool isArticleName(const QString& name)
 {
-    const QString suffix = QFileInfo(name).suffix();
-    return TextHelpers::equalsCaseBlind(suffix, QStringLiteral("txt")) ||
-           TextHelpers::equalsCaseBlind(suffix, QStringLiteral("doc"));
-}
-
-// A line break would end the path's line in the project file. (Where the project library gains a
-// check of its own for article paths, this one gives way to it.)
-bool pathHoldsLineBreak(const QString& path)
-{
-    return path.contains(u'\r') || path.contains(u'\n');
+    return TextHelpers::equalsCaseBlind(QFileInfo(name).suffix(), QStringLiteral("txt")) || isWordDocument(name);
 }
 
 bool isPattern(const QString& text)
@@ -97,9 +91,7 @@ bool filesOf(const QString& argument, QStringList* files, QString* error)
 bool collectArticleFiles(const QStringList& arguments, QStringList* files, QString* error)
 {
     for (const QString& argument : arguments) {
-        if (pathHoldsLineBreak(argument)) {
-            *error = QStringLiteral("\"") + argument +
-                     QStringLiteral("\": the path holds a line break, which a project file cannot keep");
+        if (!canKeepPathInProject(argument, error)) {
             return false;
         }
         if (!filesOf(argument, files, error)) {
@@ -107,9 +99,7 @@ bool collectArticleFiles(const QStringList& arguments, QStringList* files, QStri
         }
     }
     for (const QString& file : std::as_const(*files)) {
-        if (pathHoldsLineBreak(file)) {
-            *error = QStringLiteral("\"") + file +
-                     QStringLiteral("\": the file name holds a line break, which a project file cannot keep");
+        if (!canKeepPathInProject(file, error)) {
             return false;
         }
     }
@@ -118,11 +108,7 @@ bool collectArticleFiles(const QStringList& arguments, QStringList* files, QStri
 
 bool sameArticlePath(const QString& a, const QString& b)
 {
-#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
-    return TextHelpers::equalsCaseBlind(a, b);
-#else
-    return a == b;
-#endif
+    return TextHelpers::pathsEqual(a, b);
 }
 
 AddedArticles addArticleFiles(Project& project, const QStringList& files)

@@ -29,7 +29,8 @@ QString helpText()
         }
     }
     text += QStringLiteral("\nEnvironment:\n"
-                           "  QUORVEL_HOME      folder of Schedule.ini and Errors.txt (default: the program's folder)\n"
+                           "  QUORVEL_HOME      folder of Schedule.ini and Errors.txt (default: the program's folder,\n"
+                           "                    or ~/.local/share/quorvel when that is read-only or in /usr)\n"
                            "  QUORVEL_CODEPAGE  8-bit code page of pages and project files (default: UTF-8)\n");
 
     text += QStringLiteral("\n\"quorvel COMMAND --help\" tells more about a command.\n");

@@ -2,6 +2,32 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+QString userDataFolder()
+{
+    // The generic location with a fixed name, not AppDataLocation: that one depends on the application
+    // and organisation names, which differ between the window and the command line, and the scheduled
+    // run must find the Schedule.ini the window wrote.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/quorvel");
+}
+
+bool isSystemProgramFolder(const QString& folder)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder);
+    return false;
+#else
+    const QString path = QDir::cleanPath(folder);
+    for (const QLatin1String system : {QLatin1String("/usr"), QLatin1String("/bin"), QLatin1String("/sbin")}) {
+        if (path == system || path.startsWith(system + u'/')) {
+            return true;
+        }
+    }
+    return false;
+#endif
+}
 
 QString dataFolder()
 {
@@ -9,7 +35,14 @@ QString dataFolder()
     if (!home.isEmpty()) {
         return QDir::cleanPath(QDir(home).absolutePath());
     }
-    return QCoreApplication::applicationDirPath();
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    if (QFileInfo(programFolder).isWritable() && !isSystemProgramFolder(programFolder)) {
+        return programFolder;
+    }
+    // An installed program keeps no files beside itself in /usr/bin, not even when root runs it.
+    const QString folder = userDataFolder();
+    QDir().mkpath(folder);
+    return folder;
 }
 
 QString dataFilePath(const QString& fileName)

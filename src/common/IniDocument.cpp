@@ -4,9 +4,10 @@
 
 using TextHelpers::upperAscii;
 
-IniDocument IniDocument::fromBytes(QByteArrayView bytes)
+IniDocument IniDocument::fromBytes(QByteArrayView bytes, SectionNames names)
 {
     IniDocument doc;
+    doc.m_sectionNames = names;
     Section* current = nullptr;
     const char* p = bytes.data();
     const char* end = p + bytes.size();
@@ -29,7 +30,7 @@ IniDocument IniDocument::fromBytes(QByteArrayView bytes)
         if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
             const QByteArray name = line.sliced(1, line.size() - 2).toByteArray();
             doc.m_sections.push_back(Section{name, {}, {}, false, false});
-            doc.m_sectionIndex[upperAscii(name)].push_back(qsizetype(doc.m_sections.size() - 1));
+            doc.m_sectionIndex[doc.sectionKey(name)].push_back(qsizetype(doc.m_sections.size() - 1));
             current = &doc.m_sections.back();
             continue;
         }
@@ -90,16 +91,37 @@ void IniDocument::addEntry(Section& section, QByteArray key, QByteArray value)
     }
 }
 
+QByteArray IniDocument::sectionKey(QByteArrayView name) const
+{
+    return m_sectionNames == SectionNames::FilePaths ? TextHelpers::pathKey(name) : upperAscii(name);
+}
+
+// Of the sections with one name, the first that holds entries is the one read and written; an empty
+// one is never written back, so it must not hide a later one that is.
+qsizetype IniDocument::sectionPosition(QByteArrayView name) const
+{
+    const auto it = m_sectionIndex.constFind(sectionKey(name));
+    if (it == m_sectionIndex.cend()) {
+        return -1;
+    }
+    for (qsizetype i : *it) {
+        if (!m_sections[size_t(i)].keyIndex.isEmpty()) {
+            return i;
+        }
+    }
+    return it->front();
+}
+
 const IniDocument::Section* IniDocument::findSection(QByteArrayView name) const
 {
-    const auto it = m_sectionIndex.constFind(upperAscii(name));
-    return it == m_sectionIndex.cend() ? nullptr : &m_sections[size_t(it->front())];
+    const qsizetype i = sectionPosition(name);
+    return i < 0 ? nullptr : &m_sections[size_t(i)];
 }
 
 IniDocument::Section* IniDocument::findSection(QByteArrayView name)
 {
-    const auto it = m_sectionIndex.constFind(upperAscii(name));
-    return it == m_sectionIndex.cend() ? nullptr : &m_sections[size_t(it->front())];
+    const qsizetype i = sectionPosition(name);
+    return i < 0 ? nullptr : &m_sections[size_t(i)];
 }
 
 IniDocument::Section& IniDocument::sectionForWriting(QByteArrayView name)
@@ -108,7 +130,7 @@ IniDocument::Section& IniDocument::sectionForWriting(QByteArrayView name)
         return *s;
     }
     m_sections.push_back(Section{name.toByteArray(), {}, {}, false, false});
-    m_sectionIndex[upperAscii(name)].push_back(qsizetype(m_sections.size() - 1));
+    m_sectionIndex[sectionKey(name)].push_back(qsizetype(m_sections.size() - 1));
     return m_sections.back();
 }
 
@@ -123,7 +145,7 @@ QByteArrayList IniDocument::sectionNames() const
     QByteArrayList names;
     for (qsizetype i = 0; i < qsizetype(m_sections.size()); ++i) {
         const Section& s = m_sections[size_t(i)];
-        if (s.erased || s.keyIndex.isEmpty() || m_sectionIndex.value(upperAscii(s.name)).front() != i) {
+        if (s.erased || s.keyIndex.isEmpty() || sectionPosition(s.name) != i) {
             continue;
         }
         names.append(s.name);
@@ -199,6 +221,11 @@ void IniDocument::setValue(QByteArrayView section, QByteArrayView key, const QBy
     addEntry(s, key.toByteArray(), value);
 }
 
+void IniDocument::appendValue(QByteArrayView section, QByteArrayView key, const QByteArray& value)
+{
+    addEntry(sectionForWriting(section), key.toByteArray(), value);
+}
+
 void IniDocument::setInteger(QByteArrayView section, QByteArrayView key, int value)
 {
     setValue(section, key, QByteArray::number(value));
@@ -238,7 +265,7 @@ void IniDocument::removeKey(QByteArrayView section, QByteArrayView key)
 
 void IniDocument::eraseSection(QByteArrayView section)
 {
-    const auto it = m_sectionIndex.constFind(upperAscii(section));
+    const auto it = m_sectionIndex.constFind(sectionKey(section));
     if (it == m_sectionIndex.cend()) {
         return;
     }

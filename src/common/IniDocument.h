@@ -14,7 +14,9 @@
 // Reading: a section starts at a line whose first character is "[" and whose last is "]"; an entry is
 // key "=" value, split at the first "="; lines before the first section, lines without "=", blank
 // lines and a line holding only character 26 are ignored. Section names and keys match case-blind
-// (a..z). Of two sections with one name, and of two keys with one name, the first is used.
+// (a..z), unless the names are file paths (SectionNames). Of two sections with one name, the first
+// that holds entries is used (an empty one is not written back, so it must not hide a later one); of
+// two keys with one name, the first.
 //
 // Writing: a changed key keeps its place, a new key goes to the end of its section, a new section to
 // the end of the document. Each written section is followed by one empty line; a section without
@@ -26,7 +28,15 @@
 class IniDocument
 {
 public:
-    static IniDocument fromBytes(QByteArrayView bytes);
+    // How section names match. Names that are file paths ("Schedule.ini" names each section by a
+    // project file) match as the file system compares paths (TextHelpers::pathsEqual).
+    enum class SectionNames
+    {
+        CaseBlind,
+        FilePaths
+    };
+
+    static IniDocument fromBytes(QByteArrayView bytes, SectionNames names = SectionNames::CaseBlind);
     QByteArray toBytes() const;
 
     bool hasSection(QByteArrayView section) const;
@@ -46,6 +56,9 @@ public:
 
     void setValue(QByteArrayView section, QByteArrayView key, const QByteArray& value);
     void setInteger(QByteArrayView section, QByteArrayView key, int value);
+    // Adds an entry at the end of the section even when the section holds the key already: for a list
+    // whose keys are file paths, which may differ only in letter case.
+    void appendValue(QByteArrayView section, QByteArrayView key, const QByteArray& value);
     void setFlag(QByteArrayView section, QByteArrayView key, bool value);
 
     void removeKey(QByteArrayView section, QByteArrayView key);
@@ -68,11 +81,14 @@ private:
         bool erased = false;
     };
 
+    QByteArray sectionKey(QByteArrayView name) const;
+    qsizetype sectionPosition(QByteArrayView name) const;
     const Section* findSection(QByteArrayView name) const;
     Section* findSection(QByteArrayView name);
     Section& sectionForWriting(QByteArrayView name);
     static void addEntry(Section& section, QByteArray key, QByteArray value);
 
+    SectionNames m_sectionNames = SectionNames::CaseBlind;
     std::vector<Section> m_sections;
-    QHash<QByteArray, std::vector<qsizetype>> m_sectionIndex; // upper-cased name -> its sections, first used
+    QHash<QByteArray, std::vector<qsizetype>> m_sectionIndex; // sectionKey(name) -> its sections in order
 };

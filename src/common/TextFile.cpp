@@ -51,7 +51,8 @@ Decoded decode(const QByteArray& fileBytes)
         d.text = CodePage::encode(utf16ToString(fileBytes.constData() + 2, fileBytes.size() - 2, b[0] == 0xFE));
         return d;
     }
-    const void* nul = std::memchr(fileBytes.constData(), 0, size_t(fileBytes.size()));
+    // memchr must not be given the null pointer of an empty array, even with a length of 0.
+    const void* nul = fileBytes.isEmpty() ? nullptr : std::memchr(fileBytes.constData(), 0, size_t(fileBytes.size()));
     d.text = nul ? fileBytes.left(static_cast<const char*>(nul) - fileBytes.constData()) : fileBytes;
     return d;
 }
@@ -74,7 +75,7 @@ template <typename OnLine> static void forEachLine(QByteArrayView text, bool utf
 {
     const char* p = text.data();
     const char* end = p + text.size();
-    if (const void* nul = std::memchr(p, 0, size_t(text.size()))) {
+    if (const void* nul = text.isEmpty() ? nullptr : std::memchr(p, 0, size_t(text.size()))) {
         end = static_cast<const char*>(nul);
     }
     const char* lineStart = p;
@@ -317,13 +318,31 @@ bool holdsExactly(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
 }
 
+// Writes every byte. A write the disk cuts short returns fewer bytes without an error of its own
+// (errorString() says "Unknown error"); the next write fails with the system's cause ("No space left
+// on device"), which is what the user must read.
+bool writeWhole(QFileDevice& file, const QByteArray& bytes)
+{
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0) {
+            return false;
+        }
+        written += n;
+    }
+    return true;
+}
+
 } // namespace
 
 bool writeBytes(const QString& path, const QByteArray& bytes, QString* error, WriteMode mode)
 {
     if (mode == WriteMode::Atomic) {
+        // Flushed before the commit: Qt 6.4's commit() ignores a failed flush of the last buffered bytes
+        // (a full disk) and puts the cut-short file in place of the old one.
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (!file.open(QIODevice::WriteOnly) || !writeWhole(file, bytes) || !file.flush() || !file.commit()) {
             if (error) {
                 *error = describe(path, file.errorString());
             }
@@ -351,7 +370,7 @@ bool writeBytes(const QString& path, const QByteArray& bytes, QString* error, Wr
         break;
     }
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !writeWhole(file, bytes) || !file.flush()) {
         if (error) {
             *error = describe(path, file.errorString());
         }

@@ -151,6 +151,29 @@ qsizetype indexOfCaseBlind(QByteArrayView haystack, QByteArrayView needle, qsize
     return -1;
 }
 
+namespace {
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+constexpr bool FileNamesCaseBlind = true;
+#else
+constexpr bool FileNamesCaseBlind = false;
+#endif
+} // namespace
+
+bool pathsEqual(QByteArrayView a, QByteArrayView b)
+{
+    return FileNamesCaseBlind ? equalsCaseBlind(a, b) : a == b;
+}
+
+bool pathsEqual(const QString& a, const QString& b)
+{
+    return FileNamesCaseBlind ? equalsCaseBlind(a, b) : a == b;
+}
+
+QByteArray pathKey(QByteArrayView path)
+{
+    return FileNamesCaseBlind ? upperAscii(path) : path.toByteArray();
+}
+
 QString fileNameOf(const QString& path)
 {
     for (qsizetype i = path.size() - 1; i >= 0; --i) {

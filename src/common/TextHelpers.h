@@ -31,6 +31,13 @@ bool equalsCaseBlind(const QString& a, const QString& b);
 // For repeated searches in one text, upper-case it once with upperAscii and use QByteArray::indexOf.
 qsizetype indexOfCaseBlind(QByteArrayView haystack, QByteArrayView needle, qsizetype from = 0);
 
+// Local paths compared as the file system compares them: a..z case-blind where names differing only in
+// letter case are one file (Windows, macOS), exactly where they are two (Linux and other systems).
+bool pathsEqual(QByteArrayView a, QByteArrayView b);
+bool pathsEqual(const QString& a, const QString& b);
+// A key that two paths share exactly when pathsEqual holds (for sets and hashes of paths).
+QByteArray pathKey(QByteArrayView path);
+
 // The part of a local path after its last folder separator ("\" and "/" on Windows, "/" elsewhere).
 QString fileNameOf(const QString& path);
 

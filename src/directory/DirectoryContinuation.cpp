@@ -35,11 +35,55 @@ QByteArray FirstHeadlineOfPage(const QByteArray& pageText, const QByteArray* tex
     return ListEntryTextAt(pageText, FindListEntry(pageText));
 }
 
+namespace {
+
+// The first headlines the next build needs: those of the earlier pages this run went on from (as kept,
+// or as read back from the pages now), and those of this run's full pages (every page before the one
+// the next build continues, LIndex).
+void keepPageFirstHeadlines(Project& project, const DirectoryBuild& build, const QMap<int, QByteArray>& earlier)
+{
+    ContinuationState& c = project.continuation;
+    QMap<int, QByteArray> kept;
+    for (auto it = c.PageFirstHeadlines.cbegin(); it != c.PageFirstHeadlines.cend(); ++it) {
+        if (it.key() >= project.settings.StartIndex && it.key() < build.firstPageNumber) {
+            kept.insert(it.key(), it.value());
+        }
+    }
+    kept.insert(earlier);
+    for (qsizetype i = 0; i < project.FirstHeadlines.size(); ++i) {
+        const qint64 number = qint64(build.firstPageNumber) + i;
+        if (number < c.LIndex) {
+            kept.insert(int(number), project.FirstHeadlines[i]);
+        }
+    }
+    c.PageFirstHeadlines = kept;
+}
+
+// The first headline of an earlier page: as kept in the project, or (for a project saved before the
+// project kept them) read back out of the page.
+QByteArray earlierFirstHeadline(const Project& project, int number, const QString& path,
+                                const QByteArray* textBeforeList)
+{
+    const auto kept = project.continuation.PageFirstHeadlines.constFind(number);
+    if (kept != project.continuation.PageFirstHeadlines.cend()) {
+        return *kept;
+    }
+    TextFile::Decoded decoded;
+    // A page that cannot be read only loses its headline here; the links step reports it.
+    if (!TextFile::read(path, &decoded, nullptr)) {
+        return QByteArray();
+    }
+    return FirstHeadlineOfPage(TextFile::normalizeLineBreaks(decoded.text), textBeforeList);
+}
+
+} // namespace
+
 void IncludeEarlierDirectoryPages(Project& project, RunState& state, const DirectoryBuild& build)
 {
     const qint64 first = project.settings.StartIndex;
     const qint64 last = qint64(build.firstPageNumber) - 1;
     if (last < first || last - first >= MaxEarlierPages) {
+        keepPageFirstHeadlines(project, build, {});
         return;
     }
     QByteArray textBeforeList;
@@ -48,21 +92,18 @@ void IncludeEarlierDirectoryPages(Project& project, RunState& state, const Direc
     const QString folder = TextHelpers::WithTrailingSeparator(state.OutputFolder);
     QStringList paths;
     QByteArrayList headlines;
+    QMap<int, QByteArray> earlier;
     for (qint64 number = first; number <= last; ++number) {
         const QString path = folder + DirectoryPageFileName(build.dirName, int(number), project.settings.FileExtension);
         if (!QFileInfo(path).isFile()) {
             continue;
         }
-        QByteArray headline;
-        TextFile::Decoded decoded;
-        // A page that cannot be read only loses its headline here; the links step reports it.
-        if (TextFile::read(path, &decoded, nullptr)) {
-            headline = FirstHeadlineOfPage(TextFile::normalizeLineBreaks(decoded.text),
-                                           haveTextBeforeList ? &textBeforeList : nullptr);
-        }
         paths.append(path);
-        headlines.append(headline);
+        headlines.append(
+            earlierFirstHeadline(project, int(number), path, haveTextBeforeList ? &textBeforeList : nullptr));
+        earlier.insert(int(number), headlines.constLast());
     }
+    keepPageFirstHeadlines(project, build, earlier);
     state.DirectoryPagePaths = paths + state.DirectoryPagePaths;
     project.FirstHeadlines = headlines + project.FirstHeadlines;
 }

@@ -10,8 +10,10 @@
 // A continuation build writes only the pages from the continued one on. So that the links between
 // pages and the linked page cover the whole directory, the earlier pages of the same directory
 // (numbers project.settings.StartIndex to build.firstPageNumber - 1, same name) that exist in the
-// output folder are put in front of state.DirectoryPagePaths, and their first headlines, read back from
-// the page files, in front of project.FirstHeadlines. Pages that are missing are passed over.
+// output folder are put in front of state.DirectoryPagePaths, and their first headlines in front of
+// project.FirstHeadlines. Pages that are missing are passed over. The headlines come from
+// project.continuation.PageFirstHeadlines, which this call brings up to date for the next build; a
+// page it lacks (a project saved before it was kept) is read back out of the page file.
 void IncludeEarlierDirectoryPages(Project& project, RunState& state, const DirectoryBuild& build);
 
 // The headline of the first article listed on a directory page's text (lines already joined with

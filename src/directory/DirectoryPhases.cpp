@@ -4,6 +4,7 @@
 #include "DirectoryPages.h"
 #include "LinkedPage.h"
 #include "PageLinks.h"
+#include "SiteFiles.h"
 
 RunPhases directoryPhases()
 {
@@ -20,5 +21,6 @@ RunPhases directoryPhases()
     phases.linkPageToDirectory = [](Project& project, RunState& state, QString* error) {
         return LinkPageToDirectory(project, state, error);
     };
+    phases.writeSiteFiles = WriteSiteFiles;
     return phases;
 }

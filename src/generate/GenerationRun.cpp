@@ -10,6 +10,7 @@
 #include "PageName.h"
 #include "SummaryRows.h"
 #include "TextHelpers.h"
+#include "WordDocument.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -103,6 +104,8 @@ public:
             return {RunOutcome::Stopped, m_state};
         }
         begin();
+        // Documents among the articles are converted together, with one start of the word processor.
+        const WordDocumentBatch documents(m_project.FilesListBox);
         if (!loadArticleTemplate() || !writeArticlePages() || !runDirectoryPhases()) {
             return {RunOutcome::Failed, m_state};
         }
@@ -126,6 +129,7 @@ private:
     bool runDirectoryPhases();
     bool writePageLinks();
     void complete();
+    void keepScheduledStart();
 
     bool failed(const QString& what)
     {
@@ -152,6 +156,9 @@ private:
     std::optional<bool> m_standingWriteAnswer;
     QStringList m_skipped; // why each article with too few lines was passed over
     QString m_error;
+    // Where scheduled turns start from, as it was when the run began (see keepScheduledStart).
+    ContinuationState m_continuationBefore;
+    int m_prefixBefore = 0;
 };
 
 void GenerationRun::offerToSaveBeforeScheduling()
@@ -184,6 +191,8 @@ void GenerationRun::begin()
     m_state.PageNumber = m_settings.StartIndex;
     m_host.setStatusText(QStringLiteral("Waiting..."));
     m_host.setStatusVisible(true);
+    m_continuationBefore = m_project.continuation;
+    m_prefixBefore = m_settings.Prefix;
     const ContinuationState& continuation = m_project.continuation;
     if (continuation.AddToLast) {
         m_state.PendingName = continuation.LHeadline;
@@ -207,6 +216,10 @@ bool GenerationRun::writeArticlePages()
 {
     m_articleCount = m_project.FilesListBox.size();
     for (qsizetype i = 0; i < m_articleCount; ++i) {
+        if (m_host.stopRequested()) {
+            restoreControls(m_host);
+            return false;
+        }
         if (!writeArticlePage(m_project.FilesListBox[i])) {
             return false;
         }
@@ -300,6 +313,8 @@ bool GenerationRun::pageExists(const QString& pagePath, ExistingPages::Presence 
 void GenerationRun::recordPage(const ArticleEntry& entry, const QString& pagePath)
 {
     m_state.ArticlePagePaths.append(pagePath);
+    m_state.ArticleHeadlines.append(entry.Headline);
+    m_state.ArticleDescriptions.append(entry.Description);
     ContinuationState& continuation = m_project.continuation;
     continuation.FileNameList.append(CodePage::encode(entry.PageName));
     continuation.HeadlineList.append(entry.Headline);
@@ -326,6 +341,10 @@ bool GenerationRun::runDirectoryPhases()
     if (m_settings.chkLinkToAD && isFile(m_settings.LinkToAD) && m_phases.linkPageToDirectory &&
         !m_phases.linkPageToDirectory(m_project, m_state, &m_error)) {
         return failed(QStringLiteral("The page could not be linked to the article directory pages."));
+    }
+    if (!m_state.ScheduleOnly && m_phases.writeSiteFiles &&
+        !m_phases.writeSiteFiles(m_project, m_state, m_host, &m_error)) {
+        return failed(QStringLiteral("The sitemap and the feed could not be written."));
     }
     return true;
 }
@@ -365,7 +384,21 @@ void GenerationRun::complete()
     m_project.Unchanged = false;
     // Prefix grows by the number of article files, whether or not the counter was used.
     m_project.settings.Prefix = int(qint64(m_settings.Prefix) + total);
+    if (m_state.ScheduleOnly) {
+        keepScheduledStart();
+    }
     m_host.projectChanged();
+}
+
+// A run that registers the articles for scheduled publishing writes no page, and every scheduled turn
+// builds the site from the project's continuation and prefix counter: the run leaves both as they
+// were, so that saving the project afterwards changes nothing a turn publishes (a turn starting on a
+// later directory page would never build or upload the earlier ones).
+void GenerationRun::keepScheduledStart()
+{
+    m_project.continuation = m_continuationBefore;
+    m_project.settings.Prefix = m_prefixBefore;
+    m_project.UpdateADPage();
 }
 
 } // namespace

@@ -55,4 +55,8 @@ public:
 
     // The run changed project values that the window shows (Prefix, ADPage, StartIndex enabling).
     virtual void projectChanged() {}
+
+    // True once the user asked to stop. The run looks at it between articles and between uploaded
+    // files and then ends as a failed run ends: what was written stays, the project is not advanced.
+    virtual bool stopRequested() const { return false; }
 };

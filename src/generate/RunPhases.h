@@ -24,6 +24,10 @@ struct RunPhases
     // Writes the copy of the page named in LinkToAD with the list of directory pages.
     std::function<bool(Project& project, RunState& state, QString* error)> linkPageToDirectory;
 
+    // Writes the files that describe the finished site for search engines and feed readers (sitemap,
+    // feed) and lists them in state.SiteFilePaths.
+    std::function<bool(Project& project, RunState& state, RunHost& host, QString* error)> writeSiteFiles;
+
     // Uploads what the run produced, or registers the project for scheduled uploads. Reports its own
     // failures through the host; the run completes either way.
     std::function<void(Project& project, RunState& state, RunHost& host)> uploadOrSchedule;

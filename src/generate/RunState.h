@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,8 @@ struct RunState
 
     QString OutputFolder;
     QStringList ArticlePagePaths;   // every article page recorded in this run, full paths
+    QByteArrayList ArticleHeadlines;    // the headline of each recorded page, in the code page
+    QByteArrayList ArticleDescriptions; // the description of each recorded page, in the code page
     QStringList DirectoryPagePaths; // every directory page of this run, full paths
     int RecordedCount = 0;
 
@@ -21,4 +24,8 @@ struct RunState
     int Pending = 0;
 
     QString LastDirectoryPageName; // file name of the last directory page of this run, or empty
+
+    // The files that describe the site (sitemaps, feed, robots.txt) written by this run, full paths;
+    // uploaded after the pages.
+    QStringList SiteFilePaths;
 };

@@ -13,4 +13,10 @@ namespace WordConverter {
 // names the document and the cause.
 [[nodiscard]] bool convertToText(const QString& documentPath, const QString& textPath, QString* error);
 
+// Converts several documents with one start of the word processor, which saves its start-up time for
+// each further document. Returns, for each document, the path of its text in folder (in the form
+// convertToText writes), or an empty string where that document was not converted: the caller
+// converts those one by one, which also tells why. Scratch files are gone when this returns.
+QStringList convertAllToText(const QStringList& documentPaths, const QString& folder);
+
 } // namespace WordConverter

@@ -5,9 +5,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <climits>
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
@@ -60,6 +62,79 @@ void killProcessGroup(QProcess& process)
     process.waitForFinished(5'000);
 }
 
+// One start of soffice that converts the documents into folder/out; each document's text is
+// out/<name less its extension>.txt. The scratch folder holds the private profile, HOME and the
+// temporary folder. False with the cause when soffice could not run or did not end well.
+bool runSoffice(const QStringList& documents, const QTemporaryDir& scratch, QString* outDir, QString* cause)
+{
+    const QString home = scratch.filePath(QStringLiteral("home"));
+    *outDir = scratch.filePath(QStringLiteral("out"));
+    const QString tempDir = scratch.filePath(QStringLiteral("tmp"));
+    if (!QDir().mkpath(home) || !QDir().mkpath(*outDir) || !QDir().mkpath(tempDir)) {
+        *cause = QStringLiteral("cannot make folders in %1").arg(QDir::toNativeSeparators(scratch.path()));
+        return false;
+    }
+    const QString profileUrl =
+        QUrl::fromLocalFile(scratch.filePath(QStringLiteral("profile"))).toString(QUrl::FullyEncoded);
+
+    QProcess process;
+    process.setProgram(sofficeProgram());
+    process.setArguments(QStringList{QStringLiteral("-env:UserInstallation=") + profileUrl,
+                                     QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                                     QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):Unicode"),
+                                     QStringLiteral("--outdir"), *outDir} +
+                         documents);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    // soffice leaves files in the temporary folder when it fails to load a document.
+    for (const QString& variable : {QStringLiteral("TMPDIR"), QStringLiteral("TMP"), QStringLiteral("TEMP")}) {
+        environment.insert(variable, tempDir);
+    }
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setChildProcessModifier([] { ::setsid(); });
+
+    process.start();
+    if (!process.waitForStarted()) {
+        *cause = QStringLiteral("cannot start %1: %2").arg(process.program(), process.errorString());
+        return false;
+    }
+    // The limit is per document.
+    const qint64 limit = qint64(timeoutMs()) * qMax<qsizetype>(1, documents.size());
+    if (!process.waitForFinished(int(qMin<qint64>(limit, INT_MAX)))) {
+        killProcessGroup(process);
+        *cause = QStringLiteral("%1 did not finish within %2 s").arg(process.program()).arg(double(limit) / 1000.0);
+        return false;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        *cause = QStringLiteral("%1 failed with exit code %2%3")
+                     .arg(process.program())
+                     .arg(process.exitCode())
+                     .arg(diagnostics(process));
+        return false;
+    }
+    // soffice reports success even when it could not load a document; then it writes nothing for it.
+    if (QDir(*outDir).isEmpty(QDir::Files)) {
+        *cause = QStringLiteral("%1 wrote no text%2").arg(process.program(), diagnostics(process));
+        return false;
+    }
+    return true;
+}
+
+// The UTF-16 text soffice wrote, saved at textPath in the code page.
+bool saveInCodePage(const QString& convertedPath, const QString& textPath, QString* error)
+{
+    QByteArray bytes;
+    return TextFile::readBytes(convertedPath, &bytes, error) &&
+           TextFile::writeBytes(textPath, TextFile::decode(bytes).text, error);
+}
+
+QString convertedName(const QString& documentPath)
+{
+    return QFileInfo(documentPath).completeBaseName() + QStringLiteral(".txt");
+}
+
 } // namespace
 
 namespace WordConverter {
@@ -77,63 +152,54 @@ bool convertToText(const QString& documentPath, const QString& textPath, QString
     if (!document.isFile()) {
         return fail(QStringLiteral("the file does not exist"));
     }
-
     QTemporaryDir scratch(QFileInfo(textPath).absolutePath() + QStringLiteral("/soffice-XXXXXX"));
     if (!scratch.isValid()) {
         return fail(QStringLiteral("cannot make a scratch folder: %1").arg(scratch.errorString()));
     }
-    const QString home = scratch.filePath(QStringLiteral("home"));
-    const QString outDir = scratch.filePath(QStringLiteral("out"));
-    const QString tempDir = scratch.filePath(QStringLiteral("tmp"));
-    if (!QDir().mkpath(home) || !QDir().mkpath(outDir) || !QDir().mkpath(tempDir)) {
-        return fail(QStringLiteral("cannot make folders in %1").arg(QDir::toNativeSeparators(scratch.path())));
+    QString outDir;
+    QString cause;
+    if (!runSoffice({document.absoluteFilePath()}, scratch, &outDir, &cause)) {
+        return fail(cause);
     }
-    const QString profileUrl =
-        QUrl::fromLocalFile(scratch.filePath(QStringLiteral("profile"))).toString(QUrl::FullyEncoded);
-
-    QProcess process;
-    process.setProgram(sofficeProgram());
-    process.setArguments({QStringLiteral("-env:UserInstallation=") + profileUrl, QStringLiteral("--headless"),
-                          QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
-                          QStringLiteral("txt:Text (encoded):Unicode"), QStringLiteral("--outdir"), outDir,
-                          document.absoluteFilePath()});
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home);
-    // soffice leaves files in the temporary folder when it fails to load a document.
-    for (const QString& variable : {QStringLiteral("TMPDIR"), QStringLiteral("TMP"), QStringLiteral("TEMP")}) {
-        environment.insert(variable, tempDir);
-    }
-    process.setProcessEnvironment(environment);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setChildProcessModifier([] { ::setsid(); });
-
-    process.start();
-    if (!process.waitForStarted()) {
-        return fail(QStringLiteral("cannot start %1: %2").arg(process.program(), process.errorString()));
-    }
-    const int limit = timeoutMs();
-    if (!process.waitForFinished(limit)) {
-        killProcessGroup(process);
-        return fail(QStringLiteral("%1 did not finish within %2 s").arg(process.program()).arg(limit / 1000.0));
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        return fail(QStringLiteral("%1 failed with exit code %2%3")
-                        .arg(process.program())
-                        .arg(process.exitCode())
-                        .arg(diagnostics(process)));
-    }
-
-    // soffice reports success even when it could not load the document; then it writes nothing.
     const QFileInfoList written = QDir(outDir).entryInfoList(QDir::Files);
     if (written.size() != 1) {
-        return fail(QStringLiteral("%1 wrote no text%2").arg(process.program(), diagnostics(process)));
+        return fail(QStringLiteral("%1 wrote no text").arg(sofficeProgram()));
     }
-    QByteArray bytes;
-    if (!TextFile::readBytes(written.first().absoluteFilePath(), &bytes, error)) {
-        return false;
+    return saveInCodePage(written.first().absoluteFilePath(), textPath, error);
+}
+
+QStringList convertAllToText(const QStringList& documentPaths, const QString& folder)
+{
+    QStringList textPaths(documentPaths.size());
+    // soffice names each text after its document: documents of the same name (from different
+    // folders) would overwrite each other, so only the first of each name goes into this batch.
+    QStringList batch;
+    QList<qsizetype> positions;
+    QSet<QString> names;
+    for (qsizetype i = 0; i < documentPaths.size(); ++i) {
+        const QFileInfo document(documentPaths[i]);
+        if (document.isFile() && !names.contains(convertedName(documentPaths[i]))) {
+            names.insert(convertedName(documentPaths[i]));
+            batch.append(document.absoluteFilePath());
+            positions.append(i);
+        }
     }
-    return TextFile::writeBytes(textPath, TextFile::decode(bytes).text, error);
+    QTemporaryDir scratch(folder + QStringLiteral("/soffice-XXXXXX"));
+    QString outDir;
+    QString cause;
+    if (batch.isEmpty() || !scratch.isValid() || !runSoffice(batch, scratch, &outDir, &cause)) {
+        return textPaths;
+    }
+    for (qsizetype j = 0; j < batch.size(); ++j) {
+        const QString converted = outDir + u'/' + convertedName(batch[j]);
+        const QString textPath =
+            folder + QStringLiteral("/converted-") + QString::number(positions[j]) + QStringLiteral(".txt");
+        QString ignored;
+        if (QFileInfo::exists(converted) && saveInCodePage(converted, textPath, &ignored)) {
+            textPaths[positions[j]] = textPath;
+        }
+    }
+    return textPaths;
 }
 
 } // namespace WordConverter

@@ -5,7 +5,14 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 namespace {
+
+// The batch readArticleSource uses on this thread (each run reads its articles on one thread).
+thread_local WordDocumentBatch* currentBatch = nullptr;
 
 // Converts the document in a private folder made for this one conversion (a fixed file beside the
 // program may be read-only, or replaced by someone else) and reads the text; the folder goes away
@@ -29,22 +36,57 @@ bool readConvertedDocument(const QString& path, TextFile::Decoded* text, QString
 bool isWordDocument(const QString& path)
 {
     // Only a to z are compared without regard to case.
-    static constexpr char16_t kExtension[] = u".doc";
-    constexpr qsizetype length = 4;
-    if (path.size() < length) {
+    static constexpr std::u16string_view kExtensions[] = {u"doc", u"docx", u"odt", u"rtf"};
+    const qsizetype dot = path.lastIndexOf(u'.');
+    if (dot < 0) {
         return false;
     }
-    const QStringView tail = QStringView(path).right(length);
-    for (qsizetype i = 0; i < length; ++i) {
-        char16_t c = tail[i].unicode();
+    std::u16string extension;
+    for (const QChar ch : QStringView(path).sliced(dot + 1)) {
+        char16_t c = ch.unicode();
         if (c >= u'A' && c <= u'Z') {
             c = char16_t(c - u'A' + u'a');
         }
-        if (c != kExtension[i]) {
-            return false;
+        extension.push_back(c);
+    }
+    return std::find(std::begin(kExtensions), std::end(kExtensions), extension) != std::end(kExtensions);
+}
+
+WordDocumentBatch::WordDocumentBatch(const QStringList& articleFiles)
+{
+    QStringList documents;
+    for (const QString& file : articleFiles) {
+        if (isWordDocument(file) && !documents.contains(file)) {
+            documents.append(file);
         }
     }
-    return true;
+    if (documents.size() < 2) {
+        return;
+    }
+    m_folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quorvel-word-XXXXXX"));
+    if (!m_folder->isValid()) {
+        return;
+    }
+    const QStringList texts = WordConverter::convertAllToText(documents, m_folder->path());
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        if (!texts.value(i).isEmpty()) {
+            m_texts.insert(documents[i], texts[i]);
+        }
+    }
+    m_outer = currentBatch;
+    currentBatch = this;
+}
+
+WordDocumentBatch::~WordDocumentBatch()
+{
+    if (currentBatch == this) {
+        currentBatch = m_outer;
+    }
+}
+
+QString WordDocumentBatch::textOf(const QString& documentPath) const
+{
+    return m_texts.value(documentPath);
 }
 
 bool ConvertWordDocument(const QString& documentPath, const QString& textPath, QString* error)
@@ -55,6 +97,10 @@ bool ConvertWordDocument(const QString& documentPath, const QString& textPath, Q
 bool readArticleSource(const QString& path, MessageHost& host, TextFile::Decoded* text, QString* error)
 {
     if (isWordDocument(path)) {
+        const QString converted = currentBatch ? currentBatch->textOf(path) : QString();
+        if (!converted.isEmpty() && TextFile::read(converted, text, error)) {
+            return true;
+        }
         QString cause;
         if (readConvertedDocument(path, text, &cause)) {
             return true;

@@ -3,10 +3,37 @@
 #include "MessageHost.h"
 #include "TextFile.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 
-// True for a file whose extension, upper-cased, is ".DOC".
+#include <memory>
+
+// True for a word-processor document, converted to text before it is read: a file whose extension,
+// a to z compared without regard to case, is ".doc", ".docx", ".odt" or ".rtf".
 bool isWordDocument(const QString& path);
+
+// While it lives, the documents among the article files it was given are read from texts it converted
+// at its start with one start of the word processor (readArticleSource on the same thread uses them);
+// a document it could not convert is converted on its own when read, with the usual warning. With
+// fewer than two documents it does nothing.
+class WordDocumentBatch
+{
+public:
+    explicit WordDocumentBatch(const QStringList& articleFiles);
+    ~WordDocumentBatch();
+    WordDocumentBatch(const WordDocumentBatch&) = delete;
+    WordDocumentBatch& operator=(const WordDocumentBatch&) = delete;
+
+    // The converted text of a document of this batch, or an empty string.
+    QString textOf(const QString& documentPath) const;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QHash<QString, QString> m_texts;
+    WordDocumentBatch* m_outer = nullptr;
+};
 
 // Has a word processor save the document as plain text at textPath; false with the reason.
 bool ConvertWordDocument(const QString& documentPath, const QString& textPath, QString* error);

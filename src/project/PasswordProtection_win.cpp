@@ -1,13 +1,18 @@
 #include "CodePage.h"
+#include "DataProtection.h"
 #include "PasswordProtection.h"
 
-// windows.h must come before dpapi.h.
-// clang-format off
-#include <windows.h>
-#include <dpapi.h>
-// clang-format on
-
 // Stored form: Base64 of the data-protection blob of the UTF-16 password, made for the current user.
+
+namespace {
+
+DataProtection::Bytes utf16BytesOf(const QString& text)
+{
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(text.constData());
+    return DataProtection::Bytes(begin, begin + text.size() * sizeof(QChar));
+}
+
+} // namespace
 
 bool protectPassword(const QString& password, QByteArray* protectedValue, QString* error)
 {
@@ -15,35 +20,34 @@ bool protectPassword(const QString& password, QByteArray* protectedValue, QStrin
         protectedValue->clear();
         return true;
     }
-    DATA_BLOB in;
-    in.pbData = reinterpret_cast<BYTE*>(const_cast<QChar*>(password.constData()));
-    in.cbData = DWORD(password.size() * sizeof(QChar));
-    DATA_BLOB out{};
-    if (!CryptProtectData(&in, L"Quorvel", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {
-        *error = QStringLiteral("The password cannot be protected (system error %1).").arg(GetLastError());
+    DataProtection::Bytes plain = utf16BytesOf(password);
+    DataProtection::Bytes blob;
+    unsigned long systemError = 0;
+    const bool done = DataProtection::protectBytes(plain, blob, &systemError);
+    DataProtection::wipe(plain);
+    if (!done) {
+        *error = QStringLiteral("The password cannot be protected (system error %1).").arg(systemError);
         return false;
     }
-    *protectedValue = QByteArray(reinterpret_cast<const char*>(out.pbData), qsizetype(out.cbData)).toBase64();
-    LocalFree(out.pbData);
+    *protectedValue = QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size())).toBase64();
     return true;
 }
 
 QString unprotectPassword(const QByteArray& storedValue)
 {
     const QString asPlain = CodePage::decode(storedValue);
-    auto decoded = QByteArray::fromBase64Encoding(storedValue, QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(storedValue, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty()) {
         return asPlain;
     }
-    DATA_BLOB in;
-    in.pbData = reinterpret_cast<BYTE*>(decoded.decoded.data());
-    in.cbData = DWORD(decoded.decoded.size());
-    DATA_BLOB out{};
-    if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(decoded.decoded.constData());
+    const DataProtection::Bytes blob(begin, begin + decoded.decoded.size());
+    DataProtection::Bytes plain;
+    unsigned long systemError = 0;
+    if (!DataProtection::unprotectBytes(blob, plain, &systemError)) {
         return asPlain;
     }
-    const QString password(reinterpret_cast<const QChar*>(out.pbData), qsizetype(out.cbData / sizeof(QChar)));
-    SecureZeroMemory(out.pbData, out.cbData);
-    LocalFree(out.pbData);
+    const QString password(reinterpret_cast<const QChar*>(plain.data()), qsizetype(plain.size() / sizeof(QChar)));
+    DataProtection::wipe(plain);
     return password;
 }

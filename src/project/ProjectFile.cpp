@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "IniDocument.h"
+#include "KeptPath.h"
 #include "SettingsTable.h"
 #include "TextFile.h"
 #include "TextHelpers.h"
@@ -14,6 +15,9 @@ namespace {
 constexpr QByteArrayView LatestSection = "LATEST";
 constexpr QByteArrayView HeadlinesSection = "Headlines";
 constexpr QByteArrayView FilesSection = "Files";
+// FirstHeadline<page number>=headline; written only when it has entries.
+constexpr QByteArrayView DirectoryPagesSection = "DirectoryPages";
+constexpr QByteArrayView FirstHeadlinePrefix = "FirstHeadline";
 
 // A count read from the file never makes more list entries than the file can sensibly mean: an honest
 // file holds at least as many entries as its count, and no list of the program grows beyond this size.
@@ -74,9 +78,25 @@ void readHeadlines(const IniDocument& ini, ContinuationState& c)
     }
 }
 
+void readPageFirstHeadlines(const IniDocument& ini, ContinuationState& c)
+{
+    const QByteArray upperPrefix = TextHelpers::upperAscii(FirstHeadlinePrefix);
+    for (const auto& [key, value] : ini.entries(DirectoryPagesSection)) {
+        if (!TextHelpers::upperAscii(key).startsWith(upperPrefix)) {
+            continue;
+        }
+        bool isNumber = false;
+        const int page = TextHelpers::parseInteger(QByteArrayView(key).sliced(upperPrefix.size()), &isNumber);
+        if (isNumber && !c.PageFirstHeadlines.contains(page)) {
+            c.PageFirstHeadlines.insert(page, value);
+        }
+    }
+}
+
 // Keys of the Files section. A path may itself hold "=": since every value is the entry's index, a line
 // whose text after its last "=" is an integer is split there, which gives such paths back whole. Other
-// lines split at their first "=". Paths are listed once, at their first place (a..z compared case-blind).
+// lines split at their first "=". Paths are listed once, at their first place (compared as the file
+// system compares them: "Art.txt" and "art.txt" are two files on Linux).
 QStringList articleFiles(const IniDocument& ini)
 {
     QStringList files;
@@ -94,11 +114,11 @@ QStringList articleFiles(const IniDocument& ini)
         if (path.isEmpty()) {
             continue;
         }
-        const QByteArray upper = TextHelpers::upperAscii(path);
-        if (seen.contains(upper)) {
+        const QByteArray pathKey = TextHelpers::pathKey(path);
+        if (seen.contains(pathKey)) {
             continue;
         }
-        seen.insert(upper);
+        seen.insert(pathKey);
         files.append(CodePage::decode(path));
     }
     return files;
@@ -116,6 +136,7 @@ Project readProject(const IniDocument& ini)
     }
     read.FilesToUpdate = readFilesToUpdate(ini);
     readHeadlines(ini, read.continuation);
+    readPageFirstHeadlines(ini, read.continuation);
     read.FilesListBox = articleFiles(ini);
     return read;
 }
@@ -139,12 +160,42 @@ void writeHeadlines(IniDocument& ini, const ContinuationState& c)
     }
 }
 
+void writePageFirstHeadlines(IniDocument& ini, const ContinuationState& c)
+{
+    ini.eraseSection(DirectoryPagesSection);
+    for (auto it = c.PageFirstHeadlines.cbegin(); it != c.PageFirstHeadlines.cend(); ++it) {
+        const QByteArray key = FirstHeadlinePrefix.toByteArray() + QByteArray::number(it.key());
+        ini.appendValue(DirectoryPagesSection, key, it.value());
+    }
+}
+
+// Each path once, at its first place. Appended, not set: keys match case-blind, while two paths that
+// differ only in letter case are two files where the file system says so.
 void writeFiles(IniDocument& ini, const QStringList& files)
 {
     ini.eraseSection(FilesSection);
+    QSet<QByteArray> written;
     for (qsizetype i = 0; i < files.size(); ++i) {
-        ini.setInteger(FilesSection, CodePage::encode(files[i]), int(i));
+        const QByteArray path = CodePage::encode(files[i]);
+        const QByteArray key = TextHelpers::pathKey(path);
+        if (!written.contains(key)) {
+            written.insert(key);
+            ini.appendValue(FilesSection, path, QByteArray::number(i));
+        }
     }
+}
+
+// The first listed path the project file cannot keep as it is, with the message naming it.
+bool everyPathCanBeKept(const Project& project, QString* message)
+{
+    for (const QStringList* list : {&project.FilesListBox, &project.FilesToUpdate}) {
+        for (const QString& path : *list) {
+            if (!canKeepPathInProject(path, message)) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 QString cannotWriteMessage(const QString& path, const QString& cause)
@@ -171,11 +222,16 @@ void nameProjectFile(Project& project, const QString& path, MessageHost& host)
 
 bool SaveProject(Project& project, const QString& path, MessageHost& host)
 {
+    QString error;
+    // Refused before anything changes: writing such a path would change it without a word.
+    if (!everyPathCanBeKept(project, &error)) {
+        warn(host, QStringLiteral("The project was not saved.\r\n\r\n") + error);
+        return false;
+    }
     nameProjectFile(project, path, host);
 
     QByteArray before;
     bool existed = false;
-    QString error;
     if (!readExisting(path, &before, &existed, &error)) {
         warn(host, cannotWriteMessage(path, error));
         return false;
@@ -189,6 +245,7 @@ bool SaveProject(Project& project, const QString& path, MessageHost& host)
     }
     writeFilesToUpdate(ini, project.FilesToUpdate);
     writeHeadlines(ini, project.continuation);
+    writePageFirstHeadlines(ini, project.continuation);
     writeFiles(ini, project.FilesListBox);
     if (!writeSettings(ini, FtpSpecificSection, project, &error)) {
         warn(host, cannotWriteMessage(path, error));

@@ -69,13 +69,26 @@ struct ProjectSettings
     int FTPProxyType = 0; // 0..5, -1 when no item is chosen
     bool chkEnableSchedule = false;
     int comboUploadFrequency = 0; // 0..3, -1 when no item is chosen
+    // An item of EncryptionNames. A new project asks for TLS when the server offers it; a project file
+    // without the key reads 0 (no encryption), as FTP was before.
+    int FTPEncryption = 1;
+    QString FTPTrustedCertificate; // SHA-256 fingerprint of the one certificate trusted though it fails the checks
+
+    // Sitemap and feed: the address the output folder is published at ("https://example.org/notes/"),
+    // for absolute links; empty means no sitemap and no feed. FeedEntries: the most the feed lists.
+    QString SiteAddress;
+    int FeedEntries = 20;
 
     static constexpr int MinNrArticles = 1;
     static constexpr int MaxNrArticles = 10000;
     static int clampNrArticles(int value);
+    static constexpr int MinFeedEntries = 1;
+    static constexpr int MaxFeedEntries = 1000;
 };
 
-// Item texts of the two drop-down lists, by index.
+// Item texts of the drop-down lists, by index.
 inline constexpr const char* ProxyTypeNames[] = {"HTTP proxy with FTP", "Open",      "Site",
                                                  "Transparent",         "User Pass", "User Site"};
 inline constexpr const char* UploadFrequencyNames[] = {"Daily", "Twice A Week", "Weekly", "Monthly"};
+inline constexpr const char* EncryptionNames[] = {"No encryption", "Use TLS if the server offers it", "Require TLS",
+                                                  "Implicit TLS"};

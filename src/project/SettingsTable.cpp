@@ -101,6 +101,9 @@ constexpr SettingRow Rows[] = {
     count(Prj, HeadlineCountKey, [](const Project& p) { return int(p.continuation.HeadlineList.size()); }),
     integer(Prj, "LIndex", "LIndex", &C::LIndex, 0),
     text(Prj, "LHeadline", "LHeadline", &C::LHeadline),
+    omittedAtDefault(text(Prj, "SiteAddress", "SiteAddress", &S::SiteAddress)),
+    omittedAtDefault(
+        integer(Prj, "FeedEntries", "FeedEntries", &S::FeedEntries, 20, S::MinFeedEntries, S::MaxFeedEntries)),
 
     text(Ftp, "Hostname", "FTPHostname", &S::FTPHostname),
     text(Ftp, "Port", "FTPPort", &S::FTPPort, "21"),
@@ -117,6 +120,9 @@ constexpr SettingRow Rows[] = {
     flag(Ftp, "EnableSchedule", "chkEnableSchedule", &S::chkEnableSchedule),
     listIndex(Ftp, "UploadFrequency", "comboUploadFrequency", &S::comboUploadFrequency,
               std::size(UploadFrequencyNames)),
+    omittedAtDefault(outsideListReadsDefault(
+        listIndex(Ftp, "Encryption", "Encryption", &S::FTPEncryption, std::size(EncryptionNames)))),
+    omittedAtDefault(text(Ftp, "TrustedCertificate", "TrustedCertificate", &S::FTPTrustedCertificate)),
 };
 
 template <typename T> const SettingRow& rowOf(T ProjectSettings::*member, SettingMember<T> SettingRow::*field)
@@ -150,7 +156,7 @@ int SettingRow::bounded(int stored) const
     case SettingKind::Integer:
         return qBound(minimum, stored, maximum);
     case SettingKind::ListIndex:
-        return (stored < minimum || stored > maximum) ? -1 : stored;
+        return (stored < minimum || stored > maximum) ? (outsideReadsDefault ? defaultInteger : -1) : stored;
     default:
         return stored;
     }
@@ -325,6 +331,7 @@ std::span<const char* const> settingItemNames(const SettingRow& row)
     static const Items lists[] = {
         {&S::FTPProxyType, ProxyTypeNames},
         {&S::comboUploadFrequency, UploadFrequencyNames},
+        {&S::FTPEncryption, EncryptionNames},
     };
     for (const Items& list : lists) {
         if (list.member == row.integer.setting && int(list.names.size()) == row.maximum + 1) {

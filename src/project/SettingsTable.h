@@ -70,9 +70,11 @@ struct SettingRow
     // and the file lacks the key, the key is not added, so a project that does not use the setting keeps
     // the bytes older versions wrote (and read the same way: a missing key reads as the default).
     bool omittedAtDefault = false;
+    // ListIndex: a number outside the list reads as the default instead of -1 (no item).
+    bool outsideReadsDefault = false;
 
     // The value an integer read from the file stands for: Integer clamped into its range, ListIndex -1
-    // outside its list; other kinds as they are.
+    // outside its list (or the default, see outsideReadsDefault); other kinds as they are.
     int bounded(int stored) const;
     // An empty default is a null string, as a value that was never set: the FTP client sends "USER"
     // without an argument for a null user name and "USER " for an empty one.
@@ -110,6 +112,13 @@ void readSettings(const IniDocument& ini, QByteArrayView section, Project& proje
 constexpr SettingRow omittedAtDefault(SettingRow row)
 {
     row.omittedAtDefault = true;
+    return row;
+}
+
+// A copy of the list row whose values outside the list read as its default.
+constexpr SettingRow outsideListReadsDefault(SettingRow row)
+{
+    row.outsideReadsDefault = true;
     return row;
 }
 

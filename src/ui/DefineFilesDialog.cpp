@@ -2,6 +2,8 @@
 
 #include "FileDialogs.h"
 #include "GradientPanel.h"
+#include "KeptPath.h"
+#include "MessageBoxes.h"
 #include "UiResources.h"
 
 #include <QHBoxLayout>
@@ -79,7 +81,14 @@ void DefineFilesDialog::addMoreFiles()
     request.kind = FileDialogs::Kind::OpenFiles;
     request.title = QStringLiteral("Add More Files");
     request.filter = QStringLiteral("All files (*)");
-    m_listBox->addItems(FileDialogs::choose(this, request));
+    for (const QString& path : FileDialogs::choose(this, request)) {
+        QString refusal;
+        if (!canKeepPathInProject(path, &refusal)) {
+            MessageBoxes::show(this, QStringLiteral("Warning"), refusal, MessageIcon::Warning, MessageButtons::Ok);
+            continue;
+        }
+        m_listBox->addItem(path);
+    }
 }
 
 void DefineFilesDialog::removeSelectedFiles()

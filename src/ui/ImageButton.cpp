@@ -3,6 +3,7 @@
 #include "UiResources.h"
 
 #include <QPainter>
+#include <QPen>
 
 namespace {
 const char* const FrameResources[] = {":/quorvel/frame-normal.svg", ":/quorvel/frame-hover.svg",
@@ -57,6 +58,13 @@ void ImageButton::paintEvent(QPaintEvent*)
         painter.setOpacity(0.35);
     }
     m_icon.render(&painter, iconRect);
+    if (hasFocus()) {
+        // Keyboard focus: a dotted ring inside the frame, as other buttons show theirs.
+        painter.setOpacity(1.0);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(0xcc, 0, 0), 1.5, Qt::DotLine));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(5, 5, -5, -5), 8, 8);
+    }
 }
 
 void ImageButton::enterEvent(QEnterEvent* event)

@@ -9,6 +9,7 @@
 #include "GenerationRun.h"
 #include "GradientPanel.h"
 #include "ImageButton.h"
+#include "KeptPath.h"
 #include "MessageBoxes.h"
 #include "PathEdit.h"
 #include "ProjectFile.h"
@@ -29,9 +30,11 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -39,12 +42,17 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QSvgRenderer>
+#include <QThread>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -96,6 +104,22 @@ void setLabelColor(QLabel* label, const QColor& color)
     label->setStyleSheet(QStringLiteral("color: ") + color.name() + u';');
 }
 
+// The logo at the sizes a window manager asks for, drawn from the SVG (no icon-engine plug-in needed).
+QIcon programIcon()
+{
+    QSvgRenderer logo(QStringLiteral(":/quorvel/logo.svg"));
+    QIcon icon;
+    for (int side : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        logo.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 QString projectsFolder()
 {
     return dataFilePath(QStringLiteral("Projects"));
@@ -120,6 +144,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), m_host(std::make_uniq
 {
     setObjectName(QStringLiteral("MainWindow"));
     ensureUiResources();
+    setWindowIcon(programIcon());
     setMinimumSize(778, 665);
 
     auto* layout = new QVBoxLayout(this);
@@ -139,7 +164,13 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), m_host(std::make_uniq
     connect(Notebook, &QStackedWidget::currentChanged, this, &MainWindow::NotebookPageChanged);
     connectProjectButtons();
     connectEdits();
+    applyTabOrder();
     FormCreate();
+
+    // While a worker runs, the window shows its latest status a few times a second.
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setInterval(50);
+    connect(m_progressTimer, &QTimer::timeout, this, [this] { m_host->showNotedProgress(); });
 
     resize(778, 665);
     FormResize();
@@ -208,7 +239,10 @@ void MainWindow::connectProjectButtons()
     }
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    waitForWork();
+}
 
 int MainWindow::currentPage() const
 {
@@ -232,7 +266,6 @@ void MainWindow::FormCreate()
     chkAutoIncrease->setEnabled(false);
     ADPage->setEnabled(false);
     FTPUseProxyRule();
-    btnProcessAndUpload->setText(QStringLiteral("Process And Upload All Files Now!"));
     setWindowTitle(m_project.windowTitle());
 
     navigate(MyProjects);
@@ -356,6 +389,9 @@ void MainWindow::showProject()
     FTPProxyType->setCurrentIndex(s.FTPProxyType);
     chkEnableSchedule->setChecked(s.chkEnableSchedule);
     comboUploadFrequency->setCurrentIndex(s.comboUploadFrequency);
+    SiteAddress->setText(s.SiteAddress);
+    FeedEntries->setValue(s.FeedEntries);
+    FTPEncryption->setCurrentIndex(s.FTPEncryption);
     m_mirroring = false;
 
     chkPrefixRule();
@@ -464,6 +500,7 @@ void MainWindow::connectNumberAndListEdits()
     writeBack(FileExtension, &QComboBox::currentTextChanged, &s.FileExtension, &MainWindow::UpdateADPage);
     writeBack(FTPProxyType, &QComboBox::currentIndexChanged, &s.FTPProxyType, &MainWindow::markChanged);
     writeBack(comboUploadFrequency, &QComboBox::currentIndexChanged, &s.comboUploadFrequency, &MainWindow::markChanged);
+    writeBack(FTPEncryption, &QComboBox::currentIndexChanged, &s.FTPEncryption, &MainWindow::markChanged);
 }
 
 // ---- Enabling rules and edit reactions ----
@@ -535,6 +572,7 @@ void MainWindow::FTPUseProxyClick()
 void MainWindow::chkEnableScheduleClick()
 {
     chkEnableScheduleRule();
+    followScheduleCaption();
     markChanged();
 }
 
@@ -542,6 +580,13 @@ void MainWindow::chkEnableScheduleRule()
 {
     lblUploadFrequency->setEnabled(m_project.uploadFrequencyEnabled());
     comboUploadFrequency->setEnabled(m_project.uploadFrequencyEnabled());
+}
+
+// The Go! caption follows a click on the box, a new project and a loaded one; until then the button
+// keeps its initial caption "Process And Upload...". Showing the project again (after a run, say)
+// leaves it alone.
+void MainWindow::followScheduleCaption()
+{
     btnProcessAndUpload->setText(m_project.settings.chkEnableSchedule
                                      ? QStringLiteral("Process and Schedule All Files Now!")
                                      : QStringLiteral("Process and Upload All Files Now!"));
@@ -559,6 +604,7 @@ void MainWindow::btnNewClick()
     }
     m_project.resetToNew();
     showProject();
+    followScheduleCaption();
     m_project.Unchanged = false;
 }
 
@@ -570,6 +616,7 @@ bool MainWindow::openProject(const QString& path)
         return false;
     }
     showProject();
+    followScheduleCaption();
     m_project.Unchanged = true;
     return true;
 }
@@ -634,9 +681,31 @@ void MainWindow::FormClose()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // Closing cannot be cancelled: whatever the answer, the window goes.
+    // While work runs the window stays until it has ended; then the usual question follows.
+    if (isWorking()) {
+        event->ignore();
+        if (!m_closeAfterWork && askToStopBeforeClosing()) {
+            m_closeAfterWork = true;
+            m_host->requestStop();
+        }
+        return;
+    }
+    // Otherwise closing cannot be cancelled: whatever the answer, the window goes.
     FormClose();
     event->accept();
+}
+
+// A build or a connection test is stopped on request; a scheduled run ends by itself and closes the
+// window then, so it is not asked about.
+bool MainWindow::askToStopBeforeClosing()
+{
+    if (m_work == Work::Scheduled) {
+        return false;
+    }
+    const QString text = m_work == Work::Build ? QStringLiteral("A build is running. Stop it and close?")
+                                               : QStringLiteral("A connection test is running. Stop it and close?");
+    return MessageBoxes::show(this, QStringLiteral("Quit"), text, MessageIcon::Question, MessageButtons::YesNo) ==
+           MessageAnswer::Yes;
 }
 
 // ---- Article list ----
@@ -656,27 +725,45 @@ QString MainWindow::articleFolder() const
     return m_fileModel->filePath(ShellListView->rootIndex());
 }
 
+// The selected files go to the end of the project's list in the order the list shows them, in one
+// insertion: adding a folder of 20,000 articles must not freeze the window.
 void MainWindow::btnAddToListClick()
 {
     const QModelIndex root = ShellListView->rootIndex();
     QItemSelectionModel* selection = ShellListView->selectionModel();
-    // In the list's shown order.
-    QList<QModelIndex> rows;
-    for (int row = 0; row < m_fileModel->rowCount(root); ++row) {
-        rows.append(m_fileModel->index(row, 0, root));
+    // The selected rows from the selection's ranges (asking row by row is slow for a large folder).
+    std::vector<int> rows;
+    for (const QItemSelectionRange& range : selection->selection()) {
+        if (range.parent() == root) {
+            for (int row = range.top(); row <= range.bottom(); ++row) {
+                rows.push_back(row);
+            }
+        }
     }
-    for (const QModelIndex& index : rows) {
-        if (!selection->isRowSelected(index.row(), root)) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    selection->clearSelection();
+    if (rows.empty()) {
+        return;
+    }
+    QStringList added;
+    added.reserve(qsizetype(rows.size()));
+    for (int row : rows) {
+        // The file as it is now, not as the list last saw it.
+        const QString path = QDir::toNativeSeparators(m_fileModel->filePath(m_fileModel->index(row, 0, root)));
+        if (!QFileInfo(path).isFile()) {
             continue;
         }
-        const QString path = QDir::toNativeSeparators(m_fileModel->filePath(index));
-        selection->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-        if (QFileInfo(path).isFile()) {
-            m_project.FilesListBox.append(path);
-            FilesListBox->addItem(path);
+        QString refusal;
+        if (!canKeepPathInProject(path, &refusal)) {
+            MessageBoxes::show(this, QStringLiteral("Warning"), refusal, MessageIcon::Warning, MessageButtons::Ok);
+            continue;
         }
-        markChanged();
+        added.append(path);
     }
+    markChanged();
+    m_project.FilesListBox.append(added);
+    FilesListBox->addItems(added);
 }
 
 void MainWindow::btnRemoveFromListClick()
@@ -714,17 +801,104 @@ void MainWindow::btnDefineFilesClick()
 
 // ---- Runs ----
 
+void MainWindow::startWork(Work kind, std::function<void()> work, std::function<void()> done)
+{
+    m_work = kind;
+    m_worker = QThread::create(std::move(work));
+    connect(m_worker, &QThread::finished, this, [this, done = std::move(done)] { workEnded(done); });
+    m_progressTimer->start();
+    m_worker->start();
+}
+
+void MainWindow::workEnded(const std::function<void()>& done)
+{
+    m_progressTimer->stop();
+    m_worker->wait();
+    m_worker->deleteLater();
+    m_worker = nullptr;
+    m_host->endWork();
+    done();
+    m_work = Work::None;
+    if (m_closeAfterWork) {
+        m_closeAfterWork = false;
+        close();
+    }
+}
+
+// The window goes while work runs (the program ends, or a test drops it): stop the work and let
+// the window's thread answer what the worker still hands over until it has ended.
+void MainWindow::waitForWork()
+{
+    if (!m_worker) {
+        return;
+    }
+    m_closeAfterWork = false;
+    m_host->requestStop();
+    while (m_worker) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+}
+
 void MainWindow::runGenerationFrom(bool andUpload)
 {
-    const RunOutcome outcome =
-        runGeneration(m_project, *m_host, andUpload ? RunStart::ProcessAndUpload : RunStart::Process, fullPhases());
-    if (outcome == RunOutcome::Failed) {
-        // The run reported its error; give the window back in any case.
-        m_host->setControlsEnabled(true);
-        m_host->setStatusVisible(false);
-        m_host->setProgressVisible(false);
+    if (isWorking()) {
+        return;
     }
+    // The run works on its own copy; the window takes it back only from a completed run, so the
+    // project never holds half a run (a failed or stopped run leaves it as it was).
+    auto runProject = std::make_shared<Project>(m_project);
+    auto outcome = std::make_shared<RunOutcome>(RunOutcome::Stopped);
+    const RunStart start = andUpload ? RunStart::ProcessAndUpload : RunStart::Process;
+    m_stopClicked = false;
+    setRunLocked(true);
+    m_host->beginWork(runProject.get());
+    startWork(
+        Work::Build,
+        [this, runProject, outcome, start] { *outcome = runGeneration(*runProject, *m_host, start, fullPhases()); },
+        [this, runProject, outcome, andUpload] { finishRun(*runProject, *outcome, andUpload); });
+}
+
+void MainWindow::finishRun(const Project& runProject, RunOutcome outcome, bool uploaded)
+{
+    if (outcome == RunOutcome::Completed) {
+        m_project = runProject;
+    }
+    lblInfo->hide();
+    progressBar->hide();
+    setRunLocked(false);
     showProject();
+    if (!m_stopClicked) {
+        return;
+    }
+    // After a stop the run asked nothing more, so this is the one word about how it ended.
+    QString text;
+    if (outcome != RunOutcome::Completed) {
+        text = QStringLiteral("The build was stopped. The pages written so far stay; the project is as it was before "
+                              "the build.");
+    } else if (uploaded) {
+        text = QStringLiteral("The upload was stopped. Every page was built and the project has moved on as after a "
+                              "build; the pages not yet uploaded are only on this computer.");
+    } else {
+        text = QStringLiteral("Every page was built before the build could stop.");
+    }
+    MessageBoxes::show(this, QStringLiteral("Information"), text, MessageIcon::Information, MessageButtons::Ok);
+}
+
+void MainWindow::setRunLocked(bool locked)
+{
+    for (int i = 0; i < Notebook->count(); ++i) {
+        Notebook->widget(i)->setEnabled(!locked || i == Go);
+    }
+    for (ImageButton* button : m_navButtons) {
+        button->setEnabled(!locked);
+    }
+    for (ClickableLabel* label : m_navLabels) {
+        label->setEnabled(!locked);
+    }
+    btnProcess->setEnabled(!locked);
+    btnProcessAndUpload->setEnabled(!locked);
+    btnStop->setEnabled(true);
+    btnStop->setVisible(locked);
 }
 
 void MainWindow::btnProcessClick()
@@ -737,34 +911,78 @@ void MainWindow::btnProcessAndUploadClick()
     runGenerationFrom(true);
 }
 
+void MainWindow::btnStopClick()
+{
+    if (m_work != Work::Build) {
+        return;
+    }
+    m_stopClicked = true;
+    btnStop->setEnabled(false);
+    lblInfo->setText(QStringLiteral("Stopping..."));
+    m_host->requestStop();
+}
+
+// The test can wait for an unreachable host up to the connection time-out: it runs on a worker
+// with a copy of the settings, and only the buttons that would start other work wait with it.
 void MainWindow::btnTestClick()
 {
-    FtpClient client;
-    (void)testConnection(m_project, client, *m_host);
+    if (isWorking()) {
+        return;
+    }
+    auto settings = std::make_shared<Project>(m_project);
+    for (QPushButton* button : {btnTest, btnProcess, btnProcessAndUpload}) {
+        button->setEnabled(false);
+    }
+    setCursor(Qt::BusyCursor);
+    m_host->beginWork(nullptr);
+    startWork(
+        Work::ConnectionTest,
+        [this, settings] {
+            FtpClient client;
+            (void)testConnectionOfferingTrust(*settings, client, *m_host);
+        },
+        [this, settings] {
+            unsetCursor();
+            if (settings->settings.FTPTrustedCertificate != m_project.settings.FTPTrustedCertificate) {
+                // the certificate the person chose to trust is saved with the project
+                m_project.settings.FTPTrustedCertificate = settings->settings.FTPTrustedCertificate;
+                markChanged();
+            }
+            for (QPushButton* button : {btnTest, btnProcess, btnProcessAndUpload}) {
+                button->setEnabled(true);
+            }
+        });
 }
 
 void MainWindow::runScheduled()
 {
     m_project.AutoRun = true;
-    ScheduledRunOptions options;
-    // The status line and bar follow the projects; the window stays disabled but repaints.
-    options.progress = [this](const QString& status, int position, int maximum) {
-        lblInfo->setText(status);
-        progressBar->setMaximum(maximum);
-        progressBar->setValue(position);
-    };
-    options.processEvents = [] { QCoreApplication::processEvents(); };
     lblInfo->show();
     progressBar->show();
     setEnabled(false);
-    ScheduledRunResult result;
-    QString error;
-    if (!RunScheduledUploads(options, &result, &error)) {
-        // Nobody waits in front of a scheduled run: the reason goes where a scheduler logs it.
-        std::fprintf(stderr, "%s\n", qUtf8Printable(error));
-    }
-    setEnabled(true);
-    // Nothing to ask on the way out.
-    m_project.Unchanged = true;
-    close();
+    m_host->beginWork(nullptr);
+    startWork(
+        Work::Scheduled,
+        [this] {
+            ScheduledRunOptions options;
+            // The status line and bar follow the projects.
+            options.progress = [this](const QString& status, int position, int maximum) {
+                m_host->setStatusText(status);
+                m_host->setStatusVisible(true);
+                m_host->setProgress(position, maximum);
+                m_host->setProgressVisible(true);
+            };
+            ScheduledRunResult result;
+            QString error;
+            if (!RunScheduledUploads(options, &result, &error)) {
+                // Nobody waits in front of a scheduled run: the reason goes where a scheduler logs it.
+                std::fprintf(stderr, "%s\n", qUtf8Printable(error));
+            }
+        },
+        [this] {
+            setEnabled(true);
+            // Nothing to ask on the way out.
+            m_project.Unchanged = true;
+            m_closeAfterWork = true;
+        });
 }

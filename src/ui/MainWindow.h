@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class ClickableLabel;
@@ -22,9 +23,13 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QSplitter;
 class QStackedWidget;
+class QThread;
+class QTimer;
 class QTreeView;
 class WindowRunHost;
+enum class RunOutcome;
 
 // The main window. It shows the one Project and writes every edit back to it at once; the enabling
 // rules come from the Project's predicates, so the window and the Summary's grey rows agree.
@@ -73,8 +78,14 @@ public:
     void btnProcessAndUploadClick();
     void btnTestClick();
 
+    // Stops the build at its next article or file.
+    void btnStopClick();
+
     // The scheduled run of a start with "/auto"; closes the window when done.
     void runScheduled();
+
+    // True while a build, a connection test or a scheduled run works on its worker thread.
+    bool isWorking() const { return m_worker != nullptr; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -96,6 +107,7 @@ private:
     QWidget* buildArticlesPage();
     QWidget* buildSettingsPage();
     QWidget* buildFtpPage();
+    QGroupBox* buildSiteFeedGroup(QWidget* parent);
     QWidget* buildGoPage();
     void connectProjectButtons();
     void connectEdits();
@@ -123,6 +135,7 @@ private:
     void chkNoArticlesClick();
     void FTPUseProxyClick();
     void chkEnableScheduleClick();
+    void followScheduleCaption();
 
     // Edit reactions.
     void markChanged();
@@ -130,10 +143,32 @@ private:
     void quoteRemoval(QLineEdit* field);
     void runGenerationFrom(bool andUpload);
 
+    // Work off the window's thread: work runs on a worker, then done runs on the window's thread.
+    enum class Work
+    {
+        None,
+        Build,
+        ConnectionTest,
+        Scheduled
+    };
+    void startWork(Work kind, std::function<void()> work, std::function<void()> done);
+    void workEnded(const std::function<void()>& done);
+    void waitForWork();
+    void finishRun(const Project& runProject, RunOutcome outcome, bool uploaded);
+    // Locks the project's controls while a build works; the Go! page keeps its Stop button.
+    void setRunLocked(bool locked);
+    bool askToStopBeforeClosing();
+    void applyTabOrder();
+
     Project m_project;
     std::unique_ptr<WindowRunHost> m_host;
     bool m_mirroring = false; // controls are being set from the project: no write-back, no reactions
     bool m_placementRestored = false;
+    QThread* m_worker = nullptr;
+    Work m_work = Work::None;
+    QTimer* m_progressTimer = nullptr;
+    bool m_closeAfterWork = false; // the user closed the window while work ran: close when it ends
+    bool m_stopClicked = false;
 
     // Header, heading bar, status panel.
     QList<ImageButton*> m_navButtons;
@@ -153,6 +188,7 @@ private:
     QFileSystemModel* m_folderModel = nullptr;
     QFileSystemModel* m_fileModel = nullptr;
     QListWidget* FilesListBox = nullptr;
+    QSplitter* ArticlePanes = nullptr;
 
     // Settings.
     QCheckBox* chkPrefix = nullptr;
@@ -181,6 +217,8 @@ private:
     PathEdit* LinkToAD = nullptr;
     QRadioButton* chkUseADPN = nullptr;
     QRadioButton* chkUseHD = nullptr;
+    QLineEdit* SiteAddress = nullptr; // sitemap and feed
+    QSpinBox* FeedEntries = nullptr;
 
     // Configure FTP.
     QLineEdit* FTPHostname = nullptr;
@@ -199,10 +237,13 @@ private:
     QCheckBox* chkEnableSchedule = nullptr;
     QLabel* lblUploadFrequency = nullptr;
     QComboBox* comboUploadFrequency = nullptr;
+    QComboBox* FTPEncryption = nullptr;
+    QPushButton* btnTest = nullptr;
 
     // Go!
     QPushButton* btnProcess = nullptr;
     QPushButton* btnProcessAndUpload = nullptr;
+    QPushButton* btnStop = nullptr;
     QLabel* lblInfo = nullptr;
     QProgressBar* progressBar = nullptr;
 };

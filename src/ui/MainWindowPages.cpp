@@ -1,4 +1,5 @@
 // Construction of the main window's header and its five pages.
+#include "ClampingSpinBox.h"
 #include "ClickableLabel.h"
 #include "DataFolder.h"
 #include "GradientPanel.h"
@@ -26,6 +27,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -119,6 +121,20 @@ QWidget* commandGroup(const QString& icon, const QString& title, const QList<QPu
     return group;
 }
 
+// The folder tree's model: each folder's full path is its tool tip, for a name the pane cuts off.
+class FolderTreeModel : public QFileSystemModel
+{
+public:
+    using QFileSystemModel::QFileSystemModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::ToolTipRole && index.isValid()) {
+            return QDir::toNativeSeparators(filePath(index));
+        }
+        return QFileSystemModel::data(index, role);
+    }
+};
+
 FileDialogs::Request templateRequest(const QString& title)
 {
     FileDialogs::Request request;
@@ -174,7 +190,7 @@ QWidget* MainWindow::buildProjectsPage()
                                  {commandButton("btnNew", "Start building a new project", page)}, page));
     left->addWidget(commandGroup(QStringLiteral(":/quorvel/page-projects.svg"), QStringLiteral("Open previous work"),
                                  {commandButton("btnLoad", "Open an existing project on your disk...", page)}, page));
-    left->addWidget(commandGroup(QStringLiteral(":/quorvel/page-ftp.svg"), QStringLiteral("Save your work"),
+    left->addWidget(commandGroup(QStringLiteral(":/quorvel/save.svg"), QStringLiteral("Save your work"),
                                  {commandButton("btnSave", "Save your current project and work", page),
                                   commandButton("btnSaveAs", "Save current project under a different name...", page)},
                                  page));
@@ -182,7 +198,7 @@ QWidget* MainWindow::buildProjectsPage()
 
     auto* right = new QVBoxLayout;
     right->setSpacing(14);
-    right->addWidget(commandGroup(QStringLiteral(":/quorvel/page-settings.svg"), QStringLiteral("Get Help"),
+    right->addWidget(commandGroup(QStringLiteral(":/quorvel/help.svg"), QStringLiteral("Get Help"),
                                   {commandButton("btnHelp", "Help", page)}, page));
     right->addWidget(commandGroup(QStringLiteral(":/quorvel/logo.svg"), QStringLiteral("Resources"),
                                   {commandButton("btnVisitWebsite", "Visit Our Website", page),
@@ -205,10 +221,10 @@ QWidget* MainWindow::buildArticlesPage()
     auto* fields = new QGridLayout;
     fields->setHorizontalSpacing(14);
     fields->setVerticalSpacing(2);
-    ArticleTemplate = new PathEdit(QStringLiteral("ArticleTemplate"),
-                                   templateRequest(QStringLiteral("Template to use for article directory page")), page);
     HTMLTemplate = new PathEdit(QStringLiteral("HTMLTemplate"),
                                 templateRequest(QStringLiteral("Template to use for articles")), page);
+    ArticleTemplate = new PathEdit(QStringLiteral("ArticleTemplate"),
+                                   templateRequest(QStringLiteral("Template to use for article directory page")), page);
     ArticleDirectoryName = lineEdit("ArticleDirectoryName", page);
     MetaDescription = lineEdit("MetaDescription", page);
     fields->addWidget(caption(QStringLiteral("Template to use for articles:"), page), 0, 0);
@@ -221,11 +237,7 @@ QWidget* MainWindow::buildArticlesPage()
     fields->addWidget(MetaDescription, 3, 1);
     layout->addLayout(fields);
 
-    auto* lists = new QGridLayout;
-    lists->setHorizontalSpacing(8);
-    lists->setVerticalSpacing(2);
-
-    m_folderModel = new QFileSystemModel(this);
+    m_folderModel = new FolderTreeModel(this);
     m_folderModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     m_folderModel->setRootPath(QDir::rootPath());
     ShellTreeView = new QTreeView(page);
@@ -235,6 +247,10 @@ QWidget* MainWindow::buildArticlesPage()
         ShellTreeView->hideColumn(column);
     }
     ShellTreeView->setHeaderHidden(true);
+    // Whole folder names: the column grows with the names and the pane scrolls sideways.
+    ShellTreeView->header()->setStretchLastSection(false);
+    ShellTreeView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    ShellTreeView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     m_fileModel = new QFileSystemModel(this);
     m_fileModel->setFilter(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -248,12 +264,19 @@ QWidget* MainWindow::buildArticlesPage()
     ShellListView->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     ShellListView->setSortingEnabled(true);
     ShellListView->sortByColumn(0, Qt::AscendingOrder);
-    ShellListView->setColumnWidth(0, 150);
-    ShellListView->header()->setSectionResizeMode(QHeaderView::Interactive);
+    // Name and size, both readable in a narrow pane: the name takes what the size leaves.
+    ShellListView->header()->setStretchLastSection(false);
+    ShellListView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    ShellListView->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    ShellListView->hideColumn(2);
+    ShellListView->hideColumn(3);
 
     FilesListBox = new QListWidget(page);
     FilesListBox->setObjectName(QStringLiteral("FilesListBox"));
     FilesListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FilesListBox->setUniformItemSizes(true);
+    // Full paths, cut at the front where the pane is narrow, so each row keeps its file name.
+    FilesListBox->setTextElideMode(Qt::ElideLeft);
 
     auto* btnAddToList = new QPushButton(QStringLiteral("Add selected articles"), page);
     btnAddToList->setObjectName(QStringLiteral("btnAddToList"));
@@ -265,23 +288,37 @@ QWidget* MainWindow::buildArticlesPage()
     connect(btnRemoveFromList, &QPushButton::clicked, this, &MainWindow::btnRemoveFromListClick);
     connect(btnClearList, &QPushButton::clicked, this, &MainWindow::btnClearListClick);
 
-    lists->addWidget(caption(QStringLiteral("Select location of articles:"), page), 0, 0);
-    lists->addWidget(ShellTreeView, 1, 0);
-    lists->addWidget(caption(QStringLiteral("Select articles:"), page), 0, 1);
-    lists->addWidget(ShellListView, 1, 1);
-    lists->addWidget(btnAddToList, 2, 1, Qt::AlignRight);
-    lists->addWidget(caption(QStringLiteral("Articles in this project:"), page), 0, 2);
-    lists->addWidget(FilesListBox, 1, 2);
+    // Three panes side by side; the user sets their widths, which are kept with the window placement.
+    ArticlePanes = new QSplitter(Qt::Horizontal, page);
+    ArticlePanes->setObjectName(QStringLiteral("ArticlePanes"));
+    ArticlePanes->setChildrenCollapsible(false);
+    auto addPane = [this](const QString& title, QWidget* view, QLayout* buttons) {
+        auto* pane = new QWidget(ArticlePanes);
+        auto* paneLayout = new QVBoxLayout(pane);
+        paneLayout->setContentsMargins(0, 0, 0, 0);
+        paneLayout->setSpacing(2);
+        paneLayout->addWidget(caption(title, pane));
+        paneLayout->addWidget(view, 1);
+        if (buttons) {
+            paneLayout->addLayout(buttons);
+        }
+        ArticlePanes->addWidget(pane);
+    };
+    addPane(QStringLiteral("Select location of articles:"), ShellTreeView, nullptr);
+    auto* addButtons = new QHBoxLayout;
+    addButtons->addStretch(1);
+    addButtons->addWidget(btnAddToList);
+    addPane(QStringLiteral("Select articles:"), ShellListView, addButtons);
     auto* listButtons = new QHBoxLayout;
     listButtons->setSpacing(4);
     listButtons->addWidget(btnRemoveFromList);
     listButtons->addWidget(btnClearList);
-    lists->addLayout(listButtons, 2, 2);
-    lists->setColumnStretch(0, 5);
-    lists->setColumnStretch(1, 7);
-    lists->setColumnStretch(2, 8);
-    lists->setRowStretch(1, 1);
-    layout->addLayout(lists, 1);
+    addPane(QStringLiteral("Articles in this project:"), FilesListBox, listButtons);
+    ArticlePanes->setStretchFactor(0, 3);
+    ArticlePanes->setStretchFactor(1, 3);
+    ArticlePanes->setStretchFactor(2, 4);
+    ArticlePanes->setSizes({240, 230, 280});
+    layout->addWidget(ArticlePanes, 1);
 
     connect(ShellTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
@@ -373,11 +410,15 @@ QWidget* MainWindow::buildSettingsPage()
         checkBox("chkIncludeDescription", "Use the article description on article directory pages", sitemap);
     lblNrArticles = caption(QStringLiteral("How many articles should be listed on each article directory page?"),
                             sitemap, "lblNrArticles");
-    NrArticles = spinBox("NrArticles", ProjectSettings::MinNrArticles, ProjectSettings::MaxNrArticles, sitemap);
+    NrArticles = new ClampingSpinBox(sitemap);
+    NrArticles->setObjectName(QStringLiteral("NrArticles"));
+    NrArticles->setRange(ProjectSettings::MinNrArticles, ProjectSettings::MaxNrArticles);
+    NrArticles->setMinimumWidth(90);
     NrArticles->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     lblADPage = caption(QStringLiteral("Enter your directory page:"), sitemap, "lblADPage");
     ADPage = lineEdit("ADPage", sitemap);
     ADPage->setReadOnly(true);
+    ADPage->setFocusPolicy(Qt::ClickFocus); // shown, selectable, but no stop for Tab
     lblStartIndex =
         caption(QStringLiteral("Choose the starting index for article directory pages:"), sitemap, "lblStartIndex");
     StartIndex = spinBox("StartIndex", INT_MIN, INT_MAX, sitemap);
@@ -420,11 +461,43 @@ QWidget* MainWindow::buildSettingsPage()
     updatesLayout->addWidget(LinkToAD, 2, 0, 1, 2);
     updatesLayout->addWidget(linkTextPanel, 3, 0, 1, 2);
     layout->addWidget(updates);
+    layout->addWidget(buildSiteFeedGroup(content));
     layout->addStretch(1);
 
     connect(btnDefineFiles, &QPushButton::clicked, this, &MainWindow::btnDefineFilesClick);
     scroll->setWidget(content);
     return scroll;
+}
+
+// The site address for the sitemap and the feed, and how many articles the feed lists.
+QGroupBox* MainWindow::buildSiteFeedGroup(QWidget* parent)
+{
+    auto* group = new QGroupBox(QStringLiteral("Sitemap and feed"), parent);
+    auto* form = new QFormLayout(group);
+    SiteAddress = lineEdit("SiteAddress", group);
+    SiteAddress->setPlaceholderText(QStringLiteral("https://example.org/notes/"));
+    SiteAddress->setToolTip(QStringLiteral("The web address of the output folder. With an address, every build writes "
+                                           "sitemap.xml and the feed feed.xml; without one, neither is written."));
+    FeedEntries = spinBox("FeedEntries", ProjectSettings::MinFeedEntries, ProjectSettings::MaxFeedEntries, group);
+    FeedEntries->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    form->addRow(QStringLiteral("Site address:"), SiteAddress);
+    auto* entriesRow = new QHBoxLayout;
+    entriesRow->addWidget(FeedEntries);
+    entriesRow->addStretch(1);
+    form->addRow(QStringLiteral("Articles in the feed:"), entriesRow);
+    connect(SiteAddress, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!m_mirroring) {
+            m_project.settings.SiteAddress = text;
+            markChanged();
+        }
+    });
+    connect(FeedEntries, &QSpinBox::valueChanged, this, [this](int value) {
+        if (!m_mirroring) {
+            m_project.settings.FeedEntries = value;
+            markChanged();
+        }
+    });
+    return group;
 }
 
 QWidget* MainWindow::buildFtpPage()
@@ -445,8 +518,8 @@ QWidget* MainWindow::buildFtpPage()
     FTPUsername = lineEdit("FTPUsername", page);
     FTPPassword = lineEdit("FTPPassword", page);
     FTPPassword->setEchoMode(QLineEdit::Password);
-    FTPPassive = checkBox("FTPPassive", "Passive transfer", page);
     FTPDirectory = lineEdit("FTPDirectory", page);
+    FTPPassive = checkBox("FTPPassive", "Passive transfer", page);
     FTPUseProxy = checkBox("FTPUseProxy", "Use a proxy server", page);
     form->addRow(QStringLiteral("Your host name:"), FTPHostname);
     form->addRow(QStringLiteral("Port to use:"), FTPPort);
@@ -456,9 +529,17 @@ QWidget* MainWindow::buildFtpPage()
     form->addRow(QString(), FTPPassive);
     form->addRow(QString(), FTPUseProxy);
 
-    // Not shown: the window offers no way to switch scheduling on. It comes from the project file
-    // ([FTPSpecific] EnableSchedule and UploadFrequency) and is saved back with it; the hidden box still sets
-    // the Go! page's button caption ("Process and Schedule" or "Process and Upload").
+    // TLS for the log-in and the transfers. The certificate trusted by its fingerprint is not edited
+    // here: the connection test asks when the server's certificate fails its checks.
+    FTPEncryption = new QComboBox(page);
+    FTPEncryption->setObjectName(QStringLiteral("FTPEncryption"));
+    for (const char* name : EncryptionNames) {
+        FTPEncryption->addItem(QString::fromLatin1(name));
+    }
+    form->addRow(QStringLiteral("Encryption:"), FTPEncryption);
+
+    // Scheduled uploads ([FTPSpecific] EnableSchedule and UploadFrequency); the box also sets the Go!
+    // page's button caption ("Process and Schedule" or "Process and Upload").
     chkEnableSchedule = checkBox("chkEnableSchedule", "Enable Scheduled Uploads", page);
     lblUploadFrequency = caption(QStringLiteral("Select Upload Frequency:"), page, "lblUploadFrequency");
     comboUploadFrequency = new QComboBox(page);
@@ -466,13 +547,13 @@ QWidget* MainWindow::buildFtpPage()
     for (const char* name : UploadFrequencyNames) {
         comboUploadFrequency->addItem(QString::fromLatin1(name));
     }
-    chkEnableSchedule->hide();
-    lblUploadFrequency->hide();
-    comboUploadFrequency->hide();
+    lblUploadFrequency->setBuddy(comboUploadFrequency);
+    form->addRow(QString(), chkEnableSchedule);
+    form->addRow(lblUploadFrequency, comboUploadFrequency);
 
     auto* left = new QVBoxLayout;
     left->addLayout(form);
-    auto* btnTest = new QPushButton(QStringLiteral("Test This Connection"), page);
+    btnTest = new QPushButton(QStringLiteral("Test This Connection"), page);
     btnTest->setObjectName(QStringLiteral("btnTest"));
     btnTest->setCursor(Qt::PointingHandCursor);
     connect(btnTest, &QPushButton::clicked, this, &MainWindow::btnTestClick);
@@ -482,6 +563,10 @@ QWidget* MainWindow::buildFtpPage()
 
     ProxyGroup = new QGroupBox(QStringLiteral(" Proxy Settings "), page);
     ProxyGroup->setObjectName(QStringLiteral("ProxyGroup"));
+    // Hidden or shown, the group keeps its room, so the fields beside it stay where they are.
+    QSizePolicy proxyPolicy = ProxyGroup->sizePolicy();
+    proxyPolicy.setRetainSizeWhenHidden(true);
+    ProxyGroup->setSizePolicy(proxyPolicy);
     auto* proxyForm = new QFormLayout(ProxyGroup);
     proxyForm->setLabelAlignment(Qt::AlignRight);
     proxyForm->setVerticalSpacing(5);
@@ -530,6 +615,13 @@ QWidget* MainWindow::buildGoPage()
         button->setMinimumWidth(320);
         layout->addWidget(button, 0, Qt::AlignHCenter);
     }
+    btnStop = new QPushButton(QStringLiteral("Stop"), page);
+    btnStop->setObjectName(QStringLiteral("btnStop"));
+    btnStop->setToolTip(QStringLiteral("Stop after the current article or file; pages written so far stay"));
+    btnStop->setMinimumWidth(120);
+    btnStop->hide();
+    layout->addWidget(btnStop, 0, Qt::AlignHCenter);
+    connect(btnStop, &QPushButton::clicked, this, &MainWindow::btnStopClick);
     connect(btnProcess, &QPushButton::clicked, this, &MainWindow::btnProcessClick);
     connect(btnProcessAndUpload, &QPushButton::clicked, this, &MainWindow::btnProcessAndUploadClick);
     layout->addSpacing(14);
@@ -545,4 +637,45 @@ QWidget* MainWindow::buildGoPage()
     layout->addWidget(progressBar);
     layout->addStretch(1);
     return page;
+}
+
+// Tab goes through each page in reading order: left to right, then down; a two-column page is read
+// column by column where its columns are separate groups. A control added to a page gets its place
+// here.
+void MainWindow::applyTabOrder()
+{
+    // One line per drawn row (or group); new controls go where they are drawn.
+    // clang-format off
+    static const std::initializer_list<const char*> Pages[] = {
+        {"btnNew", "btnLoad", "btnSave", "btnSaveAs",
+         "btnHelp", "btnVisitWebsite", "btnResources"},
+        {"HTMLTemplate", "btnChooseHTMLTemplate", "ArticleTemplate", "btnChooseArticleTemplate",
+         "ArticleDirectoryName", "MetaDescription",
+         "ShellTreeView", "ShellListView", "btnAddToList", "FilesListBox", "btnRemoveFromList", "btnClearList"},
+        {"chkPrefix", "Prefix", "radioDash", "radioUnderscore",
+         "chkAutoIncrease", "FileExtension",
+         "chkNoDescription", "TargetDirectory", "btnChooseTargetDirectory",
+         "chkABold", "chkAItalic", "chkHItalic", "chkMakeURLs",
+         "chkNoArticles", "chkIncludeDescription", "NrArticles", "StartIndex",
+         "chkUseFRESH", "btnDefineFiles", "chkLinkToAD", "LinkToAD", "btnChooseLinkToAD", "chkUseADPN", "chkUseHD",
+         "SiteAddress", "FeedEntries"},
+        {"FTPHostname", "FTPPort", "FTPUsername", "FTPPassword", "FTPDirectory", "FTPPassive", "FTPUseProxy",
+         "FTPEncryption", "chkEnableSchedule", "comboUploadFrequency", "btnTest",
+         "FTPProxyHostname", "FTPProxyPort", "FTPProxyUsername", "FTPProxyPassword", "FTPProxyType"},
+        {"btnProcess", "btnProcessAndUpload", "btnStop"},
+    };
+    // clang-format on
+    for (const auto& names : Pages) {
+        QWidget* previous = nullptr;
+        for (const char* name : names) {
+            auto* next = findChild<QWidget*>(QString::fromLatin1(name));
+            if (!next) {
+                continue;
+            }
+            if (previous) {
+                setTabOrder(previous, next);
+            }
+            previous = next;
+        }
+    }
 }

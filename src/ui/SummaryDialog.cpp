@@ -35,7 +35,6 @@ SummaryDialog::SummaryDialog(const QList<SummaryRow>& rows, QWidget* parent)
     setObjectName(QStringLiteral("SummaryDialog"));
     setWindowTitle(QStringLiteral("Summary"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(708, 462);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -66,13 +65,20 @@ SummaryDialog::SummaryDialog(const QList<SummaryRow>& rows, QWidget* parent)
     m_listView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_listView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_listView->setUniformRowHeights(true);
-    m_listView->setColumnWidth(0, 340);
+    // Every item whole (two rows differ only in their last word) and every row in view without
+    // scrolling; a long value is cut at its end and shown whole as a tool tip.
+    m_listView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_listView->header()->setStretchLastSection(true);
+    m_listView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     for (const SummaryRow& row : m_rows) {
         auto* item = new QTreeWidgetItem(m_listView, {row.item, row.value});
+        item->setToolTip(0, row.item);
         item->setToolTip(1, row.value);
     }
     ListViewCustomDrawItem();
+    const int rowHeight = m_rows.isEmpty() ? 0 : m_listView->sizeHintForRow(0);
+    m_listView->setMinimumHeight(m_listView->header()->sizeHint().height() + rowHeight * int(m_rows.size()) +
+                                 2 * m_listView->frameWidth() + 4);
     bodyLayout->addWidget(m_listView, 1);
     bodyLayout->addWidget(rule(body));
     auto* hint = new QLabel(
@@ -102,6 +108,7 @@ SummaryDialog::SummaryDialog(const QList<SummaryRow>& rows, QWidget* parent)
     connect(go, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(footer);
+    setFixedSize(qMax(760, sizeHint().width()), sizeHint().height());
 }
 
 void SummaryDialog::ListViewCustomDrawItem()

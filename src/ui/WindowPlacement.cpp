@@ -4,8 +4,11 @@
 #include <QRect>
 #include <QScreen>
 #include <QSettings>
+#include <QSplitter>
 #include <QStringList>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -40,9 +43,38 @@ bool readFourNumbers(const QString& text, int out[4])
     return true;
 }
 
+// The widths of the My Articles panes, as stored with the placement (a placement without them keeps
+// the panes as laid out).
+void restorePaneWidths(QWidget& window, const QSettings& settings)
+{
+    auto* panes = window.findChild<QSplitter*>(QStringLiteral("ArticlePanes"));
+    const QStringList stored = settings.value(QStringLiteral("ArticlePanes")).toString().split(u',');
+    if (!panes || stored.size() != panes->count()) {
+        return;
+    }
+    QList<int> widths;
+    for (const QString& text : stored) {
+        bool ok = false;
+        const int width = text.toInt(&ok);
+        if (!ok || width < 0) {
+            return;
+        }
+        widths.append(width);
+    }
+    panes->setSizes(widths);
+}
+
 } // namespace
 
 namespace WindowPlacement {
+
+QRect fitIntoArea(QRect geometry, const QRect& area)
+{
+    geometry.setSize(geometry.size().boundedTo(area.size()));
+    geometry.moveLeft(std::clamp(geometry.left(), area.left(), area.right() + 1 - geometry.width()));
+    geometry.moveTop(std::clamp(geometry.top(), area.top(), area.bottom() + 1 - geometry.height()));
+    return geometry;
+}
 
 bool restore(QWidget& window)
 {
@@ -53,15 +85,17 @@ bool restore(QWidget& window)
     }
     QRect geometry(QPoint(rect[0], rect[1]), QPoint(rect[2] - 1, rect[3] - 1));
     geometry.setSize(geometry.size().expandedTo(window.minimumSize()));
-    // A placement from another screen arrangement must not put the window out of reach.
+    // A placement from another screen arrangement or scaling must not put the window out of reach:
+    // the whole window goes onto the screen that holds its centre, or onto the main screen.
     const QScreen* screen = QGuiApplication::screenAt(geometry.center());
     if (!screen) {
         screen = QGuiApplication::primaryScreen();
-        if (screen) {
-            geometry.moveCenter(screen->availableGeometry().center());
-        }
+    }
+    if (screen) {
+        geometry = fitIntoArea(geometry, screen->availableGeometry());
     }
     window.setGeometry(geometry);
+    restorePaneWidths(window, settings);
     if (settings.value(QStringLiteral("ShowCmd")).toInt() == ShowMaximized) {
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
     }
@@ -85,6 +119,13 @@ void store(const QWidget& window)
     settings.setValue(QStringLiteral("NormPos"),
                       fourNumbers(normal.left(), normal.top(), normal.right() + 1, normal.bottom() + 1));
     settings.setValue(QStringLiteral("Visible"), window.isVisible() ? 1 : 0);
+    if (const auto* panes = window.findChild<const QSplitter*>(QStringLiteral("ArticlePanes"))) {
+        QStringList widths;
+        for (int width : panes->sizes()) {
+            widths.append(QString::number(width));
+        }
+        settings.setValue(QStringLiteral("ArticlePanes"), widths.join(u','));
+    }
     settings.sync();
 }
 

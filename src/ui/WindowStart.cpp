@@ -11,10 +11,11 @@ int runMainWindow(int argc, char** argv, const QString& projectPath, bool schedu
 {
     QuorvelApplication app(argc, argv);
     MainWindow window;
-    if (!projectPath.isEmpty()) {
-        (void)window.openProject(projectPath);
-    }
     window.show();
+    if (!projectPath.isEmpty()) {
+        // Once the window is there, so its messages ("Project Loaded", errors) stand in front of it.
+        QTimer::singleShot(0, &window, [&window, projectPath] { (void)window.openProject(projectPath); });
+    }
     if (scheduledStart) {
         // Shortly after start, once the window shows.
         QTimer::singleShot(100, &window, [&window] { window.runScheduled(); });

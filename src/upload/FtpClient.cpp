@@ -2,11 +2,12 @@
 // - FtpControlConnection (FtpControlConnection.h) owns the control socket. It connects and takes the
 //   greeting, sends commands (refusing arguments that hold a line break), reads replies through
 //   FtpReplyReader (FtpReply.h, which caps line and reply sizes) and keeps the message of the last
-//   failure, which every other piece leaves there. An encrypted control connection belongs there.
+//   failure, which every other piece leaves there. It also starts TLS on it (AUTH TLS or implicit) and checks the
+//   server's certificate (FtpTls.h: fingerprints and the names of what was negotiated).
 // - FtpLogin picks where to connect (the server or the proxy) and logs in by the proxy kind's
-//   convention.
+//   convention, asking for TLS first when the project wants it.
 // - FtpDataConnection sets up one transfer's data connection, passive or active, always with the
-//   machine at the other end of the control connection.
+//   machine at the other end of the control connection, encrypted when the control connection is.
 // - FtpStore runs STOR over such a connection.
 // - FtpClient, below, strings these together: connect, log in, TYPE I and SYST; CWD and SIZE are
 //   single commands and stay here (QUIT is the control connection's).
@@ -71,6 +72,7 @@ bool FtpClient::connectAndLogin()
         return control.fail(QStringLiteral("Already connected."));
     }
     control.abort();
+    control.security() = FtpSecurity();
     const FtpTarget target = FtpTargetFor(d->settings);
     QString error;
     if (!FtpCheckTarget(d->settings, target, &error)) {
@@ -135,4 +137,9 @@ void FtpClient::disconnect()
 QString FtpClient::errorString() const
 {
     return d->control.error();
+}
+
+const FtpSecurity& FtpClient::security() const
+{
+    return d->control.security();
 }

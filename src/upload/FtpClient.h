@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FtpTls.h"
+
 #include <QString>
 
 #include <functional>
@@ -36,6 +38,10 @@ struct FtpClientSettings
     // command sent (the argument of PASS as "****"), "< " and each reply received (a reply of several lines as one). For
     // `--verbose` and the log of a scheduled run.
     std::function<void(const QString& line)> conversationLog;
+    FtpEncryption encryption = FtpEncryption::None;
+    // The SHA-256 fingerprint (64 hexadecimal digits, any case, colons allowed) of the one certificate
+    // accepted although it fails the checks: a server's own certificate that the user chose to trust.
+    QString trustedCertificate;
 };
 
 // A blocking FTP client: one control connection at a time, binary transfers, the proxy log-in
@@ -64,6 +70,8 @@ public:
     void disconnect();
 
     QString errorString() const;
+    // What the last connectAndLogin() negotiated (kept after disconnect(), until the next one).
+    const FtpSecurity& security() const;
 
 private:
     struct Impl;

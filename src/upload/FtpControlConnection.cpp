@@ -28,11 +28,123 @@ bool FtpControlConnection::open(const QString& host, int port, const QString& pe
 {
     m_peer = peer;
     m_extendedRefused = false;
+    m_security = FtpSecurity();
+    m_dataProtected = false;
     if (!connectSocket(host, port)) {
         return false;
     }
     m_peerIsIpv6 = isRealIpv6(m_socket.peerAddress());
+    if (m_settings.encryption == FtpEncryption::Implicit && !handshake()) {
+        return false;
+    }
     return takeGreeting();
+}
+
+bool FtpControlConnection::startTls()
+{
+    if (m_replies.holdsUnreadBytes() || m_socket.bytesAvailable() > 0) {
+        return failAndClose(m_peer + QStringLiteral(" sent unencrypted data after agreeing to encrypt the "
+                                                    "connection; the connection was closed."));
+    }
+    return handshake();
+}
+
+bool FtpControlConnection::handshake()
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    // Keeps the session, so that data connections can resume it.
+    tls.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
+    m_socket.setSslConfiguration(tls);
+    m_certificateProblems.clear();
+    const QMetaObject::Connection check = QObject::connect(
+        &m_socket, &QSslSocket::sslErrors, [this](const QList<QSslError>& errors) { onCertificateProblems(errors); });
+    m_socket.startClientEncryption();
+    const bool ok = m_socket.waitForEncrypted(QtWaitMs(m_settings.readTimeoutMs));
+    QObject::disconnect(check);
+    const QSslCertificate certificate = m_socket.peerCertificate();
+    if (!certificate.isNull()) {
+        m_security.fingerprint = CertificateFingerprint(certificate);
+    }
+    if (!ok) {
+        if (!m_certificateProblems.isEmpty() && !m_security.trustedByFingerprint) {
+            return refuseCertificate();
+        }
+        const QString why = m_socket.error() == QAbstractSocket::SocketTimeoutError
+                                ? QStringLiteral("no answer within %1 seconds.").arg(m_settings.readTimeoutMs / 1000.0)
+                                : m_socket.errorString();
+        return failAndClose(QStringLiteral("Could not encrypt the connection to %1 (TLS): %2").arg(m_peer, why));
+    }
+    m_security.encrypted = true;
+    m_security.protocol = TlsProtocolName(m_socket.sessionProtocol());
+    log(QStringLiteral("* ") + m_security.description());
+    return true;
+}
+
+void FtpControlConnection::onCertificateProblems(const QList<QSslError>& errors)
+{
+    m_certificateProblems = errors;
+    const auto trusted = ParseFingerprint(m_settings.trustedCertificate);
+    if (trusted && *trusted == CertificateFingerprint(m_socket.peerCertificate())) {
+        m_security.trustedByFingerprint = true;
+        m_socket.ignoreSslErrors();
+    }
+}
+
+bool FtpControlConnection::refuseCertificate()
+{
+    m_security.refusedReason = CertificateProblems(m_certificateProblems);
+    QString message = QStringLiteral("The certificate of %1 is not trusted: %2. Its SHA-256 fingerprint is %3.")
+                          .arg(m_peer, m_security.refusedReason, FingerprintForPeople(m_security.fingerprint));
+    const auto trusted = ParseFingerprint(m_settings.trustedCertificate);
+    if (trusted) {
+        message += QStringLiteral(" The certificate trusted for this project has the fingerprint %1: the server now "
+                                  "presents another one.")
+                       .arg(FingerprintForPeople(*trusted));
+    }
+    return failAndClose(message);
+}
+
+bool FtpControlConnection::encrypted() const
+{
+    return m_socket.isEncrypted();
+}
+
+FtpSecurity& FtpControlConnection::security()
+{
+    return m_security;
+}
+
+const FtpSecurity& FtpControlConnection::security() const
+{
+    return m_security;
+}
+
+void FtpControlConnection::setDataProtected(bool on)
+{
+    m_dataProtected = on;
+}
+
+bool FtpControlConnection::dataProtected() const
+{
+    return m_dataProtected && encrypted();
+}
+
+QSslConfiguration FtpControlConnection::dataTlsConfiguration() const
+{
+    return m_socket.sslConfiguration();
+}
+
+QSslCertificate FtpControlConnection::peerCertificate() const
+{
+    return m_socket.peerCertificate();
+}
+
+void FtpControlConnection::log(const QString& line) const
+{
+    if (m_settings.conversationLog) {
+        m_settings.conversationLog(line);
+    }
 }
 
 bool FtpControlConnection::connectSocket(const QString& host, int port)

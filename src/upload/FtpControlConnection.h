@@ -2,10 +2,12 @@
 
 #include "FtpClient.h"
 #include "FtpReply.h"
+#include "FtpTls.h"
 
 #include <QHostAddress>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QString>
-#include <QTcpSocket>
 
 #include <optional>
 
@@ -15,15 +17,18 @@ bool HoldsLineBreak(const QString& text);
 
 // The control connection to a server (or a proxy in front of it): the socket, the commands written
 // to it, the replies read from it, and the message of the last failure, which every part of the
-// client leaves here. The control socket is made and used nowhere else, so an encrypted connection
-// slots in here.
+// client leaves here. The control socket is made and used nowhere else. TLS starts here too (right
+// after connecting for implicit TLS, after "234" to AUTH TLS otherwise), with the server's
+// certificate checked against the system's authorities and the host name connected to, or else
+// matched against the one certificate the project trusts.
 class FtpControlConnection
 {
 public:
     // The time-outs are read from settings at each wait.
     explicit FtpControlConnection(const FtpClientSettings& settings);
 
-    // Connects to host:port and takes the 220 greeting. peer is how messages name the other end.
+    // Connects to host:port and takes the 220 greeting (with implicit TLS, after the TLS handshake).
+    // peer is how messages name the other end.
     [[nodiscard]] bool open(const QString& host, int port, const QString& peer);
     bool isOpen() const;
     // Like isOpen(), but first looks at the socket without waiting: a peer that hung up is only
@@ -50,6 +55,21 @@ public:
     const QString& error() const;
     void setError(const QString& message);
 
+    // Starts TLS on the open connection and checks the certificate (see the class comment). Any
+    // bytes that came after the reply that accepted AUTH TLS are refused: they were not encrypted.
+    [[nodiscard]] bool startTls();
+    bool encrypted() const;
+    FtpSecurity& security();
+    const FtpSecurity& security() const;
+    // Set once the server agreed to PROT P: every data connection is then encrypted.
+    void setDataProtected(bool on);
+    bool dataProtected() const;
+    // For a data connection: the control connection's TLS settings with its session, which the data
+    // connection resumes (servers may insist on it, to know that the data connection comes from the
+    // same client), and the certificate the data connection must present.
+    QSslConfiguration dataTlsConfiguration() const;
+    QSslCertificate peerCertificate() const;
+
     const QString& peer() const;
     QHostAddress peerAddress() const;
     QHostAddress localAddress() const;
@@ -66,12 +86,20 @@ private:
     [[nodiscard]] std::optional<FtpReply> readReplyWithin(int timeoutMs);
     [[nodiscard]] bool connectSocket(const QString& host, int port);
     [[nodiscard]] bool takeGreeting();
+    [[nodiscard]] bool handshake();
+    // Called while the certificate is checked: accepts it when it is the one the project trusts.
+    void onCertificateProblems(const QList<QSslError>& errors);
+    [[nodiscard]] bool refuseCertificate();
+    void log(const QString& line) const;
 
     const FtpClientSettings& m_settings;
-    QTcpSocket m_socket;
+    QSslSocket m_socket; // plain TCP until TLS starts
     FtpReplyReader m_replies{m_socket};
     QString m_error;
     QString m_peer;
     bool m_peerIsIpv6 = false; // a real IPv6 address, not an IPv4 one mapped into IPv6
     bool m_extendedRefused = false;
+    FtpSecurity m_security;
+    bool m_dataProtected = false;
+    QList<QSslError> m_certificateProblems; // of the handshake under way
 };

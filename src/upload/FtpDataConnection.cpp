@@ -1,6 +1,7 @@
 #include "FtpDataConnection.h"
 
 #include "FtpControlConnection.h"
+#include "FtpSocketClose.h"
 #include "FtpWaits.h"
 
 #include <QRegularExpression>
@@ -66,6 +67,54 @@ QString portArgument(quint32 v4, int port)
         .arg(port & 0xff);
 }
 
+// The data socket. bytesToWrite() also counts the encrypted bytes not yet sent: QSslSocket counts
+// only what waits to be encrypted, so a writer that waits until nothing is left and then closes would
+// cut off the end of the file. An encrypted connection ends in order (FtpSocketClose.h).
+class FtpDataSocket : public QSslSocket
+{
+public:
+    using QSslSocket::QSslSocket;
+
+    void setTimeoutMs(int timeoutMs) { m_timeoutMs = timeoutMs; }
+
+    qint64 bytesToWrite() const override { return QSslSocket::bytesToWrite() + encryptedBytesToWrite(); }
+
+    void disconnectFromHost() override
+    {
+        // Qt calls this again while closing: only the first call takes the orderly way.
+        if (!isEncrypted() || state() != ConnectedState || m_closing) {
+            QSslSocket::disconnectFromHost();
+            return;
+        }
+        m_closing = true;
+        while (bytesToWrite() > 0 && waitForBytesWritten(QtWaitMs(m_timeoutMs))) {
+        }
+        const qintptr kept = KeepSocketOpen(socketDescriptor());
+        QSslSocket::disconnectFromHost();
+        if (state() != UnconnectedState) {
+            QSslSocket::waitForDisconnected(QtWaitMs(m_timeoutMs));
+        }
+        FinishClosing(kept, m_timeoutMs);
+    }
+
+private:
+    int m_timeoutMs = 0;
+    bool m_closing = false;
+};
+
+// Hands out each connection as a QSslSocket, so that TLS can start on it.
+class TlsCapableListener : public QTcpServer
+{
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto socket = std::make_unique<FtpDataSocket>(this);
+        if (socket->setSocketDescriptor(descriptor)) {
+            addPendingConnection(socket.release());
+        }
+    }
+};
+
 } // namespace
 
 FtpDataConnection::FtpDataConnection(FtpControlConnection& control) : m_control(control) {}
@@ -79,6 +128,7 @@ QTcpSocket& FtpDataConnection::socket()
 
 bool FtpDataConnection::openPassive()
 {
+    m_passive = true;
     std::optional<int> port;
     if (m_control.tryExtendedCommands() && askEpsvPort(&port) == ExtendedAnswer::Failed) {
         return false;
@@ -132,7 +182,7 @@ bool FtpDataConnection::askPasvPort(std::optional<int>* port)
 
 bool FtpDataConnection::connectToPort(int port)
 {
-    m_socket = std::make_unique<QTcpSocket>();
+    m_socket = std::make_unique<FtpDataSocket>();
     m_socket->connectToHost(m_control.peerAddress(), quint16(port));
     if (!m_socket->waitForConnected(QtWaitMs(m_control.connectTimeoutMs()))) {
         return m_control.fail(QStringLiteral("Could not open the data connection to %1 (port %2): %3")
@@ -145,6 +195,7 @@ bool FtpDataConnection::connectToPort(int port)
 
 bool FtpDataConnection::openActive()
 {
+    m_passive = false;
     const QHostAddress local = m_control.localAddress();
     if (!listen(local)) {
         return false;
@@ -161,7 +212,7 @@ bool FtpDataConnection::openActive()
 
 bool FtpDataConnection::listen(const QHostAddress& local)
 {
-    m_listener = std::make_unique<QTcpServer>();
+    m_listener = std::make_unique<TlsCapableListener>();
     if (!m_listener->listen(local, 0)) {
         return m_control.fail(QStringLiteral("Could not listen for the data connection from %1: %2")
                                   .arg(m_control.peer(), m_listener->errorString()));
@@ -215,7 +266,7 @@ bool FtpDataConnection::acceptFromServer()
         if (!m_listener->hasPendingConnections() && !m_listener->waitForNewConnection(RemainingWaitMs(deadline))) {
             break;
         }
-        std::unique_ptr<QTcpSocket> socket(m_listener->nextPendingConnection());
+        std::unique_ptr<QSslSocket> socket(static_cast<QSslSocket*>(m_listener->nextPendingConnection()));
         if (!socket) {
             continue;
         }
@@ -230,4 +281,35 @@ bool FtpDataConnection::acceptFromServer()
     return m_control.fail(
         m_control.peer() +
         QStringLiteral(" did not open the data connection within %1 seconds.").arg(m_control.readTimeoutMs() / 1000.0));
+}
+
+bool FtpDataConnection::beginTransfer()
+{
+    if (!m_passive && !acceptFromServer()) {
+        return false;
+    }
+    return !m_control.dataProtected() || encrypt();
+}
+
+bool FtpDataConnection::encrypt()
+{
+    QSslConfiguration tls = m_control.dataTlsConfiguration();
+    // The certificate was checked on the control connection; here it only has to be the same one.
+    tls.setPeerVerifyMode(QSslSocket::QueryPeer);
+    m_socket->setSslConfiguration(tls);
+    static_cast<FtpDataSocket&>(*m_socket).setTimeoutMs(m_control.readTimeoutMs());
+    m_socket->startClientEncryption();
+    if (!m_socket->waitForEncrypted(QtWaitMs(m_control.readTimeoutMs()))) {
+        const QString why = m_socket->error() == QAbstractSocket::SocketTimeoutError
+                                ? QStringLiteral("no answer within %1 seconds.").arg(m_control.readTimeoutMs() / 1000.0)
+                                : m_socket->errorString();
+        return m_control.fail(
+            QStringLiteral("Could not encrypt the data connection to %1 (TLS): %2").arg(m_control.peer(), why));
+    }
+    if (m_socket->peerCertificate() != m_control.peerCertificate()) {
+        m_socket->abort();
+        return m_control.fail(m_control.peer() + QStringLiteral(" presented another certificate on the data "
+                                                                "connection than on the control connection."));
+    }
+    return true;
 }

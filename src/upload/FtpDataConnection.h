@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHostAddress>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -18,8 +19,10 @@ class FtpControlConnection;
 // - Active (PORT; EPRT first on IPv6, until the server refuses it): listens on the control
 //   connection's local address, and after the transfer command takes a connection only from the
 //   server's own address; anyone else who finds the port is turned away.
-// Failures are left in the control connection. Data sockets are made only here, so an encrypted data
-// connection slots in here.
+// When the control connection protects data (PROT P), the data connection is encrypted too: it
+// resumes the control connection's TLS session (servers may refuse a data connection that does not,
+// to know it comes from the same client), and must present the control connection's certificate.
+// Failures are left in the control connection. Data sockets are made only here.
 class FtpDataConnection
 {
 public:
@@ -32,6 +35,11 @@ public:
     [[nodiscard]] bool openActive();
     // Active mode, after the transfer command: waits (up to the read time-out) for the server.
     [[nodiscard]] bool acceptFromServer();
+    // After the server accepted the transfer command (125/150), in both modes: acceptFromServer() in
+    // active mode, then TLS when the data is protected. Servers start TLS on a data connection only
+    // once the transfer is under way, so it cannot start sooner. On failure the server still waits
+    // for the data connection: the conversation is out of step.
+    [[nodiscard]] bool beginTransfer();
     // The connected data socket: after openPassive(), or after acceptFromServer().
     QTcpSocket& socket();
 
@@ -50,8 +58,10 @@ private:
     [[nodiscard]] bool listen(const QHostAddress& local);
     ExtendedAnswer announceWithEprt(const QHostAddress& local, int port);
     [[nodiscard]] bool announceWithPort(const QHostAddress& local, int port);
+    [[nodiscard]] bool encrypt();
 
     FtpControlConnection& m_control;
-    std::unique_ptr<QTcpSocket> m_socket;
+    std::unique_ptr<QSslSocket> m_socket; // plain TCP unless the data is protected
+    bool m_passive = true;
     std::unique_ptr<QTcpServer> m_listener; // active mode: waits for the server to connect
 };

@@ -77,6 +77,55 @@ bool logInAsUserAtProxyUserAtHost(FtpControlConnection& control, const FtpClient
     return logIn(control, user, password, inQuotes(user));
 }
 
+// AUTH TLS before anything about the account is sent. With the proxy kinds that talk to the proxy
+// first, this asks whatever answers the control connection. Implicit TLS started at connecting.
+bool askForTls(FtpControlConnection& control, const FtpClientSettings& settings)
+{
+    if (settings.encryption != FtpEncryption::IfOffered && settings.encryption != FtpEncryption::Required) {
+        return true;
+    }
+    const auto reply = control.command("AUTH", QStringLiteral("TLS"));
+    if (!reply) {
+        return false;
+    }
+    if (reply->code == 234) {
+        return control.startTls();
+    }
+    if (settings.encryption == FtpEncryption::Required) {
+        return control.failAndClose(control.peer() +
+                                    QStringLiteral(" does not offer encryption (AUTH TLS: %1). The project requires "
+                                                   "TLS, so the user name and password were not sent.")
+                                        .arg(QuotedReply(reply->text)));
+    }
+    control.security().sentInClear = true;
+    if (settings.conversationLog) {
+        settings.conversationLog(QStringLiteral("* ") + ClearTextNotice());
+    }
+    return true;
+}
+
+// After the log-in on an encrypted connection: every data connection is to be encrypted as well.
+bool protectDataConnections(FtpControlConnection& control)
+{
+    if (!control.encrypted()) {
+        return true;
+    }
+    for (const auto& [verb, argument] : {std::pair{"PBSZ", "0"}, std::pair{"PROT", "P"}}) {
+        const auto reply = control.command(verb, QLatin1String(argument));
+        if (!reply) {
+            return false;
+        }
+        if (reply->code != 200) {
+            return control.failAndClose(control.peer() +
+                                        QStringLiteral(" refused to encrypt data connections (%1 %2): ")
+                                            .arg(QLatin1String(verb), QLatin1String(argument)) +
+                                        QuotedReply(reply->text));
+        }
+    }
+    control.setDataProtected(true);
+    return true;
+}
+
 } // namespace
 
 FtpTarget FtpTargetFor(const FtpClientSettings& settings)
@@ -110,7 +159,7 @@ bool FtpCheckTarget(const FtpClientSettings& settings, const FtpTarget& target, 
     return false;
 }
 
-bool FtpLogIn(FtpControlConnection& control, const FtpClientSettings& settings)
+static bool logInByConvention(FtpControlConnection& control, const FtpClientSettings& settings)
 {
     switch (settings.proxyKind) {
     case ProxyKind::None:
@@ -131,4 +180,9 @@ bool FtpLogIn(FtpControlConnection& control, const FtpClientSettings& settings)
         return control.fail(QStringLiteral("Command not supported."));
     }
     return control.fail(QStringLiteral("Unknown proxy kind."));
+}
+
+bool FtpLogIn(FtpControlConnection& control, const FtpClientSettings& settings)
+{
+    return askForTls(control, settings) && logInByConvention(control, settings) && protectDataConnections(control);
 }

@@ -22,7 +22,9 @@ FtpTarget FtpTargetFor(const FtpClientSettings& settings);
 // name is set, and the port is a TCP port. False with a message otherwise.
 [[nodiscard]] bool FtpCheckTarget(const FtpClientSettings& settings, const FtpTarget& target, QString* error);
 
-// Logs in after the greeting, by the convention of settings.proxyKind:
+// Logs in after the greeting, by the convention of settings.proxyKind, between the TLS steps that
+// settings.encryption asks for: AUTH TLS before (a server that refuses it is used in clear text only
+// with "if offered", and security().sentInClear says so), PBSZ 0 and PROT P after.
 // - None: USER/PASS with the server's account.
 // - Transparent: the proxy's account first (when one is set), then the server's.
 // - Site / Open: the proxy's account, "SITE host" / "OPEN host", then the server's account.

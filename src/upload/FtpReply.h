@@ -34,6 +34,8 @@ public:
     [[nodiscard]] std::optional<FtpReply> read(int timeoutMs, QString* fault);
     // Forgets the bytes not yet taken as lines, for a connection that was dropped.
     void clear();
+    // True when bytes after the last reply were read but not yet taken.
+    bool holdsUnreadBytes() const { return !m_buffer.isEmpty(); }
 
 private:
     struct Wait

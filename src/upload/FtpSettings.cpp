@@ -42,6 +42,10 @@ void ApplyFtpSettings(const ProjectSettings& settings, FtpClientSettings& client
     client.proxyUsername = settings.FTPProxyUsername;
     client.proxyPassword = settings.FTPProxyPassword;
     client.proxyPort = portNumber(settings.FTPProxyPort, &ProjectSettings::FTPProxyPort);
+    client.encryption = settings.FTPEncryption >= 0 && settings.FTPEncryption < int(std::size(EncryptionNames))
+                            ? static_cast<FtpEncryption>(settings.FTPEncryption)
+                            : FtpEncryption::None;
+    client.trustedCertificate = settings.FTPTrustedCertificate;
 }
 
 ProjectSettings StoredFtpSettings(const IniDocument& projectFile)
@@ -60,25 +64,79 @@ QString RemoteDirectory(const QString& ftpDirectory)
     return directory;
 }
 
-bool testConnection(const Project& project, FtpClient& client, MessageHost& host)
+namespace {
+
+// Connects and changes into the project's remote directory; the connection is closed again either
+// way. False with the client's error.
+bool tryConnection(const Project& project, FtpClient& client, QString* error)
 {
     ApplyFtpSettings(project.settings, client.settings());
     const QString directory = RemoteDirectory(project.settings.FTPDirectory);
     const bool ok = client.connectAndLogin() && (directory.isEmpty() || client.changeDirectory(directory));
     if (!ok) {
-        const QString message = client.errorString();
+        *error = client.errorString();
         if (client.connected()) {
             client.disconnect();
         }
-        host.showMessage(QStringLiteral("Warning"),
-                         QStringLiteral("The connection could not be established due to the following error: "
-                                        "\r\n\r\n") +
-                             message,
-                         MessageIcon::Warning, MessageButtons::Ok);
         return false;
     }
     client.disconnect();
-    host.showMessage(QStringLiteral("Connect OK"), QStringLiteral("The connection has been successfully established."),
-                     MessageIcon::Information, MessageButtons::Ok);
     return true;
+}
+
+void reportConnectionWorked(const FtpClient& client, MessageHost& host)
+{
+    // What was negotiated follows the usual sentence, so the first line stays as it always was.
+    const QString details = client.security().description();
+    host.showMessage(QStringLiteral("Connect OK"),
+                     QStringLiteral("The connection has been successfully established.") +
+                         (details.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + details),
+                     MessageIcon::Information, MessageButtons::Ok);
+}
+
+void reportConnectionFailed(const QString& error, MessageHost& host)
+{
+    host.showMessage(QStringLiteral("Warning"),
+                     QStringLiteral("The connection could not be established due to the following error: "
+                                    "\r\n\r\n") +
+                         error,
+                     MessageIcon::Warning, MessageButtons::Ok);
+}
+
+} // namespace
+
+bool testConnection(const Project& project, FtpClient& client, MessageHost& host)
+{
+    QString error;
+    if (!tryConnection(project, client, &error)) {
+        reportConnectionFailed(error, host);
+        return false;
+    }
+    reportConnectionWorked(client, host);
+    return true;
+}
+
+bool testConnectionOfferingTrust(Project& project, FtpClient& client, MessageHost& host)
+{
+    QString error;
+    if (tryConnection(project, client, &error)) {
+        reportConnectionWorked(client, host);
+        return true;
+    }
+    const FtpSecurity refused = client.security();
+    if (refused.refusedReason.isEmpty() || refused.fingerprint.isEmpty()) {
+        reportConnectionFailed(error, host);
+        return false;
+    }
+    const QString question =
+        QStringLiteral("The server's certificate is not trusted: %1.\r\n\r\nSHA-256 fingerprint:\r\n%2\r\n\r\n"
+                       "Compare it with the fingerprint your hosting provider gives. Trust this certificate for "
+                       "this project?")
+            .arg(refused.refusedReason, FingerprintForPeople(refused.fingerprint));
+    if (host.showMessage(QStringLiteral("Certificate Not Trusted"), question, MessageIcon::Warning,
+                         MessageButtons::YesNo) != MessageAnswer::Yes) {
+        return false;
+    }
+    project.settings.FTPTrustedCertificate = refused.fingerprint;
+    return testConnection(project, client, host);
 }

@@ -24,6 +24,12 @@ ProjectSettings StoredFtpSettings(const IniDocument& projectFile);
 QString RemoteDirectory(const QString& ftpDirectory);
 
 // "Test This Connection": applies the project's settings, connects, changes into the remote
-// directory when one is set, disconnects, and tells the host "Connect OK" or a "Warning" with the
-// client's error. Returns true when the connection worked.
+// directory when one is set, disconnects, and tells the host "Connect OK" (followed by what was
+// negotiated, such as "TLS 1.3, certificate verified") or a "Warning" with the client's error.
+// Returns true when the connection worked.
 bool testConnection(const Project& project, FtpClient& client, MessageHost& host);
+
+// The same, for a person at the window: when the server's certificate fails its checks, asks whether
+// to trust it (giving the reason and its SHA-256 fingerprint); on Yes stores the fingerprint in the
+// project's TrustedCertificate and tests again. The caller saves nothing: the project is changed.
+bool testConnectionOfferingTrust(Project& project, FtpClient& client, MessageHost& host);

@@ -113,8 +113,8 @@ bool FtpStoreFile(FtpControlConnection& control, bool passive, const QString& lo
     if (!startStore(control, remoteName)) {
         return false;
     }
-    if (!passive && !data.acceptFromServer()) {
-        control.abort(); // the server still waits to connect; the conversation is out of step
+    if (!data.beginTransfer()) {
+        control.abort(); // the server still waits for the data connection; the conversation is out of step
         return false;
     }
     return finishStore(control, file, data.socket(), remoteName);

@@ -56,7 +56,7 @@ bool ScheduleList::read(const QString& path, QString* error)
     if (QFileInfo::exists(path) && !TextFile::readBytes(path, &bytes, error)) {
         return false;
     }
-    m_document = IniDocument::fromBytes(bytes);
+    m_document = IniDocument::fromBytes(bytes, IniDocument::SectionNames::FilePaths);
     m_written = m_document.toBytes();
     return true;
 }
@@ -114,7 +114,7 @@ bool UpdateListedFile(IniDocument& document, QByteArrayView section, QByteArrayV
 {
     using namespace ScheduleKeys;
     for (qsizetype i = 0; i < count; ++i) {
-        if (TextHelpers::equalsCaseBlind(document.value(section, numbered(File, i)), file)) {
+        if (TextHelpers::pathsEqual(document.value(section, numbered(File, i)), file)) {
             document.setValue(section, numbered(ScheduleType, i), QByteArray::number(frequency));
             return true;
         }

@@ -10,7 +10,8 @@
 #include <QString>
 #include <QStringList>
 
-// "Schedule.ini": one section per registered project, named by the project file's full path, with
+// "Schedule.ini": one section per registered project, named by the project file's full path (matched
+// as the file system matches paths, so "Site.prj" and "site.prj" are two projects on Linux), with
 // the waiting article files (NrFiles, File<n>, ScheduleType<n>), the last pick per frequency
 // (LastUploaded<k>) and the published files (TotalUploaded, AlreadyUploadedTXT<n>).
 
@@ -78,7 +79,7 @@ inline QByteArray numbered(const char* prefix, qsizetype n)
 qsizetype listedCount(const IniDocument& document, QByteArrayView section, const char* countKey,
                       std::initializer_list<const char*> itemPrefixes);
 
-// Looks for file among the first count waiting files of the section (a..z compared case-blind); at
+// Looks for file among the first count waiting files of the section (TextHelpers::pathsEqual); at
 // the first match sets its ScheduleType to frequency and answers true.
 bool UpdateListedFile(IniDocument& document, QByteArrayView section, QByteArrayView file, qsizetype count,
                       int frequency);

@@ -29,14 +29,15 @@ using namespace ScheduleKeys;
 
 int programRandomIndex(int bound)
 {
-    static QRandomGenerator generator(quint32(QDateTime::currentMSecsSinceEpoch()));
+    // Braces: with parentheses some compilers read this line as the declaration of a function.
+    static QRandomGenerator generator{quint32(QDateTime::currentMSecsSinceEpoch())};
     return bound <= 1 ? 0 : int(generator.bounded(quint32(bound)));
 }
 
 void RemoveScheduledFile(QByteArrayView name, QByteArrayList& waiting, QByteArrayList& types)
 {
     for (qsizetype i = 0; i < waiting.size(); ++i) {
-        if (TextHelpers::equalsCaseBlind(waiting[i], name)) {
+        if (TextHelpers::pathsEqual(waiting[i], name)) {
             waiting.removeAt(i);
             if (i < types.size()) {
                 types.removeAt(i);
@@ -291,14 +292,16 @@ private:
     bool openProject(const QString& projectPath, Project* project, QString* remoteDirectory, QString* error);
     bool connectToServer(const QString& remoteDirectory, QString* error);
     TurnPicks pickDueArticles(double nowDays, const FrequencyTimes& last, WaitingArticles& waiting) const;
-    void writeSchedule();
+    [[nodiscard]] bool writeSchedule(QString* error);
 
     bool publish(Project& project, const QStringList& articles, QString* error);
     bool generate(Project& project, const QStringList& articles, RunState* state, QString* error);
     bool uploadMissingPages(const QStringList& articlePages, QString* error);
-    bool refreshLatestBlocks(const Project& project, const QStringList& articlePages, QString* error);
+    bool refreshLatestBlocks(const Project& project, const QStringList& articlePages, const QString& outputFolder,
+                             QString* error);
     bool uploadDirectoryPages(const Project& project, QString* error);
     bool uploadLinkedPage(const Project& project, const QString& outputFolder, QString* error);
+    bool uploadSiteFiles(const QStringList& paths, QString* error);
 
     const ScheduledRunOptions& m_options;
     ScheduleList& m_list;
@@ -342,8 +345,14 @@ bool ScheduledRun::turn(const QString& projectPath, const QByteArray& section, Q
     }
 
     published += picks.files;
+    const IniDocument unrecorded = ini;
     recordTurn(ini, section, nowDays, picks, waiting, published);
-    writeSchedule();
+    if (!writeSchedule(error)) {
+        // Published without a record, the pick would be picked and published again, and its page
+        // would stand on the server linked from no directory page: the turn ends here instead.
+        ini = unrecorded;
+        return false;
+    }
     if (!publish(project, decodedAll(published), error)) {
         return false;
     }
@@ -389,6 +398,9 @@ bool ScheduledRun::connectToServer(const QString& remoteDirectory, QString* erro
     if (!m_client.connectAndLogin()) {
         return clientFailed(error);
     }
+    if (m_client.security().sentInClear) {
+        m_host.messages.append(ClearTextNotice()); // nobody watches a scheduled run: the log says it
+    }
     if (!remoteDirectory.isEmpty() && !m_client.changeDirectory(remoteDirectory)) {
         return clientFailed(error);
     }
@@ -413,16 +425,20 @@ TurnPicks ScheduledRun::pickDueArticles(double nowDays, const FrequencyTimes& la
 }
 
 // Written at once, so that a later failure (or a crash) cannot make the turn pick again.
-void ScheduledRun::writeSchedule()
+bool ScheduledRun::writeSchedule(QString* error)
 {
-    QString writeError;
-    if (!m_list.writeIfChanged(&writeError)) {
-        m_host.messages.append(writeError);
+    QString cause;
+    if (m_list.writeIfChanged(&cause)) {
+        return true;
     }
+    return fail(error, QStringLiteral("The schedule list could not be written, so nothing was published in this "
+                                      "turn.\r\n\r\n") +
+                           cause);
 }
 
 // Builds the site from every published article and puts on the server what it lacks or what
-// changed: new article pages, the refreshed site pages, the directory pages and the linked page.
+// changed: new article pages, the refreshed site pages, the directory pages, the linked page, then
+// the sitemap and the feed.
 bool ScheduledRun::publish(Project& project, const QStringList& articles, QString* error)
 {
     RunState state;
@@ -430,8 +446,9 @@ bool ScheduledRun::publish(Project& project, const QStringList& articles, QStrin
         return false;
     }
     return uploadMissingPages(state.ArticlePagePaths, error) &&
-           refreshLatestBlocks(project, state.ArticlePagePaths, error) && uploadDirectoryPages(project, error) &&
-           uploadLinkedPage(project, state.OutputFolder, error);
+           refreshLatestBlocks(project, state.ArticlePagePaths, state.OutputFolder, error) &&
+           uploadDirectoryPages(project, error) && uploadLinkedPage(project, state.OutputFolder, error) &&
+           uploadSiteFiles(state.SiteFilePaths, error);
 }
 
 bool ScheduledRun::generate(Project& project, const QStringList& articles, RunState* state, QString* error)
@@ -462,14 +479,34 @@ bool ScheduledRun::uploadMissingPages(const QStringList& articlePages, QString* 
     return true;
 }
 
-bool ScheduledRun::refreshLatestBlocks(const Project& project, const QStringList& articlePages, QString* error)
+// The run's copy of the linked page, when it made one.
+QString linkedPageCopy(const Project& project, const QString& outputFolder)
+{
+    const QString name = TextHelpers::fileNameOf(project.settings.LinkToAD);
+    const QString path = TextHelpers::WithTrailingSeparator(outputFolder) + name;
+    return project.settings.chkLinkToAD && !name.isEmpty() && QFileInfo(path).isFile() ? path : QString();
+}
+
+// The linked page may also be one whose LATEST block is refreshed. Its copy in the output folder, made
+// by the run before the refresh and uploaded after, then gets the fresh block too, and the user's page
+// is not uploaded under the same name first: the page on the server carries the fresh list of
+// directory pages and the fresh LATEST block.
+bool ScheduledRun::refreshLatestBlocks(const Project& project, const QStringList& articlePages,
+                                       const QString& outputFolder, QString* error)
 {
     if (!project.settings.chkUseFRESH) {
         return true;
     }
+    const QString linkedCopy = linkedPageCopy(project, outputFolder);
     for (const QString& page : project.FilesToUpdate) {
         if (!UpdateLatest(project, page, articlePages, error)) {
             return false;
+        }
+        if (!linkedCopy.isEmpty() && TextHelpers::pathsEqual(page, project.settings.LinkToAD)) {
+            if (linkedCopy != page && !UpdateLatest(project, linkedCopy, articlePages, error)) {
+                return false;
+            }
+            continue;
         }
         if (!m_client.put(page, TextHelpers::fileNameOf(page))) {
             return clientFailed(error);
@@ -493,10 +530,20 @@ bool ScheduledRun::uploadLinkedPage(const Project& project, const QString& outpu
     if (!project.settings.chkLinkToAD) {
         return true;
     }
-    const QString name = TextHelpers::fileNameOf(project.settings.LinkToAD);
-    const QString path = TextHelpers::WithTrailingSeparator(outputFolder) + name;
-    if (!name.isEmpty() && QFileInfo(path).isFile() && !m_client.put(path, name)) {
+    const QString path = linkedPageCopy(project, outputFolder);
+    if (!path.isEmpty() && !m_client.put(path, TextHelpers::fileNameOf(path))) {
         return clientFailed(error);
+    }
+    return true;
+}
+
+// The sitemap and the feed, after the pages they describe.
+bool ScheduledRun::uploadSiteFiles(const QStringList& paths, QString* error)
+{
+    for (const QString& path : paths) {
+        if (!m_client.put(path, TextHelpers::fileNameOf(path))) {
+            return clientFailed(error);
+        }
     }
     return true;
 }

@@ -57,7 +57,8 @@ struct ScheduledRunResult
 [[nodiscard]] bool ReadProjectFtpSettings(const QString& projectPath, FtpClientSettings* settings,
                                           QString* remoteDirectory, QString* error);
 
-// Removes the first waiting file equal to name (a..z case-blind) and the type at the same position.
+// Removes the first waiting file equal to name (TextHelpers::pathsEqual) and the type at the same
+// position.
 void RemoveScheduledFile(QByteArrayView name, QByteArrayList& waiting, QByteArrayList& types);
 
 // A uniform index from 0 to bound - 1 from the program's generator, seeded from the clock once.

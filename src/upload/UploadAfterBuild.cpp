@@ -46,7 +46,7 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
             host.setStatusText(quotedStatus(TextHelpers::fileNameOf(path)));
             host.setProgress(int(i + 1), maximum);
             host.processEvents();
-            if (!putFile(client, path)) {
+            if (host.stopRequested() || !putFile(client, path)) {
                 return false;
             }
         }
@@ -55,7 +55,7 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
             host.setStatusText(quotedStatus(TextHelpers::fileNameOf(path)));
             host.setProgress(int(articles + j + 1), maximum);
             host.processEvents();
-            if (!putFile(client, path)) {
+            if (host.stopRequested() || !putFile(client, path)) {
                 return false;
             }
         }
@@ -69,6 +69,12 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
             const QString linked = folderPrefix + TextHelpers::fileNameOf(settings.LinkToAD);
             if (!TextHelpers::fileNameOf(settings.LinkToAD).isEmpty() && QFileInfo(linked).isFile() &&
                 !putFile(client, linked)) {
+                return false;
+            }
+        }
+        // The sitemap and the feed describe the pages above: they go up after them.
+        for (const QString& path : state.SiteFilePaths) {
+            if (!putFile(client, path)) {
                 return false;
             }
         }

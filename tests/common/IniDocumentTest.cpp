@@ -23,6 +23,7 @@ private slots:
     void keepsLongLinesWhole();
     void survivesBinaryInput();
     void listsEntriesAndSections();
+    void sectionsNamedByPaths();
 };
 
 void IniDocumentTest::reads_data()
@@ -48,6 +49,8 @@ void IniDocumentTest::reads_data()
     QTest::newRow("first of two sections, key only in second")
         << lines("[Main]|Key=1||[Main]|Other=2|") << QByteArray("Main") << QByteArray("Other")
         << QByteArray("<missing>");
+    QTest::newRow("empty section does not hide a later one")
+        << lines("[Main]||[Main]|Key=2|") << QByteArray("Main") << QByteArray("Key") << QByteArray("2");
     QTest::newRow("first of two keys") << lines("[Main]|Key=1|KEY=2|") << QByteArray("Main") << QByteArray("Key")
                                        << QByteArray("1");
     QTest::newRow("character 26 line ignored")
@@ -90,6 +93,8 @@ void IniDocumentTest::editsInPlace_data()
         << lines("[Gone]|G=1|[Empty]|[Main]|A=1|[gone]|G=2|") << lines("[Main]|A=1|B=new|New=n||[Added]|X=1||");
     QTest::newRow("foreign lines without = and character 26 are dropped")
         << lines("junk|[Main]|comment|\x1A|A=1|") << lines("[Main]|A=1|B=new|New=n||[Added]|X=1||");
+    QTest::newRow("edits go to the section read, not to an empty one before it")
+        << lines("[Main]|[Main]|A=1|C=3|") << lines("[Main]|A=1|B=new|New=n||[Added]|X=1||");
     QTest::newRow("second of two same-named sections kept as it was")
         << lines("[Main]|A=1|[Main]|B=2|") << lines("[Main]|A=1|B=new|New=n||[Main]|B=2||[Added]|X=1||");
 }
@@ -192,6 +197,29 @@ void IniDocumentTest::listsEntriesAndSections()
     ini.removeKey("A", "x");
     QCOMPARE(ini.value("A", "x"), QByteArray("2")); // the duplicate behind it now answers
     QVERIFY(!ini.hasSection("B"));
+    // An empty section is not listed, and its name is listed once, where the entries are read from.
+    QCOMPARE(IniDocument::fromBytes(lines("[P]|[Q]|k=1|[P]|k=2|")).sectionNames(), (QByteArrayList{"Q", "P"}));
+}
+
+// Section names that are file paths match as the file system matches paths; keys stay case-blind.
+// appendValue keeps keys that differ only in case as two entries.
+void IniDocumentTest::sectionsNamedByPaths()
+{
+    const QByteArray file = lines("[/p/Site.prj]|NrFiles=1||[/p/site.prj]|nrfiles=2||");
+    const IniDocument paths = IniDocument::fromBytes(file, IniDocument::SectionNames::FilePaths);
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    QCOMPARE(paths.sectionNames(), QByteArrayList{"/p/Site.prj"});
+    QCOMPARE(paths.value("/p/site.prj", "NrFiles"), QByteArray("1"));
+#else
+    QCOMPARE(paths.sectionNames(), (QByteArrayList{"/p/Site.prj", "/p/site.prj"}));
+    QCOMPARE(paths.value("/p/site.prj", "NrFiles"), QByteArray("2"));
+#endif
+    QCOMPARE(IniDocument::fromBytes(file).value("/p/site.prj", "NrFiles"), QByteArray("1"));
+
+    IniDocument files;
+    files.appendValue("Files", "/a/Art.txt", "0");
+    files.appendValue("Files", "/a/art.txt", "1");
+    QCOMPARE(files.toBytes(), lines("[Files]|/a/Art.txt=0|/a/art.txt=1||"));
 }
 
 QTEST_GUILESS_MAIN(IniDocumentTest)

@@ -1,5 +1,8 @@
 #include "TextFile.h"
 
+#include "FullDisk.h"
+#include "TextHelpers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,6 +26,8 @@ private slots:
     void directWriteReplacesOldBytes();
     void errorsGiveTheSystemsCause();
     void atomicWriteReplacesWholeFile();
+    void fullDiskGivesTheSystemsCause_data();
+    void fullDiskGivesTheSystemsCause();
 };
 
 void TextFileTest::decodes_data()
@@ -247,6 +252,46 @@ void TextFileTest::atomicWriteReplacesWholeFile()
     QVERIFY(TextFile::readBytes(path, &bytes, &error));
     QCOMPARE(bytes, QByteArray("short"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.txt")});
+}
+
+void TextFileTest::fullDiskGivesTheSystemsCause_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("atomic");
+    // Small writes fail when the buffered bytes are flushed; large ones in the middle of the write.
+    QTest::newRow("atomic, small") << 100 << true;
+    QTest::newRow("atomic, large") << 300000 << true;
+    QTest::newRow("in place, small") << 100 << false;
+    QTest::newRow("in place, large") << 300000 << false;
+}
+
+void TextFileTest::fullDiskGivesTheSystemsCause()
+{
+    QFETCH(int, size);
+    QFETCH(bool, atomic);
+    FullDisk disk;
+    if (!disk.ready()) {
+        QSKIP(qPrintable(disk.whyNot()));
+    }
+    const QString path = disk.path() + QStringLiteral("/Schedule.ini");
+    QString error;
+    QVERIFY(TextFile::writeBytes(path, "old", &error, TextFile::WriteMode::Atomic));
+    QVERIFY(disk.fill());
+
+    // In place, a new page: rewriting the old file would first free its own block.
+    const QString target = atomic ? path : disk.path() + QStringLiteral("/page.html");
+    const auto mode = atomic ? TextFile::WriteMode::Atomic : TextFile::WriteMode::Direct;
+    QVERIFY(!TextFile::writeBytes(target, QByteArray(size, 'n'), &error, mode));
+    QVERIFY2(error.contains(TextHelpers::fileNameOf(target)) &&
+                 error.contains(QLatin1String("No space left on device")),
+             qPrintable(error));
+    if (atomic) {
+        // The file keeps what it held, and no temporary file is left beside it.
+        QByteArray bytes;
+        QVERIFY(TextFile::readBytes(path, &bytes, &error));
+        QCOMPARE(bytes, QByteArray("old"));
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList{QStringLiteral("Schedule.ini")});
+    }
 }
 
 QTEST_GUILESS_MAIN(TextFileTest)

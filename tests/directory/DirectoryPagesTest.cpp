@@ -206,20 +206,26 @@ private slots:
         QCOMPARE(site.pageText(QStringLiteral("articles-1.html")), utf16le(expected));
     }
 
-    // Scheduling only: nothing is written, yet everything else advances as if it had been.
+    // Scheduling only: nothing is written, and the project's continuation and prefix counter stay as
+    // they were, since the scheduled turns start from them.
     void scheduleOnlyWritesNothing()
     {
         DirectorySite site(ListedTemplate);
         site.project.settings.NrArticles = 2;
         site.project.settings.chkEnableSchedule = true;
+        site.project.settings.Prefix = 5;
         const RunResult run = site.build(1, 3, RunStart::ProcessAndUpload);
         QCOMPARE(run.outcome, RunOutcome::Completed);
         QVERIFY(run.state.ScheduleOnly);
         QVERIFY(QDir(site.out).isEmpty());
         QCOMPARE(run.state.DirectoryPagePaths.size(), 2);
-        QCOMPARE(site.project.continuation.LIndex, 2);
-        QCOMPARE(site.project.continuation.FileNameList, QByteArrayList({"article-3.html"}));
         QCOMPARE(site.project.LatestPageName, QByteArray("article-3.html"));
+        const ContinuationState& c = site.project.continuation;
+        QVERIFY(!c.AddToLast);
+        QCOMPARE(c.LIndex, 0);
+        QVERIFY(c.HeadlineList.isEmpty() && c.FileNameList.isEmpty() && c.PageFirstHeadlines.isEmpty());
+        QCOMPARE(site.project.settings.Prefix, 5);
+        QCOMPARE(site.project.ADPage, site.page(QStringLiteral("articles-1.html")));
     }
 
     void errorsNameTheFile()

@@ -312,8 +312,10 @@ void GenerationRunTest::scheduleOnlyWritesNothing()
     QCOMPARE(host.saves, 1);
     QVERIFY(scheduleOnly);
     QVERIFY(!QFileInfo::exists(out(QStringLiteral("a1.html"))));
-    QCOMPARE(project.continuation.FileNameList, (QByteArrayList{"a1.html", "a2.html"}));
-    QCOMPARE(project.settings.Prefix, 2);
+    // Scheduled turns start from the continuation and the prefix counter: registering leaves both.
+    QVERIFY(project.continuation.FileNameList.isEmpty());
+    QVERIFY(!project.continuation.AddToLast);
+    QCOMPARE(project.settings.Prefix, 0);
 }
 
 void GenerationRunTest::autoRunOverwritesSilently()

@@ -13,10 +13,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -103,9 +109,12 @@ private slots:
     void failedConversionWarnsAndReadsFileAsText();
     void unreadableDocumentIsAnError();
     void documentBuildsTheSamePageAsItsText();
+    void newerDocumentFormatsBuildTheSamePagesAsTheirText();
+    void runConvertsItsDocumentsTogetherAndTheRestOneByOne();
 
 private:
     void useLibreOffice();
+    QStringList pagesBuiltFrom(const QStringList& articles, const QString& templatePath, const QString& folder);
 
     QTemporaryDir m_root;
     QString m_conversions; // the temporary folder conversions use; must be empty after each test
@@ -167,8 +176,12 @@ void WordDocumentTest::onlyDocFilesAreConverted_data()
     QTest::newRow("upper case") << QStringLiteral("ARTICLE.DOC") << true;
     QTest::newRow("mixed case") << QStringLiteral("article.Doc") << true;
     QTest::newRow("only an extension") << QStringLiteral(".doc") << true;
-    QTest::newRow("docx") << QStringLiteral("article.docx") << false;
-    QTest::newRow("rtf") << QStringLiteral("article.rtf") << false;
+    QTest::newRow("docx") << QStringLiteral("article.docx") << true;
+    QTest::newRow("DOCX") << QStringLiteral("ARTICLE.DOCX") << true;
+    QTest::newRow("odt") << QStringLiteral("article.Odt") << true;
+    QTest::newRow("rtf") << QStringLiteral("article.RTF") << true;
+    QTest::newRow("docm") << QStringLiteral("article.docm") << false;
+    QTest::newRow("dot") << QStringLiteral("article.dot") << false;
     QTest::newRow("doc before the extension") << QStringLiteral("article.doc.txt") << false;
     QTest::newRow("no dot") << QStringLiteral("articledoc") << false;
 }
@@ -295,8 +308,11 @@ void WordDocumentTest::failedConversionWarnsAndReadsFileAsText()
     QElapsedTimer clock;
     clock.start();
     QVERIFY2(readArticleSource(path, host, &text, &error), qPrintable(error));
-    // Generous bound: only shows that the time limit ended the hanging converter.
-    QVERIFY(clock.elapsed() < 30'000);
+    // Only shows that the time limit ended the hanging converter, which would sleep for 300 s: far
+    // from any load's delay. LibreOffice's own rows are left to its time limit.
+    if (!converterScript.isEmpty()) {
+        QVERIFY(clock.elapsed() < 150'000);
+    }
 
     QCOMPARE(host.messages.size(), 1);
     QCOMPARE(host.messages.first().title, QStringLiteral("Warning"));
@@ -362,6 +378,132 @@ void WordDocumentTest::documentBuildsTheSamePageAsItsText()
     }
     QVERIFY(pages.first().contains("Garden Tips"));
     QCOMPARE(pages.last(), pages.first());
+}
+
+// Builds the articles into folder/out and returns the pages' contents, failing on any warning.
+QStringList WordDocumentTest::pagesBuiltFrom(const QStringList& articles, const QString& templatePath,
+                                             const QString& folder)
+{
+    Project project;
+    project.settings.HTMLTemplate = templatePath;
+    project.settings.TargetDirectory = folder + QStringLiteral("/out");
+    project.settings.chkNoArticles = true;
+    project.FilesListBox = articles;
+    RecordingHost host;
+    if (!QDir().mkpath(project.settings.TargetDirectory) ||
+        runGeneration(project, host, RunStart::Process, RunPhases()) != RunOutcome::Completed) {
+        return {QStringLiteral("the build did not complete")};
+    }
+    QStringList pages;
+    for (const RecordingHost::Message& message : std::as_const(host.messages)) {
+        if (message.title == QStringLiteral("Warning")) {
+            pages.append(message.text);
+        }
+    }
+    for (const QString& article : articles) {
+        const QString page = QFileInfo(article).completeBaseName() + QStringLiteral(".html");
+        pages.append(page + u'\n' + QString::fromUtf8(readFile(folder + QStringLiteral("/out/") + page)));
+    }
+    return pages;
+}
+
+// .docx, .odt and .rtf documents (extensions in any case) that LibreOffice makes from a text article
+// give the same pages as the text. The three are made at once, each with its own profile, as
+// LibreOffice takes seconds to start.
+void WordDocumentTest::newerDocumentFormatsBuildTheSamePagesAsTheirText()
+{
+    useLibreOffice();
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    const QString templatePath = m_work + QStringLiteral("/template.html");
+    writeFile(templatePath, "<h1>%MAINHEADLINE%</h1><p>%MAINDESCRIPTION%</p>\r\n%MAINBODY%\r\n%CLICKABLEKEYWORD%");
+    const QStringList formats = {QStringLiteral("docx"), QStringLiteral("odt"), QStringLiteral("rtf")};
+    const QStringList extensions = {QStringLiteral(".docx"), QStringLiteral(".ODT"), QStringLiteral(".Rtf")};
+
+    QStringList texts;
+    QStringList documents;
+    std::vector<std::unique_ptr<QProcess>> makers;
+    for (qsizetype i = 0; i < formats.size(); ++i) {
+        const QString name = QStringLiteral("garden-") + formats[i];
+        const QString text = m_work + QStringLiteral("/text/") + name + QStringLiteral(".txt");
+        writeFile(text, readFile(fixture(QStringLiteral("article.txt"))));
+        texts.append(text);
+        documents.append(m_work + QStringLiteral("/documents/") + name + extensions[i]);
+        const QString made = m_work + QStringLiteral("/made-") + formats[i];
+        auto maker = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), made);
+        environment.insert(QStringLiteral("TMPDIR"), made);
+        maker->setProcessEnvironment(environment);
+        maker->start(soffice, {QStringLiteral("-env:UserInstallation=") +
+                                   QUrl::fromLocalFile(made + QStringLiteral("/profile")).toString(),
+                               QStringLiteral("--headless"), QStringLiteral("--infilter=Text (encoded):UTF8,CRLF,,,"),
+                               QStringLiteral("--convert-to"), formats[i], QStringLiteral("--outdir"), made, text});
+        makers.push_back(std::move(maker));
+    }
+    for (qsizetype i = 0; i < formats.size(); ++i) {
+        QVERIFY(makers[size_t(i)]->waitForFinished(120'000));
+        const QString made = m_work + QStringLiteral("/made-") + formats[i] + QStringLiteral("/garden-") + formats[i] +
+                             u'.' + formats[i];
+        QVERIFY2(QFileInfo::exists(made), makers[size_t(i)]->readAllStandardError().constData());
+        QVERIFY(QDir().mkpath(m_work + QStringLiteral("/documents")));
+        QVERIFY(QFile::rename(made, documents[i]));
+    }
+
+    const QStringList fromText = pagesBuiltFrom(texts, templatePath, m_work + QStringLiteral("/text"));
+    QCOMPARE(fromText.size(), 3);
+    QVERIFY(fromText.first().contains(QStringLiteral("Garden Tips")));
+
+    // The run converts its documents with one start of the converter.
+    const QString starts = m_work + QStringLiteral("/starts");
+    const QString counting = m_work + QStringLiteral("/counting-soffice");
+    writeExecutable(counting, "#!/bin/sh\necho start >> '" + QFile::encodeName(starts) + "'\nexec '" +
+                                  QFile::encodeName(m_keepingConverter) + "' \"$@\"\n");
+    qputenv("QUORVEL_SOFFICE", QFile::encodeName(counting));
+    QCOMPARE(pagesBuiltFrom(documents, templatePath, m_work + QStringLiteral("/documents")), fromText);
+    QCOMPARE(readFile(starts), QByteArray("start\n"));
+}
+
+// A stand-in converter "converts" by copying, logs how many documents each start got, and fails on
+// documents named "bad". The run gives the batch every document once per name; what the batch could
+// not convert (the bad one, a second document of the same name) is converted alone, with the usual
+// warning where that fails too.
+void WordDocumentTest::runConvertsItsDocumentsTogetherAndTheRestOneByOne()
+{
+    const QString starts = m_work + QStringLiteral("/starts");
+    const QString converter = m_work + QStringLiteral("/copying-soffice");
+    writeExecutable(converter, R"sh(#!/bin/sh
+out=; documents=0; after=
+for argument; do
+    if [ -n "$after" ]; then
+        documents=$((documents + 1))
+        name=$(basename "$argument")
+        case "$name" in *bad*) ;; *) cp "$argument" "$out/${name%.*}.txt" ;; esac
+    elif [ "$previous" = --outdir ]; then
+        out=$argument; after=1
+    fi
+    previous=$argument
+done
+echo $documents >> "$STARTS"
+)sh");
+    qputenv("STARTS", QFile::encodeName(starts));
+    qputenv("QUORVEL_SOFFICE", QFile::encodeName(converter));
+    const QString templatePath = m_work + QStringLiteral("/template.html");
+    writeFile(templatePath, "<h1>%MAINHEADLINE%</h1>%MAINBODY%");
+    QStringList articles;
+    for (const QString& name : {QStringLiteral("a.doc"), QStringLiteral("bad.doc"), QStringLiteral("c.DOCX"),
+                                QStringLiteral("other/a.odt")}) {
+        articles.append(m_work + QStringLiteral("/articles/") + name);
+        writeFile(articles.last(), "Description\r\nHeadline " + name.toUtf8() + "\r\nBody\r\n");
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("bad\\.doc")));
+    const QStringList pages = pagesBuiltFrom(articles, templatePath, m_work);
+    qunsetenv("STARTS");
+    QCOMPARE(readFile(starts), QByteArray("3\n1\n1\n"));
+    QCOMPARE(pages.size(), 5);
+    QCOMPARE(pages[0], warningFor(articles[1]));
+    // a.odt was converted on its own into its own text (its page replaced that of a.doc).
+    QCOMPARE(pages[1], QStringLiteral("a.html\n<h1>Headline other/a.odt</h1><p>Body</p>\r\n\r\n"));
+    QCOMPARE(pages[3], QStringLiteral("c.html\n<h1>Headline c.DOCX</h1><p>Body</p>\r\n\r\n"));
 }
 
 QTEST_GUILESS_MAIN(WordDocumentTest)

@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "IniDocument.h"
+#include "KeptPath.h"
 #include "RecordingHost.h"
 #include "SettingsTable.h"
 #include "TestFiles.h"
@@ -65,6 +66,7 @@ Project fullProject()
     s.FTPProxyPort = QStringLiteral("8021");
     s.FTPProxyUsername = QStringLiteral("pu");
     s.FTPProxyType = 3;
+    s.FTPEncryption = 0; // as the fixture was written before the setting existed: no key
     s.chkEnableSchedule = true;
     s.comboUploadFrequency = 2;
     return p;
@@ -86,6 +88,7 @@ void compareProjects(const Project& a, const Project& b)
     QCOMPARE(a.continuation.HeadlineList, b.continuation.HeadlineList);
     QCOMPARE(a.continuation.FileNameList, b.continuation.FileNameList);
     QCOMPARE(a.continuation.DescriptionList, b.continuation.DescriptionList);
+    QCOMPARE(a.continuation.PageFirstHeadlines, b.continuation.PageFirstHeadlines);
     QCOMPARE(a.FilesListBox, b.FilesListBox);
     QCOMPARE(a.FilesToUpdate, b.FilesToUpdate);
 }
@@ -127,6 +130,8 @@ private slots:
     void saveAndLoadTellTheHost();
     void editInPlaceKeepsForeignAndStaleEntries();
     void duplicateAndSpecialPathsInFiles();
+    void lineBreakInAPathRefusesTheSave_data();
+    void lineBreakInAPathRefusesTheSave();
     void writesOnlyWhenContentChanges();
     void readsOddValues_data();
     void readsOddValues();
@@ -170,6 +175,9 @@ void ProjectFileTest::newFileHasFixedSectionsKeysAndOrder()
     const IniDocument ini = IniDocument::fromBytes(readFile(m_path + QStringLiteral("2")));
     QCOMPARE(ini.sectionNames(), (QByteArrayList{"ProjectSpecific", "FTPSpecific"}));
     QCOMPARE(ini.value("ProjectSpecific", "FileExtension"), QByteArray(".html"));
+    // A new project asks for TLS when the server offers it; no certificate is trusted yet.
+    QCOMPARE(ini.value("FTPSpecific", "Encryption"), QByteArray("1"));
+    QVERIFY(!ini.hasKey("FTPSpecific", "TrustedCertificate"));
 }
 
 void ProjectFileTest::roundTripKeepsEverySetting()
@@ -180,12 +188,21 @@ void ProjectFileTest::roundTripKeepsEverySetting()
     const QString longPath = QStringLiteral("/articles/") + QString(290, u'x') + QStringLiteral(".txt");
     saved.FilesListBox.append(longPath);
     saved.FilesToUpdate.append(QString()); // an empty entry is kept
+    // First headlines of earlier directory pages, HTML and all; the section is there only with them.
+    saved.continuation.PageFirstHeadlines = {{3, "<b>Dogs</b> &amp; <a href=\"c.html\">cats</a>"}, {12, "Twelve"}};
     RecordingHost host;
     QVERIFY(SaveProject(saved, m_path, host));
+    const IniDocument written = IniDocument::fromBytes(readFile(m_path));
+    QCOMPARE(written.sectionNames(),
+             (QByteArrayList{"ProjectSpecific", "LATEST", "Headlines", "DirectoryPages", "Files", "FTPSpecific"}));
+    QCOMPARE(written.keys("DirectoryPages"), (QByteArrayList{"FirstHeadline3", "FirstHeadline12"}));
 
     Project loaded;
     QVERIFY(LoadProject(loaded, m_path, host));
     compareProjects(loaded, saved);
+    loaded.continuation.PageFirstHeadlines.clear();
+    QVERIFY(SaveProject(loaded, m_path, host));
+    QVERIFY(!IniDocument::fromBytes(readFile(m_path)).hasSection("DirectoryPages"));
     QCOMPARE(loaded.FilesListBox.last().size(), longPath.size());
     QCOMPARE(loaded.ADPage, QStringLiteral("/out/dog-tips-7.htm"));
 }
@@ -267,23 +284,78 @@ void ProjectFileTest::editInPlaceKeepsForeignAndStaleEntries()
 
 void ProjectFileTest::duplicateAndSpecialPathsInFiles()
 {
+    // Paths that differ only in letter case are one file on Windows and macOS, two elsewhere.
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    const bool caseBlindFiles = true;
+#else
+    const bool caseBlindFiles = false;
+#endif
     Project p;
-    p.FilesListBox = {QStringLiteral("/a/One.txt"), QStringLiteral("/b.txt"), QStringLiteral("/A/ONE.TXT"),
-                      QStringLiteral("/a/x=y.txt"), QStringLiteral("/c.txt")};
+    p.FilesListBox = {QStringLiteral("/a/Art.txt"), QStringLiteral("/b.txt"), QStringLiteral("/a/art.txt"),
+                      QStringLiteral("/a/x=y.txt"), QStringLiteral("/c.txt"), QStringLiteral("/b.txt")};
+    QStringList expected = {QStringLiteral("/a/Art.txt"), QStringLiteral("/b.txt"), QStringLiteral("/a/art.txt"),
+                            QStringLiteral("/a/x=y.txt"), QStringLiteral("/c.txt")};
+    if (caseBlindFiles) {
+        expected.removeAt(2);
+    }
     RecordingHost host;
     QVERIFY(SaveProject(p, m_path, host));
     const IniDocument ini = IniDocument::fromBytes(readFile(m_path));
-    QCOMPARE(ini.entries("Files").size(), 4);
+    QCOMPARE(ini.entries("Files").size(), expected.size());
 
+    // Loaded and saved again, the list stays whole.
     Project loaded;
     QVERIFY(LoadProject(loaded, m_path, host));
-    QCOMPARE(loaded.FilesListBox, (QStringList{QStringLiteral("/a/One.txt"), QStringLiteral("/b.txt"),
-                                               QStringLiteral("/a/x=y.txt"), QStringLiteral("/c.txt")}));
-
-    // Hand-written lines: no index after the path, an empty path, a duplicate in other letters.
-    writeFile(m_path, crlf("[Files]|/p=q|=3|/d.txt=0|/D.TXT=1||"));
+    QCOMPARE(loaded.FilesListBox, expected);
+    QVERIFY(SaveProject(loaded, m_path, host));
     QVERIFY(LoadProject(loaded, m_path, host));
-    QCOMPARE(loaded.FilesListBox, (QStringList{QStringLiteral("/p"), QStringLiteral("/d.txt")}));
+    QCOMPARE(loaded.FilesListBox, expected);
+
+    // Hand-written lines: no index after the path, an empty path, a duplicate, one in other letters.
+    writeFile(m_path, crlf("[Files]|/p=q|=3|/d.txt=0|/D.TXT=1|/d.txt=2||"));
+    QVERIFY(LoadProject(loaded, m_path, host));
+    QCOMPARE(loaded.FilesListBox,
+             caseBlindFiles ? (QStringList{QStringLiteral("/p"), QStringLiteral("/d.txt")})
+                            : (QStringList{QStringLiteral("/p"), QStringLiteral("/d.txt"), QStringLiteral("/D.TXT")}));
+}
+
+// A path holding a line break could only be saved changed: the save is refused, naming it, and the
+// file and the project stay as they were.
+void ProjectFileTest::lineBreakInAPathRefusesTheSave_data()
+{
+    QTest::addColumn<QString>("article");
+    QTest::addColumn<QString>("sitePage");
+    QTest::addColumn<QString>("shown"); // how the message names the path
+    const QString page = QStringLiteral("/site/index.html");
+    QTest::newRow("LF in an article") << QStringLiteral("/a/two\nlines.txt") << page
+                                      << QStringLiteral("/a/two\\nlines.txt");
+    QTest::newRow("CR in an article") << QStringLiteral("/a/two\rlines.txt") << page
+                                      << QStringLiteral("/a/two\\rlines.txt");
+    QTest::newRow("CR LF in a LATEST page") << QStringLiteral("/a/one.txt") << QStringLiteral("/site/in\r\ndex.html")
+                                            << QStringLiteral("/site/in\\r\\ndex.html");
+}
+
+void ProjectFileTest::lineBreakInAPathRefusesTheSave()
+{
+    QFETCH(QString, article);
+    QFETCH(QString, sitePage);
+    QFETCH(QString, shown);
+    Project p;
+    p.FilesListBox = {QStringLiteral("/a/first.txt"), article};
+    p.FilesToUpdate = {sitePage};
+    writeFile(m_path, crlf("[ProjectSpecific]|Prefix=5||"));
+    RecordingHost host;
+    QVERIFY(!SaveProject(p, m_path, host));
+    QCOMPARE(host.messages.size(), 1);
+    QCOMPARE(host.messages[0].title, QStringLiteral("Warning"));
+    QVERIFY2(host.messages[0].text.contains(shown), qPrintable(host.messages[0].text));
+    QCOMPARE(readFile(m_path), crlf("[ProjectSpecific]|Prefix=5||"));
+    QVERIFY(p.Untitled);
+
+    QString message;
+    QVERIFY(canKeepPathInProject(QStringLiteral("/a/first.txt"), &message));
+    QVERIFY(!canKeepPathInProject(article == QStringLiteral("/a/one.txt") ? sitePage : article, &message));
+    QVERIFY2(message.contains(shown), qPrintable(message));
 }
 
 void ProjectFileTest::writesOnlyWhenContentChanges()
@@ -347,6 +419,16 @@ void ProjectFileTest::readsOddValues_data()
                                        << "-1";
     QTest::newRow("UploadFrequency -1") << crlf("[FTPSpecific]|UploadFrequency=-1|") << "comboUploadFrequency"
                                         << "-1";
+    QTest::newRow("no Encryption: none") << crlf("[FTPSpecific]|Hostname=h|") << "Encryption"
+                                         << "0";
+    QTest::newRow("Encryption 2") << crlf("[FTPSpecific]|Encryption=2|") << "Encryption"
+                                  << "2";
+    QTest::newRow("Encryption 4: none") << crlf("[FTPSpecific]|Encryption=4|") << "Encryption"
+                                        << "0";
+    QTest::newRow("Encryption -1: none") << crlf("[FTPSpecific]|Encryption=-1|") << "Encryption"
+                                         << "0";
+    QTest::newRow("Encryption tls: none") << crlf("[FTPSpecific]|Encryption=tls|") << "Encryption"
+                                          << "0";
     QTest::newRow("Port default") << crlf("[FTPSpecific]|Hostname=h|") << "FTPPort"
                                   << "21";
     QTest::newRow("Port empty") << crlf("[FTPSpecific]|Port=|") << "FTPPort"
@@ -539,10 +621,13 @@ void ProjectFileTest::missingKeysReadAsANewProject()
     RecordingHost host;
     QVERIFY(LoadProject(loaded, m_path, host));
 
-    // Only FileExtension differs: a file without it reads no extension, a new project has ".html".
+    // Only FileExtension and Encryption differ: a file without them reads no extension and no
+    // encryption (as before either existed), a new project has ".html" and TLS when offered.
     QCOMPARE(loaded.settings.FileExtension, QString());
+    QCOMPARE(loaded.settings.FTPEncryption, 0);
     Project expected;
     expected.settings.FileExtension.clear();
+    expected.settings.FTPEncryption = 0;
     QCOMPARE(settingsListing(loaded), settingsListing(expected));
     // A missing text reads as null, not empty: the FTP client sends "USER" without an argument for a
     // null user name, "USER " for an empty one, and servers tell them apart.

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -36,6 +37,40 @@ quint16 freePort()
         return 0;
     }
     return probe.serverPort();
+}
+
+// Whether the server at port greets with 220; with implicit TLS the greeting comes after the handshake.
+bool greets(quint16 port, bool implicitTls)
+{
+    QSslSocket probe;
+    if (implicitTls) {
+        probe.setPeerVerifyMode(QSslSocket::VerifyNone);
+        probe.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        if (!probe.waitForEncrypted(2000)) {
+            return false;
+        }
+    } else {
+        probe.connectToHost(QHostAddress::LocalHost, port);
+        if (!probe.waitForConnected(500)) {
+            return false;
+        }
+    }
+    probe.waitForReadyRead(2000);
+    return probe.readAll().startsWith("220");
+}
+
+// vsftpd's TLS lines: TLS 1.2 and 1.3 with strong ciphers, the server's default of insisting that
+// data connections resume the control connection's session (require_ssl_reuse) left as it is.
+QString vsftpdTlsConfig(const FtpTestTls& tls)
+{
+    if (tls.certificate.isEmpty()) {
+        return QString();
+    }
+    const QString yesNo[] = {QStringLiteral("NO"), QStringLiteral("YES")};
+    return QStringLiteral("ssl_enable=YES\nrsa_cert_file=%1\nrsa_private_key_file=%2\nssl_ciphers=HIGH\n"
+                          "ssl_sslv2=NO\nssl_sslv3=NO\nssl_tlsv1=YES\nforce_local_logins_ssl=%3\n"
+                          "force_local_data_ssl=%3\nimplicit_ssl=%4\n")
+        .arg(tls.certificate, tls.key, yesNo[tls.required], yesNo[tls.implicit]);
 }
 
 bool writeConfigFile(const QString& path, const QByteArray& content)
@@ -92,6 +127,19 @@ QStringList FtpTestServer::proxyLog() const
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+QByteArray FtpTestServer::relayRecording() const
+{
+    QFile file(m_workDir.filePath(QStringLiteral("relay.bin")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool FtpTestServer::startRelay(quint16 serverPort)
+{
+    return startScript(QStringLiteral("tcp_relay.py"),
+                       {QStringLiteral("--server-port"), QString::number(serverPort), QStringLiteral("--record"),
+                        m_workDir.filePath(QStringLiteral("relay.bin"))});
+}
+
 bool FtpTestServer::startScript(const QString& script, const QStringList& arguments)
 {
     stop();
@@ -141,7 +189,7 @@ bool FtpTestServer::startScriptedProxy(quint16 serverPort, const QString& conven
 }
 
 // Starts a daemon that takes its port from its configuration and waits until it greets.
-bool FtpTestServer::startAndWaitForPort(const QString& program, const QStringList& arguments)
+bool FtpTestServer::startAndWaitForPort(const QString& program, const QStringList& arguments, bool implicitTls)
 {
     m_process = std::make_unique<QProcess>();
     m_process->setChildProcessModifier([] { ::setsid(); });
@@ -155,13 +203,8 @@ bool FtpTestServer::startAndWaitForPort(const QString& program, const QStringLis
         if (m_process->state() == QProcess::NotRunning) {
             return fail(QStringLiteral("%1 stopped: %2").arg(program, QString::fromUtf8(m_process->readAll())));
         }
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, m_port);
-        if (probe.waitForConnected(500)) {
-            probe.waitForReadyRead(2000);
-            if (probe.readAll().startsWith("220")) {
-                return true;
-            }
+        if (greets(m_port, implicitTls)) {
+            return true;
         }
         QThread::msleep(100);
     }
@@ -172,7 +215,7 @@ bool FtpTestServer::startAndWaitForPort(const QString& program, const QStringLis
                     .arg(QString::fromUtf8(m_process->readAll())));
 }
 
-bool FtpTestServer::startVsftpd(const QString& root)
+bool FtpTestServer::startVsftpd(const QString& root, const FtpTestTls& tls)
 {
     stop();
     m_error.clear();
@@ -215,12 +258,13 @@ bool FtpTestServer::startVsftpd(const QString& root)
                                .arg(root)
                                .arg(passiveFirst)
                                .arg(qMin(passiveFirst + 50, 65535))
-                               .arg(pamService, VsftpdFilesOwner);
+                               .arg(pamService, VsftpdFilesOwner) +
+                           vsftpdTlsConfig(tls);
     const QString configPath = m_workDir.filePath(QStringLiteral("vsftpd.conf"));
     if (!writeConfigFile(configPath, config.toUtf8())) {
         return fail(QStringLiteral("Could not write %1").arg(configPath));
     }
-    return startAndWaitForPort(vsftpd, {configPath});
+    return startAndWaitForPort(vsftpd, {configPath}, tls.implicit);
 }
 
 bool FtpTestServer::startFtpProxy(quint16 serverPort, bool magicUser)

@@ -21,6 +21,15 @@
 
 #include <memory>
 
+// TLS for vsftpd (pyftpdlib takes its TLS options as faults: "--tls-cert", "--tls-key", ...).
+struct FtpTestTls
+{
+    QString certificate; // PEM files; no certificate: no TLS
+    QString key;
+    bool required = false; // log-in and data only encrypted
+    bool implicit = false; // TLS from the first byte
+};
+
 class FtpTestServer
 {
 public:
@@ -34,7 +43,7 @@ public:
     bool startPyftpdlib(const QString& root, const QStringList& faults = {},
                         const QString& listenHost = QStringLiteral("127.0.0.1"));
     // vsftpd, chrooted to root, which is handed to the throwaway system user.
-    bool startVsftpd(const QString& root);
+    bool startVsftpd(const QString& root, const FtpTestTls& tls = {});
     // The scripted proxy in front of a server on 127.0.0.1:serverPort. convention is one of
     // usersite, site, open, userpass, transparent; target is the host name the client must name.
     bool startScriptedProxy(quint16 serverPort, const QString& convention, const QString& target,
@@ -42,6 +51,10 @@ public:
     // The real ftp-proxy in front of 127.0.0.1:serverPort. magicUser: the destination comes from
     // "USER user@host:port" (the User Site convention); otherwise every session goes to serverPort.
     bool startFtpProxy(quint16 serverPort, bool magicUser);
+
+    // A relay on loopback to 127.0.0.1:serverPort that records every byte of every connection in both
+    // directions (relayRecording()), to show what crossed the wire.
+    bool startRelay(quint16 serverPort);
 
     void stop();
     quint16 port() const { return m_port; }
@@ -52,10 +65,11 @@ public:
     QString skipReason() const { return m_skipReason; }
     // Lines the scripted proxy received, in order.
     QStringList proxyLog() const;
+    QByteArray relayRecording() const;
 
 private:
     bool startScript(const QString& script, const QStringList& arguments);
-    bool startAndWaitForPort(const QString& program, const QStringList& arguments);
+    bool startAndWaitForPort(const QString& program, const QStringList& arguments, bool implicitTls = false);
     bool fail(const QString& message);
 
     std::unique_ptr<QProcess> m_process;

@@ -5,8 +5,11 @@
 #include "MessageBoxes.h"
 #include "ModalHelper.h"
 #include "PathEdit.h"
+#include "ProjectFile.h"
 #include "QuorvelApplication.h"
+#include "RecordingHost.h"
 #include "TestFiles.h"
+#include "WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,9 +24,11 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -36,11 +41,13 @@ struct MessageLog
 {
     QList<MessageBoxes::Message> shown;
     MessageAnswer answer = MessageAnswer::No;
+    bool allOnWindowThread = true; // every message was shown by the window's thread
 
     void install()
     {
         MessageBoxes::setResponder([this](const MessageBoxes::Message& m) {
             shown.append(m);
+            allOnWindowThread = allOnWindowThread && QThread::currentThread() == qApp->thread();
             return m.buttons == MessageButtons::Ok ? MessageAnswer::Ok : answer;
         });
     }
@@ -152,6 +159,16 @@ private slots:
     void scheduledStartClosesWithoutQuestions();
     void placementIsStoredAndRestored();
     void unhandledExceptionsAreDiscarded();
+    void stopOrCloseDuringBuild_data();
+    void stopOrCloseDuringBuild();
+    void scheduleControlsOnFtpPage();
+    void disabledControlsLookDisabled();
+    void articlesPerPageIsClamped_data();
+    void articlesPerPageIsClamped();
+    void tabOrderFollowsLayout_data();
+    void tabOrderFollowsLayout();
+    void placementFitsOntoScreen_data();
+    void placementFitsOntoScreen();
 
 private:
     MessageLog m_messages;
@@ -185,9 +202,10 @@ void MainWindowTest::startsOnMyProjects()
     QVERIFY(!child<QCheckBox>(window, "chkAutoIncrease")->isEnabled());
     QVERIFY(!child<QLineEdit>(window, "ADPage")->isEnabled());
     QVERIFY(child<QLineEdit>(window, "ADPage")->isReadOnly());
-    QVERIFY(!child<QCheckBox>(window, "chkEnableSchedule")->isVisibleTo(&window));
-    QVERIFY(!child<QComboBox>(window, "comboUploadFrequency")->isVisibleTo(&window));
-    QVERIFY(!child<QLabel>(window, "lblUploadFrequency")->isVisibleTo(&window));
+    QVERIFY(!child<QCheckBox>(window, "chkEnableSchedule")->isHidden());
+    QVERIFY(!child<QComboBox>(window, "comboUploadFrequency")->isEnabled());
+    QVERIFY(!child<QPushButton>(window, "btnStop")->isVisibleTo(&window));
+    QVERIFY(!window.windowIcon().isNull());
     QVERIFY(!child<QGroupBox>(window, "ProxyGroup")->isVisibleTo(&window));
     QVERIFY(!window.project().Unchanged);
     window.project().Unchanged = true;
@@ -427,6 +445,9 @@ void MainWindowTest::editsWriteTheirSettingBack_data()
     ROW(FileExtension);
     ROW(FTPProxyType);
     ROW(comboUploadFrequency);
+    ROW(SiteAddress);
+    ROW(FeedEntries);
+    ROW(FTPEncryption);
 #undef ROW
 }
 
@@ -708,7 +729,10 @@ void MainWindowTest::buildFromGoPage()
 
     int summaryRows = 0;
     QList<bool> grey;
-    whenModalShown([&summaryRows, &grey](QWidget* dialog) {
+    bool askedWhileWorking = false;
+    whenModalShown([&](QWidget* dialog) {
+        // The run works on its worker; the Summary is the window thread's.
+        askedWhileWorking = window.isWorking() && QThread::currentThread() == qApp->thread();
         auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("ListView"));
         summaryRows = list->topLevelItemCount();
         for (int i = 0; i < summaryRows; ++i) {
@@ -717,6 +741,12 @@ void MainWindowTest::buildFromGoPage()
         dialog->findChild<QPushButton*>(QStringLiteral("btnProcess"))->click();
     });
     child<QPushButton>(window, "btnProcess")->click();
+    QVERIFY(window.isWorking());
+    QVERIFY(!child<QWidget>(window, "Settings")->isEnabled());
+    QVERIFY(child<QPushButton>(window, "btnStop")->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isWorking(), 30000);
+    QVERIFY(askedWhileWorking);
+    QVERIFY(m_messages.allOnWindowThread);
     QCOMPARE(summaryRows, 19);
     // Without a prefix the prefix rows (6 and 7) are grey; extension, separator and row 17 never are.
     QVERIFY(grey[5] && grey[6]);
@@ -737,7 +767,12 @@ void MainWindowTest::buildFromGoPage()
     QVERIFY(QFile::remove(output + QStringLiteral("/dog-care.html")));
     whenModalShown([](QWidget* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click(); });
     child<QPushButton>(window, "btnProcess")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isWorking(), 30000);
     QVERIFY(!QFile::exists(output + QStringLiteral("/dog-care.html")));
+    // Showing the project again after the cancel leaves the Go! caption as it was.
+    QCOMPARE(child<QPushButton>(window, "btnProcessAndUpload")->text(),
+             QStringLiteral("Process And Upload All Files Now!"));
+    QVERIFY(!child<QPushButton>(window, "btnStop")->isVisibleTo(&window));
     window.project().Unchanged = true;
 }
 
@@ -752,6 +787,8 @@ void MainWindowTest::connectionTestReportsFailure()
     child<QLineEdit>(window, "FTPHostname")->setText(QStringLiteral("127.0.0.1"));
     child<QLineEdit>(window, "FTPPort")->setText(QString::number(port));
     child<QPushButton>(window, "btnTest")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isWorking(), 60000);
+    QVERIFY(m_messages.allOnWindowThread);
     QCOMPARE(m_messages.shown.size(), 1);
     QCOMPARE(m_messages.shown[0].title, QStringLiteral("Warning"));
     QVERIFY(m_messages.shown[0].text.startsWith(
@@ -766,7 +803,7 @@ void MainWindowTest::scheduledStartClosesWithoutQuestions()
     MainWindow window;
     window.show();
     window.runScheduled();
-    QVERIFY(!window.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 30000);
     QVERIFY(m_messages.shown.isEmpty());
     QVERIFY(window.project().AutoRun);
 }
@@ -774,21 +811,26 @@ void MainWindowTest::scheduledStartClosesWithoutQuestions()
 void MainWindowTest::placementIsStoredAndRestored()
 {
     QRect stored;
+    QList<int> storedPanes;
     {
         MainWindow window;
         window.project().Unchanged = true;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.setGeometry(40, 50, 900, 700);
+        // Inside the offscreen platform's screen, so the restored placement need not be moved.
+        window.setGeometry(4, 0, 790, 665);
         stored = window.geometry();
+        auto* panes = child<QSplitter>(window, "ArticlePanes");
+        panes->setSizes({150, 300, 400});
+        storedPanes = panes->sizes();
         window.close();
     }
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quorvel"));
     const QStringList keys = settings.allKeys();
-    for (const char* key : {"Flags", "ShowCmd", "PixelsPerInch", "MinMaxPos", "NormPos", "Visible"}) {
+    for (const char* key : {"Flags", "ShowCmd", "PixelsPerInch", "MinMaxPos", "NormPos", "Visible", "ArticlePanes"}) {
         QVERIFY2(keys.contains(QString::fromLatin1(key)), key);
     }
-    QCOMPARE(keys.size(), 6);
+    QCOMPARE(keys.size(), 7);
     QCOMPARE(settings.value(QStringLiteral("NormPos")).toString(), QStringLiteral("%1,%2,%3,%4")
                                                                        .arg(stored.left())
                                                                        .arg(stored.top())
@@ -800,6 +842,7 @@ void MainWindowTest::placementIsStoredAndRestored()
     again.show();
     QVERIFY(QTest::qWaitForWindowExposed(&again));
     QCOMPARE(again.geometry().size(), stored.size());
+    QCOMPARE(child<QSplitter>(again, "ArticlePanes")->sizes(), storedPanes);
 }
 
 void MainWindowTest::unhandledExceptionsAreDiscarded()
@@ -807,6 +850,264 @@ void MainWindowTest::unhandledExceptionsAreDiscarded()
     Thrower thrower;
     QEvent event(QEvent::User);
     QCOMPARE(QCoreApplication::sendEvent(&thrower, &event), false);
+}
+
+namespace {
+
+// Three articles and a page for the second that is already there: the run asks about it, which
+// holds the run at a known point between articles.
+struct StoppableBuild
+{
+    QTemporaryDir dir;
+    QString output;
+
+    explicit StoppableBuild(MainWindow& window)
+    {
+        writeFile(dir.filePath(QStringLiteral("article.html")), "<html><h1>%MAINHEADLINE%</h1>%MAINBODY%</html>\r\n");
+        QStringList articles;
+        for (const char* name : {"alpha", "beta", "gamma"}) {
+            const QString path = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".txt"));
+            writeFile(path, QByteArray(name) + "\r\nText about " + name + ".\r\n");
+            articles.append(path);
+        }
+        output = dir.filePath(QStringLiteral("site"));
+        QDir().mkpath(output);
+        writeFile(page("beta"), "an older page\r\n");
+        ProjectSettings& s = window.project().settings;
+        s.HTMLTemplate = dir.filePath(QStringLiteral("article.html"));
+        s.TargetDirectory = output;
+        s.chkNoDescription = true;
+        s.Prefix = 7;
+        window.project().FilesListBox = articles;
+        window.project().ProjectPath = dir.filePath(QStringLiteral("site.prj"));
+        window.project().Untitled = false;
+        window.showProject();
+    }
+
+    QString page(const char* name) const { return output + u'/' + QString::fromLatin1(name) + QStringLiteral(".html"); }
+};
+
+} // namespace
+
+void MainWindowTest::stopOrCloseDuringBuild_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("completes");
+    QTest::newRow("Stop button") << "stop" << false;
+    QTest::newRow("close, Yes") << "close yes" << false;
+    QTest::newRow("close, No") << "close no" << true;
+}
+
+// The window's project, and the project file a close saves, hold the state before the run or after
+// a completed run, never a mixture: a stopped run leaves its pages but does not advance the project.
+void MainWindowTest::stopOrCloseDuringBuild()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, completes);
+    MainWindow window;
+    window.show();
+    StoppableBuild build(window);
+    m_messages.answer = how == QStringLiteral("close no") ? MessageAnswer::No : MessageAnswer::Yes;
+
+    bool closeRefused = false;
+    whenModalShown([&](QWidget* summary) {
+        summary->findChild<QPushButton*>(QStringLiteral("btnProcess"))->click();
+        whenModalShown([&](QWidget* question) {
+            QCOMPARE(question->objectName(), QStringLiteral("QuestionDialog"));
+            if (how == QStringLiteral("stop")) {
+                child<QPushButton>(window, "btnStop")->click();
+            } else {
+                closeRefused = !window.close();
+            }
+            question->findChild<QPushButton*>(QStringLiteral("btnOverwrite"))->click();
+        });
+    });
+    child<QPushButton>(window, "btnProcess")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isWorking(), 30000);
+
+    QVERIFY(QFile::exists(build.page("alpha")));
+    QCOMPARE(QFile::exists(build.page("gamma")), completes);
+    QCOMPARE(window.project().continuation.AddToLast, completes);
+    QCOMPARE(window.project().settings.Prefix, completes ? 10 : 7);
+    QCOMPARE(window.project().continuation.HeadlineList.isEmpty(), !completes);
+    QVERIFY(m_messages.allOnWindowThread);
+    QStringList texts;
+    for (const auto& m : std::as_const(m_messages.shown)) {
+        texts.append(m.text);
+    }
+    QCOMPARE(texts.contains(QStringLiteral("A build is running. Stop it and close?")), how != QStringLiteral("stop"));
+    QCOMPARE(texts.contains(QStringLiteral("The build was stopped. The pages written so far stay; the project is as "
+                                           "it was before the build.")),
+             how == QStringLiteral("stop"));
+    if (how == QStringLiteral("close yes")) {
+        QVERIFY(closeRefused);
+        QTRY_VERIFY(!window.isVisible());
+        QVERIFY(texts.contains(QStringLiteral("Would you like to save the current project?")));
+        Project saved;
+        RecordingHost host;
+        QVERIFY(LoadProject(saved, window.project().ProjectPath, host));
+        QVERIFY(!saved.continuation.AddToLast);
+        QVERIFY(saved.continuation.HeadlineList.isEmpty());
+        QCOMPARE(saved.settings.Prefix, 7);
+    } else {
+        QVERIFY(window.isVisible());
+        QVERIFY(child<QPushButton>(window, "btnProcess")->isEnabled());
+        QVERIFY(child<QWidget>(window, "Settings")->isEnabled());
+    }
+    window.project().Unchanged = true;
+}
+
+void MainWindowTest::scheduleControlsOnFtpPage()
+{
+    QTemporaryDir dir;
+    MainWindow window;
+    window.show();
+    auto* schedule = child<QCheckBox>(window, "chkEnableSchedule");
+    auto* frequency = child<QComboBox>(window, "comboUploadFrequency");
+    QVERIFY(schedule->isVisibleTo(child<QWidget>(window, "ConfigureFTP")));
+    QVERIFY(frequency->isVisibleTo(child<QWidget>(window, "ConfigureFTP")));
+    schedule->click();
+    frequency->setCurrentIndex(2);
+    QVERIFY(window.project().settings.chkEnableSchedule);
+    QCOMPARE(window.project().settings.comboUploadFrequency, 2);
+
+    // The keys the scheduler reads are the ones written.
+    const QString path = dir.filePath(QStringLiteral("s.prj"));
+    m_files.answers = {{path}};
+    QVERIFY(window.btnSaveAsClick());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY2(text.contains("EnableSchedule=1"), text.constData());
+    QVERIFY2(text.contains("UploadFrequency=2"), text.constData());
+}
+
+// Disabled captions differ from enabled ones in the colour the style gives them (a style sheet that
+// sets one colour for every state would make them look alike).
+void MainWindowTest::disabledControlsLookDisabled()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    child<QCheckBox>(window, "chkNoArticles")->click();
+    const struct
+    {
+        const char* name;
+        QPalette::ColorRole role;
+    } controls[] = {{"lblNrArticles", QPalette::WindowText},
+                    {"chkIncludeDescription", QPalette::WindowText},
+                    {"btnChooseArticleTemplate", QPalette::ButtonText},
+                    {"chkAutoIncrease", QPalette::WindowText},
+                    {"lblStartIndex", QPalette::WindowText}};
+    for (const auto& c : controls) {
+        QWidget* w = child<QWidget>(window, c.name);
+        QVERIFY2(!w->isEnabled(), c.name);
+        const QPalette palette = w->palette();
+        QVERIFY2(palette.color(QPalette::Disabled, c.role) != palette.color(QPalette::Active, c.role), c.name);
+        QVERIFY2(palette.color(QPalette::Disabled, c.role).lightness() > 140, c.name);
+    }
+    // The Go! buttons while a run would work.
+    auto* go = child<QPushButton>(window, "btnProcess");
+    go->setEnabled(false);
+    QCOMPARE(go->palette().color(QPalette::Disabled, QPalette::ButtonText).lightness() > 140, true);
+    QVERIFY(go->palette().color(QPalette::Active, QPalette::ButtonText).lightness() < 100);
+    window.project().Unchanged = true;
+}
+
+void MainWindowTest::articlesPerPageIsClamped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("value");
+    QTest::newRow("above the range") << "20000" << 10000;
+    QTest::newRow("highest") << "10000" << 10000;
+    QTest::newRow("inside") << "250" << 250;
+    QTest::newRow("zero") << "0" << 1;
+}
+
+void MainWindowTest::articlesPerPageIsClamped()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, value);
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* box = child<QSpinBox>(window, "NrArticles");
+    auto* edit = box->findChild<QLineEdit*>();
+    edit->selectAll();
+    QTest::keyClicks(box, typed);
+    QCOMPARE(edit->text(), typed); // nothing refused while typing
+    QTest::keyClick(box, Qt::Key_Enter);
+    QCOMPARE(box->value(), value);
+    QCOMPARE(window.project().settings.NrArticles, value);
+    window.project().Unchanged = true;
+}
+
+void MainWindowTest::tabOrderFollowsLayout_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("order");
+    // clang-format off
+    QTest::newRow("My Projects") << "MyProjects" << QStringList{
+        "btnNew", "btnLoad", "btnSave", "btnSaveAs",
+        "btnHelp", "btnVisitWebsite", "btnResources"};
+    QTest::newRow("My Articles") << "MyArticles" << QStringList{
+        "HTMLTemplate", "btnChooseHTMLTemplate", "ArticleTemplate", "btnChooseArticleTemplate",
+        "ArticleDirectoryName", "MetaDescription",
+        "ShellTreeView", "ShellListView", "btnAddToList", "FilesListBox", "btnRemoveFromList", "btnClearList"};
+    QTest::newRow("Settings") << "Settings" << QStringList{
+        "chkPrefix", "Prefix", "radioDash", "radioUnderscore",
+        "chkAutoIncrease", "FileExtension",
+        "chkNoDescription", "TargetDirectory", "btnChooseTargetDirectory",
+        "chkABold", "chkAItalic", "chkHItalic", "chkMakeURLs",
+        "chkNoArticles", "chkIncludeDescription", "NrArticles", "StartIndex",
+        "chkUseFRESH", "btnDefineFiles", "chkLinkToAD", "LinkToAD", "btnChooseLinkToAD", "chkUseADPN", "chkUseHD",
+        "SiteAddress", "FeedEntries"};
+    QTest::newRow("Configure FTP") << "ConfigureFTP" << QStringList{
+        "FTPHostname", "FTPPort", "FTPUsername", "FTPPassword", "FTPDirectory", "FTPPassive", "FTPUseProxy",
+        "FTPEncryption", "chkEnableSchedule", "comboUploadFrequency", "btnTest",
+        "FTPProxyHostname", "FTPProxyPort", "FTPProxyUsername", "FTPProxyPassword", "FTPProxyType"};
+    // clang-format on
+    QTest::newRow("Go!") << "Go" << QStringList{"btnProcess", "btnProcessAndUpload", "btnStop"};
+}
+
+// Follows the focus chain as Tab does and names each named control of the page it stops at.
+void MainWindowTest::tabOrderFollowsLayout()
+{
+    QFETCH(QString, page);
+    QFETCH(QStringList, order);
+    MainWindow window;
+    QWidget* pageWidget = child<QWidget>(window, page.toLatin1().constData());
+    QWidget* first = child<QWidget>(window, order.first().toLatin1().constData());
+    QStringList visited;
+    QWidget* w = first;
+    do {
+        const QString name = w->objectName();
+        if (w != pageWidget && pageWidget->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() &&
+            !name.isEmpty() && !name.startsWith(QStringLiteral("qt_"))) {
+            visited.append(name);
+        }
+        w = w->nextInFocusChain();
+    } while (w != first);
+    QCOMPARE(visited, order);
+    window.project().Unchanged = true;
+}
+
+void MainWindowTest::placementFitsOntoScreen_data()
+{
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<QRect>("fitted");
+    const QRect screen(0, 0, 1280, 1024);
+    QTest::newRow("inside") << QRect(100, 100, 800, 600) << QRect(100, 100, 800, 600);
+    QTest::newRow("centre inside, right part outside") << QRect(900, 100, 800, 600) << QRect(480, 100, 800, 600);
+    QTest::newRow("above and left") << QRect(-300, -50, 800, 600) << QRect(0, 0, 800, 600);
+    QTest::newRow("larger than the screen") << QRect(-10, -10, 2000, 1500) << screen;
+}
+
+void MainWindowTest::placementFitsOntoScreen()
+{
+    QFETCH(QRect, stored);
+    QFETCH(QRect, fitted);
+    QCOMPARE(WindowPlacement::fitIntoArea(stored, QRect(0, 0, 1280, 1024)), fitted);
 }
 
 int main(int argc, char** argv)

@@ -2,11 +2,13 @@
 #include "MainWindow.h"
 #include "QuestionDialog.h"
 #include "SummaryDialog.h"
+#include "SummaryRows.h"
 #include "TestFiles.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -88,6 +90,24 @@ void ScreenshotTest::pages()
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     QTest::qWait(50);
     save(window, QStringLiteral("2-settings-lower"));
+
+    // The disabled look: no directory pages, and the Go! page as a run leaves it.
+    window.findChild<QCheckBox*>(QStringLiteral("chkNoArticles"))->click();
+    scroll->ensureWidgetVisible(window.findChild<QWidget*>(QStringLiteral("ADPage")));
+    QTest::qWait(50);
+    save(window, QStringLiteral("2-settings-disabled"));
+    window.findChild<QAbstractButton*>(QStringLiteral("btnConfigureFTP"))->click();
+    window.findChild<QCheckBox*>(QStringLiteral("chkEnableSchedule"))->click();
+    QTest::qWait(50);
+    save(window, QStringLiteral("3-configure-ftp-scheduled"));
+    window.findChild<QAbstractButton*>(QStringLiteral("btnGo"))->click();
+    for (const char* name : {"btnProcess", "btnProcessAndUpload"}) {
+        window.findChild<QPushButton*>(QString::fromLatin1(name))->setEnabled(false);
+    }
+    window.findChild<QPushButton*>(QStringLiteral("btnStop"))->show();
+    window.findChild<QLabel*>(QStringLiteral("lblInfo"))->show();
+    QTest::qWait(50);
+    save(window, QStringLiteral("4-go-running"));
     window.resize(1100, 760);
     QTest::qWait(50);
     save(window, QStringLiteral("5-go-wide"));
@@ -96,11 +116,11 @@ void ScreenshotTest::pages()
 
 void ScreenshotTest::dialogs()
 {
-    QList<SummaryRow> rows;
-    for (int i = 0; i < 19; ++i) {
-        rows.append({QStringLiteral("Setting number ") + QString::number(i + 1), QStringLiteral("Yes"), i % 5 == 1});
-    }
-    SummaryDialog summary(rows);
+    Project project;
+    project.settings.HTMLTemplate = QStringLiteral("/home/user/templates/article-template-with-a-long-name.html");
+    project.settings.TargetDirectory = QStringLiteral("/home/user/site");
+    project.FilesListBox = {QStringLiteral("/home/user/articles/dog-care.txt")};
+    SummaryDialog summary(summaryRows(project));
     summary.show();
     QVERIFY(QTest::qWaitForWindowExposed(&summary));
     save(summary, QStringLiteral("dialog-summary"));
@@ -116,6 +136,12 @@ void ScreenshotTest::dialogs()
     define.show();
     QVERIFY(QTest::qWaitForWindowExposed(&define));
     save(define, QStringLiteral("dialog-define-files"));
+
+    QMessageBox message(QMessageBox::Question, QStringLiteral("Quit"),
+                        QStringLiteral("A build is running. Stop it and close?"), QMessageBox::Yes | QMessageBox::No);
+    message.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&message));
+    save(message, QStringLiteral("dialog-message"));
 }
 
 QTEST_MAIN(ScreenshotTest)

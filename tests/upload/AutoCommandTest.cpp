@@ -3,6 +3,7 @@
 #include "IniDocument.h"
 #include "ProgramRun.h"
 #include "ScheduleList.h"
+#include "ScheduledRun.h"
 #include "TextFile.h"
 #include "UploadTestSite.h"
 
@@ -10,6 +11,8 @@
 #include <QLockFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 class AutoCommandTest : public QObject
 {
@@ -104,6 +107,58 @@ private slots:
             QVERIFY2(failed.errorText().contains(QStringLiteral("The FTP connection could not be established")),
                      qPrintable(failed.errorText()));
         }
+    }
+
+    // "build --upload" with scheduling on only registers the articles, and saves the project as every
+    // build does. Scheduled turns start the directory from the saved continuation, so the registering
+    // run must leave it as it was: then every directory page reaches the server, the first one too.
+    void registrationSavedByBuildKeepsEveryDirectoryPage()
+    {
+        QTemporaryDir root;
+        const QString serverRoot = root.filePath(QStringLiteral("server"));
+        QDir().mkpath(serverRoot);
+        FtpTestServer ftp;
+        QVERIFY2(ftp.startPyftpdlib(serverRoot), qPrintable(ftp.errorString()));
+        TestSite site = TestSite::make(root.filePath(QStringLiteral("site")), 3);
+        site.pointAt(ftp);
+        site.project.settings.NrArticles = 1;
+        site.project.settings.chkEnableSchedule = true;
+        site.project.settings.comboUploadFrequency = 0; // daily
+        QVERIFY(site.save());
+        const QByteArray saved = readFile(site.projectPath);
+
+        const ProgramRun result = runQuorvel(
+            {QStringLiteral("build"), site.projectPath, QStringLiteral("--upload"), QStringLiteral("--yes")});
+        QVERIFY2(result.exitCode == 0, qPrintable(result.errorText()));
+        // Nothing a turn starts from has changed: every section holds what it held (a save may move the
+        // Files section to the end).
+        const IniDocument before = IniDocument::fromBytes(saved);
+        const IniDocument after = IniDocument::fromBytes(readFile(site.projectPath));
+        QByteArrayList sections = after.sectionNames();
+        std::sort(sections.begin(), sections.end());
+        QByteArrayList expectedSections = before.sectionNames();
+        std::sort(expectedSections.begin(), expectedSections.end());
+        QCOMPARE(sections, expectedSections);
+        for (const QByteArray& section : expectedSections) {
+            QCOMPARE(after.entries(section), before.entries(section));
+        }
+        QVERIFY(fileNames(serverRoot).isEmpty());
+
+        // Two daily turns, each publishing one article onto a directory page of its own.
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const QDateTime& when : {now, now.addDays(1)}) {
+            ScheduledRunOptions options;
+            options.clock = [when] { return when; };
+            options.randomIndex = [](int) { return 0; };
+            ScheduledRunResult turn;
+            QString error;
+            QVERIFY2(RunScheduledUploads(options, &turn, &error), qPrintable(error));
+            QCOMPARE(turn.entries, 0);
+        }
+        const QSet<QString> served = fileNames(serverRoot);
+        QVERIFY2(served.contains(QStringLiteral("dogs-1.html")) && served.contains(QStringLiteral("dogs-2.html")),
+                 qPrintable(QStringList(served.values()).join(u' ')));
+        QVERIFY(served.contains(QStringLiteral("article0.html")) && served.contains(QStringLiteral("article1.html")));
     }
 };
 

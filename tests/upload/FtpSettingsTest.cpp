@@ -138,6 +138,7 @@ void FtpSettingsTest::connectionTest()
     s.FTPUseProxy = false;
     s.FTPProxyHostname = QStringLiteral("127.0.0.1"); // ignored with the proxy off
     s.FTPProxyPort = QStringLiteral("1");
+    s.FTPEncryption = 0; // plain FTP: the message is the sentence alone (TLS details follow it otherwise)
 
     FtpClient client;
     RecordingHost host;

@@ -17,6 +17,11 @@ using namespace ScheduleKeys;
 namespace {
 
 const QDateTime Now(QDate(2026, 3, 10), QTime(9, 0));
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+constexpr bool CaseBlindFiles = true;
+#else
+constexpr bool CaseBlindFiles = false;
+#endif
 const QString ProjectName = QStringLiteral("/sites/dogs/Dogs.prj");
 
 IniDocument readSchedule()
@@ -130,16 +135,22 @@ private slots:
         QVERIFY(qAbs(daysBeforeNow("LastUploaded2") - 7.0) < 1e-6);
         QVERIFY(!readSchedule().hasKey(CodePage::encode(ProjectName), "LastUploaded0"));
 
-        // Again, daily, with one more file and one named twice in a different case.
-        const QStringList four = three + QStringList{QStringLiteral("/a/four.txt"), QStringLiteral("/A/FOUR.TXT")};
+        // Again, daily, with one more file named twice, and once more in other letters: the same file
+        // where the file system is case-blind, another one where it is not.
+        const QStringList four = three + QStringList{QStringLiteral("/a/four.txt"), QStringLiteral("/a/four.txt"),
+                                                     QStringLiteral("/a/Four.txt")};
+        const int expected = CaseBlindFiles ? 4 : 5;
         const QDateTime later = Now.addSecs(3600);
         QVERIFY2(RegisterProject(ProjectName, four, 0, &error, later), qPrintable(error));
-        QCOMPARE(value(NrFiles), QByteArray("4"));
-        for (int n = 0; n < 4; ++n) {
+        QCOMPARE(value(NrFiles), QByteArray::number(expected));
+        for (int n = 0; n < expected; ++n) {
             QCOMPARE(value(numbered(ScheduleType, n)), QByteArray("0"));
         }
         QCOMPARE(value("File3"), QByteArray("/a/four.txt"));
-        QVERIFY(!readSchedule().hasKey(CodePage::encode(ProjectName), "File4"));
+        if (!CaseBlindFiles) {
+            QCOMPARE(value("File4"), QByteArray("/a/Four.txt"));
+        }
+        QVERIFY(!readSchedule().hasKey(CodePage::encode(ProjectName), numbered(File, expected)));
         QVERIFY(qAbs(ScheduleTime::toOleDate(later) - *ScheduleTime::parseTimeValue(value("LastUploaded0")) - 1.0) <
                 1e-6);
         QVERIFY(qAbs(daysBeforeNow("LastUploaded2") - 7.0) < 1e-6); // untouched
@@ -158,6 +169,29 @@ private slots:
         QCOMPARE(value("AlreadyUploadedTXT0"), QByteArray("/a/one.txt"));
         QCOMPARE(readSchedule().value("/other.prj", "File0"), QByteArray("/x.txt"));
         QCOMPARE(readSchedule().sectionNames().first(), QByteArray("/other.prj"));
+    }
+
+    // Two project files whose names differ only in letter case are two projects on Linux, each with a
+    // section of its own.
+    void projectsDifferingInCaseKeepTheirOwnSections()
+    {
+        const QString upper = QStringLiteral("/sites/Site.prj");
+        const QString lower = QStringLiteral("/sites/site.prj");
+        QString error;
+        QVERIFY2(RegisterProject(upper, {QStringLiteral("/a/one.txt")}, 0, &error, Now), qPrintable(error));
+        QVERIFY2(RegisterProject(lower, {QStringLiteral("/b/two.txt")}, 0, &error, Now), qPrintable(error));
+        QFile file(scheduleFilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const IniDocument list = IniDocument::fromBytes(file.readAll(), IniDocument::SectionNames::FilePaths);
+        if (CaseBlindFiles) {
+            QCOMPARE(list.sectionNames(), QByteArrayList{"/sites/Site.prj"});
+            QCOMPARE(list.value("/sites/Site.prj", NrFiles), QByteArray("2"));
+            return;
+        }
+        QCOMPARE(list.sectionNames(), (QByteArrayList{"/sites/Site.prj", "/sites/site.prj"}));
+        QCOMPARE(list.value("/sites/Site.prj", "File0"), QByteArray("/a/one.txt"));
+        QCOMPARE(list.value("/sites/site.prj", "File0"), QByteArray("/b/two.txt"));
+        QVERIFY(!list.hasKey("/sites/site.prj", "File1"));
     }
 
     void emptyFileListWritesOnlyTheLastPick()

@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "ErrorLog.h"
+#include "FullDisk.h"
 #include "IniDocument.h"
 #include "ScheduleList.h"
 #include "ScheduleTime.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -437,6 +439,104 @@ private slots:
         QVERIFY2(run.lines.filter(QStringLiteral("Errors.txt")).size() >= 1, qPrintable(run.lines.join(u'\n')));
         QCOMPARE(schedule().value(CodePage::encode(site.projectPath), TotalUploaded), QByteArray("1"));
         QDir(ErrorLog::defaultPath()).removeRecursively();
+    }
+
+    // When the page named in "Link to the directory" is also one whose LATEST block is refreshed, the
+    // page on the server carries the fresh list of directory pages and the fresh LATEST block, turn
+    // after turn.
+    void linkedPageInTheLatestListCarriesBoth()
+    {
+        QVERIFY2(startServer(), qPrintable(m_ftp.errorString()));
+        TestSite site = makeSite(QStringLiteral("a"), 2);
+        const QString home = m_root->filePath(QStringLiteral("a/index.html"));
+        writeFile(home, "<!-- %LATEST% -->old<!-- %ENDLATEST% -->\r\n"
+                        "<!-- %LISTOFDIRECTORIES% --><!-- %ENDLISTOFDIRECTORIES% -->\r\n");
+        ProjectSettings& s = site.project.settings;
+        s.chkUseFRESH = true;
+        site.project.FilesToUpdate = {home};
+        s.chkLinkToAD = true;
+        s.LinkToAD = home;
+        QVERIFY(site.save());
+        QString error;
+        QVERIFY(RegisterProject(site.projectPath, site.articles, 0, &error, T0.addSecs(-60)));
+
+        const QString served = m_serverRoot + QStringLiteral("/a/index.html");
+        const auto block = [](const QByteArray& page, QByteArrayView start, QByteArrayView end) {
+            const qsizetype from = page.indexOf(start) + start.size();
+            return page.mid(from, page.indexOf(end) - from);
+        };
+        // The random pick takes the last waiting file: article 1, then article 0.
+        const QList<QPair<QDateTime, QByteArray>> turns = {{T0, "Headline 1"}, {T0.addDays(1), "Headline 0"}};
+        for (const auto& [when, newest] : turns) {
+            const Run run = Run::at(when);
+            QVERIFY2(run.result.entries == 0, qPrintable(run.lines.join(u'\n')));
+            const QByteArray page = readFile(served);
+            QVERIFY2(block(page, "<!-- %LATEST% -->", "<!-- %ENDLATEST% -->").contains(QByteArray(newest + "</a>")),
+                     page.constData());
+            const QByteArray list = block(page, "<!-- %LISTOFDIRECTORIES% -->", "<!-- %ENDLISTOFDIRECTORIES% -->");
+            QVERIFY2(list.contains("href=\"dogs-1.html\""), page.constData());
+            QCOMPARE(page, readFile(site.outputFolder() + QStringLiteral("/index.html")));
+        }
+    }
+
+    // Two project files whose names differ only in letter case are two projects where the file system
+    // says so: each is served, into its own site.
+    void projectsDifferingOnlyInCaseAreServedApart()
+    {
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+        QSKIP("one file on this system");
+#endif
+        QVERIFY2(startServer(), qPrintable(m_ftp.errorString()));
+        TestSite a = makeSite(QStringLiteral("a"), 1);
+        TestSite b = makeSite(QStringLiteral("b"), 1);
+        QVERIFY(QDir().mkpath(m_root->filePath(QStringLiteral("p"))));
+        a.projectPath = m_root->filePath(QStringLiteral("p/Site.prj"));
+        b.projectPath = m_root->filePath(QStringLiteral("p/site.prj"));
+        RecordingHost host;
+        QVERIFY(SaveProject(a.project, a.projectPath, host) && SaveProject(b.project, b.projectPath, host));
+        QString error;
+        QVERIFY(RegisterProject(a.projectPath, a.articles, 0, &error, T0.addSecs(-60)));
+        QVERIFY(RegisterProject(b.projectPath, b.articles, 0, &error, T0.addSecs(-60)));
+
+        const Run run = Run::at(T0);
+        QCOMPARE(run.result.projects, 2);
+        QVERIFY2(run.result.entries == 0, qPrintable(run.lines.join(u'\n')));
+        QCOMPARE(fileNames(m_serverRoot + QStringLiteral("/a")), fileNames(a.outputFolder()));
+        QCOMPARE(fileNames(m_serverRoot + QStringLiteral("/b")), fileNames(b.outputFolder()));
+        QVERIFY(fileNames(m_serverRoot + QStringLiteral("/b")).contains(QStringLiteral("article0.html")));
+    }
+
+    // A pick that cannot be recorded is not published: the turn ends before any upload, with the
+    // system's cause, and the list stays as it was, so a later turn picks and publishes it.
+    void scheduleThatCannotBeWrittenEndsTheTurn()
+    {
+        FullDisk disk;
+        if (!disk.ready()) {
+            QSKIP(qPrintable(disk.whyNot()));
+        }
+        QVERIFY2(startServer(), qPrintable(m_ftp.errorString()));
+        TestSite site = makeSite(QStringLiteral("a"), 1);
+        const QByteArray home = qgetenv("QUORVEL_HOME");
+        qputenv("QUORVEL_HOME", QFile::encodeName(disk.path()));
+        const auto restoreHome = qScopeGuard([&] { qputenv("QUORVEL_HOME", home); });
+        QString error;
+        QVERIFY(RegisterProject(site.projectPath, site.articles, 0, &error, T0.addSecs(-60)));
+        const QByteArray before = readFile(scheduleFilePath());
+        QVERIFY(disk.fill(4)); // room for the lock file only
+
+        Run run = Run::at(T0);
+        QVERIFY2(run.started, qPrintable(run.error));
+        QCOMPARE(run.result.failedProjects, 1);
+        QVERIFY2(run.lines.join(u'\n').contains(QStringLiteral("No space left on device")),
+                 qPrintable(run.lines.join(u'\n')));
+        QVERIFY(fileNames(m_serverRoot + QStringLiteral("/a")).isEmpty());
+        QCOMPARE(readFile(scheduleFilePath()), before);
+
+        disk.makeRoom();
+        run = Run::at(T0.addSecs(60));
+        QVERIFY2(run.result.entries == 0, qPrintable(run.lines.join(u'\n')));
+        QVERIFY(fileNames(m_serverRoot + QStringLiteral("/a")).contains(QStringLiteral("article0.html")));
+        QCOMPARE(schedule().value(CodePage::encode(site.projectPath), TotalUploaded), QByteArray("1"));
     }
 
     void secondRunWaitsForTheFirstThenGivesUp()

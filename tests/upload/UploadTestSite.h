@@ -45,6 +45,7 @@ struct TestSite
         s.TargetDirectory = site.outputFolder();
         s.chkNoDescription = true;
         s.NrArticles = 2;
+        s.FTPEncryption = 0; // plain FTP, as the test servers speak it unless a test asks for TLS
         site.project.FilesListBox = site.articles;
         return site;
     }

@@ -1,0 +1,21 @@
+#pragma once
+
+// The sitemap and the feed as real parsers see them: libxml2's xmllint and the feedparser module of
+// Debian's Python. A test without one of them skips (QSKIP) through the *Available checks.
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+// True when xmllint can be run; *why says what is missing otherwise.
+bool xmllintAvailable(QString* why);
+// xmllint --noout [--schema schema] path: empty when accepted, else what xmllint said.
+QString xmllintProblems(const QString& path, const QString& schema = QString());
+
+// True when /usr/bin/python3 can import feedparser; *why says what is missing otherwise.
+bool feedparserAvailable(QString* why);
+
+// What feedparser makes of a feed file: "bozo" (true when it found the feed broken), "bozo_exception",
+// "version", "title", and "entries", each entry with "title", "link", "id", "summary", "published"
+// (as the feed gives it).
+QJsonObject parseFeed(const QString& path);
