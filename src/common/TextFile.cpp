@@ -1,6 +1,7 @@
 #include "TextFile.h"
 
 #include "CodePage.h"
+#include "FastFileIo.h"
 
 #include <QDir>
 #include <QFile>
@@ -168,8 +169,62 @@ QByteArray normalizeLineBreaks(QByteArrayView text)
     return out;
 }
 
+bool isNormalized(QByteArrayView text)
+{
+    const bool utf8 = CodePage::isUtf8();
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        while (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            if (mayHoldBreak(word, utf8)) {
+                break;
+            }
+            p += 8;
+        }
+        if (p == end) {
+            break;
+        }
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '\r') {
+            if (end - p < 2 || p[1] != '\n') {
+                return false;
+            }
+            p += 2;
+            continue;
+        }
+        if (c == 0 || c == '\n' || c == '\v' || c == '\f') {
+            return false;
+        }
+        if (utf8 && c == 0xE2 && end - p >= 3 && static_cast<unsigned char>(p[1]) == 0x80 &&
+            (static_cast<unsigned char>(p[2]) == 0xA8 || static_cast<unsigned char>(p[2]) == 0xA9)) {
+            return false;
+        }
+        ++p;
+    }
+    return text.isEmpty() || text.endsWith("\r\n");
+}
+
+QByteArray normalized(const QByteArray& text)
+{
+    return isNormalized(text) ? text : normalizeLineBreaks(text);
+}
+
 bool readBytes(const QString& path, QByteArray* bytes, QString* error)
 {
+    QString cause;
+    switch (FastFileIo::readAll(path, bytes, &cause)) {
+    case FastFileIo::Result::Done:
+        return true;
+    case FastFileIo::Result::Failed:
+        if (error) {
+            *error = describe(path, cause);
+        }
+        return false;
+    case FastFileIo::Result::Unsupported:
+        break;
+    }
     // QFile refuses to open a folder, so a folder is looked for only when opening failed. Reading the
     // size once and then that many bytes, unbuffered, saves the stat and read calls of readAll(),
     // which count when a build reads ten thousand articles.
@@ -223,11 +278,11 @@ bool readLines(const QString& path, QByteArrayList* lines, bool* wasUtf16, QStri
 
 QByteArray encodeForFile(QByteArrayView text, bool asUtf16)
 {
-    QByteArray normalized = normalizeLineBreaks(text);
+    QByteArray lines = isNormalized(text) ? text.toByteArray() : normalizeLineBreaks(text);
     if (!asUtf16) {
-        return normalized;
+        return lines;
     }
-    const QString s = CodePage::decode(normalized);
+    const QString s = CodePage::decode(lines);
     QByteArray out;
     out.resize(2 + s.size() * 2);
     char* o = out.data();
@@ -251,6 +306,10 @@ namespace {
 // True when path is a file that holds exactly these bytes.
 bool holdsExactly(const QString& path, const QByteArray& bytes)
 {
+    bool holds = false;
+    if (FastFileIo::holdsExactly(path, bytes, &holds) == FastFileIo::Result::Done) {
+        return holds;
+    }
     const QFileInfo info(path);
     if (!info.isFile() || info.size() != bytes.size()) {
         return false;
@@ -294,8 +353,21 @@ bool writeBytes(const QString& path, const QByteArray& bytes, QString* error, Wr
     // A file that already holds these bytes is left alone. Truncating and rewriting it would change
     // nothing, yet ext4 answers a truncate-and-rewrite with a forced write-out on close: a rebuild of
     // 10,000 unchanged pages then waits about 40 s on the disk instead of about 2 s.
-    if (holdsExactly(path, bytes)) {
+    if (mode == WriteMode::Direct && holdsExactly(path, bytes)) {
         return true;
+    }
+    QString cause;
+    const auto replace = mode == WriteMode::DirectNew ? FastFileIo::Replace::Truncate : FastFileIo::Replace::InPlace;
+    switch (FastFileIo::writeAll(path, bytes, &cause, replace)) {
+    case FastFileIo::Result::Done:
+        return true;
+    case FastFileIo::Result::Failed:
+        if (error) {
+            *error = describe(path, cause);
+        }
+        return false;
+    case FastFileIo::Result::Unsupported:
+        break;
     }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !writeWhole(file, bytes) || !file.flush()) {

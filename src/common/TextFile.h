@@ -34,6 +34,13 @@ QByteArray joinLines(const QByteArrayList& lines);
 // splitLines + joinLines in one pass: every line break becomes CR LF and the text ends with one.
 QByteArray normalizeLineBreaks(QByteArrayView text);
 
+// True when normalizeLineBreaks would return the text unchanged: every break is CR LF, the text is
+// empty or ends with one, and it holds no NUL.
+bool isNormalized(QByteArrayView text);
+
+// The text with every line break made CR LF; the same array, not a copy, when it already is so.
+QByteArray normalized(const QByteArray& text);
+
 // Reads a whole file's bytes; false with a message naming the file and the cause.
 [[nodiscard]] bool readBytes(const QString& path, QByteArray* bytes, QString* error);
 
@@ -49,6 +56,7 @@ QByteArray encodeForFile(QByteArrayView text, bool asUtf16);
 enum class WriteMode
 {
     Direct, // open, write, close: errors are reported, a crash may leave a partial file
+    DirectNew, // as Direct, for a file the caller knows was not there: no look for equal bytes first
     Atomic  // write a temporary file beside it and rename it over the old one
 };
 

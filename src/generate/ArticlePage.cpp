@@ -6,8 +6,6 @@
 #include "TextHelpers.h"
 #include "UrlLinker.h"
 
-#include <algorithm>
-#include <vector>
 
 QByteArray replaceAllCaseBlind(const QByteArray& text, QByteArrayView needle, QByteArrayView value)
 {
@@ -30,57 +28,6 @@ QByteArray replaceAllCaseBlind(const QByteArray& text, QByteArrayView needle, QB
     return out;
 }
 
-namespace {
-
-// Positions of every "%" in the text, or false when there are so many that scanning the text for each
-// token is as quick.
-bool findPercentSigns(const QByteArray& text, std::vector<qsizetype>* positions)
-{
-    constexpr size_t limit = 1 << 20;
-    positions->clear();
-    for (qsizetype at = text.indexOf('%'); at >= 0; at = text.indexOf('%', at + 1)) {
-        if (positions->size() == limit) {
-            return false;
-        }
-        positions->push_back(at);
-    }
-    return true;
-}
-
-} // namespace
-
-void replaceArticleTokens(QByteArray& text, const QList<QPair<QByteArray, QByteArray>>& tokens)
-{
-    // Each token is replaced over the whole text in its state at that moment, in file order. Every
-    // token starts with "%", so only the places of "%" need a look; they change only when a token is
-    // found, which keeps thousands of tokens over a large page quick.
-    std::vector<qsizetype> percents;
-    bool known = false;
-    bool usable = false;
-    for (const auto& [name, value] : tokens) {
-        const QByteArray needle = '%' + name + '%';
-        if (!known) {
-            usable = findPercentSigns(text, &percents);
-            known = true;
-        }
-        if (usable) {
-            const QByteArrayView view(text);
-            const bool present = std::any_of(percents.begin(), percents.end(), [&](qsizetype at) {
-                return view.size() - at >= needle.size() &&
-                       TextHelpers::equalsCaseBlind(view.sliced(at, needle.size()), needle);
-            });
-            if (!present) {
-                continue;
-            }
-        }
-        QByteArray replaced = replaceAllCaseBlind(text, needle, value);
-        if (replaced.size() != text.size() || replaced != text) {
-            text = std::move(replaced);
-            known = false;
-        }
-    }
-}
-
 QByteArray StripTitleItalics(const QByteArray& text)
 {
     const qsizetype open = TextHelpers::indexOfCaseBlind(text, "<TITLE>");
@@ -92,14 +39,20 @@ QByteArray StripTitleItalics(const QByteArray& text)
     if (close < 0) {
         return text;
     }
-    QByteArray title = text.sliced(inner, close - inner);
+    // Most titles hold no italics: the page is then returned as it is, without a copy.
+    const QByteArrayView title = QByteArrayView(text).sliced(inner, close - inner);
+    const qsizetype openItalic = TextHelpers::indexOfCaseBlind(title, "<I>");
+    if (openItalic < 0 && TextHelpers::indexOfCaseBlind(title, "</I>") < 0) {
+        return text;
+    }
+    QByteArray stripped = title.toByteArray();
     for (const char* tag : {"<I>", "</I>"}) {
-        const qsizetype at = TextHelpers::indexOfCaseBlind(title, tag);
+        const qsizetype at = TextHelpers::indexOfCaseBlind(stripped, tag);
         if (at >= 0) {
-            title.remove(at, qstrlen(tag));
+            stripped.remove(at, qstrlen(tag));
         }
     }
-    return text.first(inner) + title + text.sliced(close);
+    return text.first(inner) + stripped + text.sliced(close);
 }
 
 ArticlePage BuildArticlePage(const ArticleTemplate& articleTemplate, const ArticleEntry& entry,
@@ -134,7 +87,9 @@ ArticlePage BuildArticlePage(const ArticleTemplate& articleTemplate, const Artic
     text.replace("%MAINBODY%", body);
 
     replaceArticleTokens(text, entry.Tokens);
-    text = TextFile::normalizeLineBreaks(text);
+    // Template and body lines already end in CR LF: the text is split and joined again only when a
+    // value brought another kind of break.
+    text = TextFile::normalized(text);
     if (articleTemplate.TitleTakesHeadline) {
         text = StripTitleItalics(text);
     }
@@ -143,12 +98,16 @@ ArticlePage BuildArticlePage(const ArticleTemplate& articleTemplate, const Artic
     QByteArray linked = replaceAllCaseBlind(text, "%CLICKABLEKEYWORD%", link);
     // The lines are split and joined again only when the link went in: otherwise the text already
     // has its final form.
-    page.text =
-        linked.size() == text.size() && linked == text ? std::move(text) : TextFile::normalizeLineBreaks(linked);
+    page.text = linked.size() == text.size() && linked == text ? std::move(text) : TextFile::normalized(linked);
     return page;
 }
 
-bool SaveArticlePage(const QByteArray& text, const QString& path, bool wasUtf16, QString* error)
+bool SaveArticlePage(const QByteArray& text, const QString& path, bool wasUtf16, QString* error,
+                     TextFile::WriteMode mode)
 {
-    return TextFile::write(path, text, wasUtf16, error, TextFile::WriteMode::Direct);
+    if (wasUtf16) {
+        return TextFile::write(path, text, true, error, mode);
+    }
+    // The same bytes as write() gives, without copying a page that already has its final form.
+    return TextFile::writeBytes(path, TextFile::normalized(text), error, mode);
 }

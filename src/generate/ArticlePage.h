@@ -3,6 +3,7 @@
 #include "ArticleEntry.h"
 #include "ArticleTemplate.h"
 #include "ProjectSettings.h"
+#include "TextFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -31,5 +32,7 @@ void replaceArticleTokens(QByteArray& text, const QList<QPair<QByteArray, QByteA
 QByteArray replaceAllCaseBlind(const QByteArray& text, QByteArrayView needle, QByteArrayView value);
 
 // Writes the page in the form of its article: FF FE and UTF-16 LE when wasUtf16, else 8-bit bytes;
-// every line followed by CR LF. Replaces any file at path.
-[[nodiscard]] bool SaveArticlePage(const QByteArray& text, const QString& path, bool wasUtf16, QString* error);
+// every line followed by CR LF. Replaces any file at path; DirectNew when the caller knows there was
+// none (no look for a file that already holds the bytes).
+[[nodiscard]] bool SaveArticlePage(const QByteArray& text, const QString& path, bool wasUtf16, QString* error,
+                                   TextFile::WriteMode mode = TextFile::WriteMode::Direct);

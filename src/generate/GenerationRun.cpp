@@ -5,6 +5,7 @@
 #include "ArticleTemplate.h"
 #include "CodePage.h"
 #include "DataFolder.h"
+#include "ExistingPages.h"
 #include "OutputFolder.h"
 #include "PageName.h"
 #include "SummaryRows.h"
@@ -122,7 +123,8 @@ private:
     bool loadArticleTemplate();
     bool writeArticlePages();
     bool writeArticlePage(const QString& source);
-    bool shouldWritePage(const QString& pagePath);
+    bool shouldWritePage(const QString& pagePath, ExistingPages::Presence presence);
+    bool pageExists(const QString& pagePath, ExistingPages::Presence presence) const;
     void recordPage(const ArticleEntry& entry, const QString& pagePath);
     bool runDirectoryPhases();
     bool writePageLinks();
@@ -146,6 +148,7 @@ private:
     RunState m_state;
     ArticleTemplate m_articleTemplate;
     QString m_folderPrefix; // the output folder with its trailing separator
+    ExistingPages m_existingPages;
     int m_prefixCounter = 0;
     qsizetype m_articleCount = 0; // the article files listed when the run began
     // Once "Overwrite All" or "Skip All" was chosen, that answer stands for every later page, also
@@ -205,6 +208,7 @@ bool GenerationRun::loadArticleTemplate()
     }
     m_state.OutputFolder = resolveOutputFolder(m_settings.TargetDirectory, dataFolder());
     m_folderPrefix = TextHelpers::WithTrailingSeparator(m_state.OutputFolder);
+    m_existingPages.list(m_state.OutputFolder);
     return true;
 }
 
@@ -246,9 +250,16 @@ bool GenerationRun::writeArticlePage(const QString& source)
     m_host.setStatusText(QStringLiteral("Saving HTML file \"") + entry.PageName + QStringLiteral("\"..."));
 
     const QString pagePath = m_folderPrefix + entry.PageName;
-    if (shouldWritePage(pagePath)) {
-        if (!m_state.ScheduleOnly && !SaveArticlePage(page.text, pagePath, entry.WasUtf16, &m_error)) {
-            return failed(QStringLiteral("An article page could not be written."));
+    const ExistingPages::Presence presence = m_existingPages.presence(entry.PageName);
+    if (shouldWritePage(pagePath, presence)) {
+        if (!m_state.ScheduleOnly) {
+            // A page that was not there needs no look for a file that already holds its bytes.
+            const auto mode = presence == ExistingPages::Presence::Absent ? TextFile::WriteMode::DirectNew
+                                                                            : TextFile::WriteMode::Direct;
+            if (!SaveArticlePage(page.text, pagePath, entry.WasUtf16, &m_error, mode)) {
+                return failed(QStringLiteral("An article page could not be written."));
+            }
+            m_existingPages.noteWritten(entry.PageName);
         }
         recordPage(entry, pagePath);
     } else if (m_processAndUpload) {
@@ -260,7 +271,7 @@ bool GenerationRun::writeArticlePage(const QString& source)
 
 // The "File Already Exists" decision: a scheduled run overwrites silently; otherwise a page that
 // exists is asked about until an answer for all pages was given.
-bool GenerationRun::shouldWritePage(const QString& pagePath)
+bool GenerationRun::shouldWritePage(const QString& pagePath, ExistingPages::Presence presence)
 {
     if (m_autoRun) {
         return true;
@@ -268,7 +279,7 @@ bool GenerationRun::shouldWritePage(const QString& pagePath)
     if (m_standingWriteAnswer) {
         return *m_standingWriteAnswer;
     }
-    if (!QFileInfo::exists(pagePath)) {
+    if (!pageExists(pagePath, presence)) {
         return true;
     }
     switch (m_host.askOverwrite(pagePath)) {
@@ -284,6 +295,19 @@ bool GenerationRun::shouldWritePage(const QString& pagePath)
         return false;
     }
     return true;
+}
+
+bool GenerationRun::pageExists(const QString& pagePath, ExistingPages::Presence presence) const
+{
+    switch (presence) {
+    case ExistingPages::Presence::Absent:
+        return false;
+    case ExistingPages::Presence::Present:
+        return true;
+    case ExistingPages::Presence::Unsure:
+        break;
+    }
+    return QFileInfo::exists(pagePath);
 }
 
 void GenerationRun::recordPage(const ArticleEntry& entry, const QString& pagePath)

@@ -10,9 +10,10 @@ bool startsWithCaseBlind(QByteArrayView text, qsizetype at, QByteArrayView prefi
     return text.size() - at >= prefix.size() && TextHelpers::equalsCaseBlind(text.sliced(at, prefix.size()), prefix);
 }
 
-bool endsAtWith(QByteArrayView text, qsizetype end, QByteArrayView what)
+// Letters a..z compared case-blind, as everywhere else: "<A HREF=" opens a link as "<a href=" does.
+bool endsAtWithCaseBlind(QByteArrayView text, qsizetype end, QByteArrayView what)
 {
-    return end >= what.size() && text.sliced(end - what.size(), what.size()) == what;
+    return end >= what.size() && TextHelpers::equalsCaseBlind(text.sliced(end - what.size(), what.size()), what);
 }
 
 // The address at pos is the visible text of a link: the text before it ends with an "<a ...>" tag.
@@ -41,7 +42,8 @@ QByteArray MakeUrlsClickable(QByteArrayView html)
     while (pos < html.size()) {
         const bool candidate = startsWithCaseBlind(html, pos, http) ||
                                ((pos == 0 || html[pos - 1] == ' ') && startsWithCaseBlind(html, pos, www));
-        if (!candidate || endsAtWith(html, pos, "<a href=\"") || endsAtWith(html, pos, hrefCurly) ||
+        if (!candidate || endsAtWithCaseBlind(html, pos, "<a href=\"") ||
+            endsAtWithCaseBlind(html, pos, hrefCurly) ||
             isLinkText(html, pos)) {
             ++pos;
             continue;

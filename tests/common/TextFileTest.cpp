@@ -20,6 +20,11 @@ private slots:
     void writesBackInItsOwnEncoding_data();
     void writesBackInItsOwnEncoding();
     void reportsUnreadableFiles();
+    void knowsNormalizedText_data();
+    void knowsNormalizedText();
+    void directWriteReplacesOldBytes_data();
+    void directWriteReplacesOldBytes();
+    void errorsGiveTheSystemsCause();
     void atomicWriteReplacesWholeFile();
     void fullDiskGivesTheSystemsCause_data();
     void fullDiskGivesTheSystemsCause();
@@ -148,6 +153,92 @@ void TextFileTest::reportsUnreadableFiles()
     QVERIFY2(error.contains(QLatin1String("out.html")), qPrintable(error));
     QVERIFY(!TextFile::writeBytes(inMissingFolder, "x", &error, TextFile::WriteMode::Direct));
     QVERIFY2(error.contains(QLatin1String("out.html")), qPrintable(error));
+}
+
+void TextFileTest::knowsNormalizedText_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("normalized");
+
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("one line") << QByteArray("a\r\n") << true;
+    QTest::newRow("empty lines") << QByteArray("\r\n\r\n") << true;
+    QTest::newRow("long lines, tabs and other E2 characters")
+        << QByteArray(QByteArray(100, 'x') + "\t\xE2\x82\xAC\r\n" + QByteArray(37, 'y') + "\r\n") << true;
+    QTest::newRow("no final break") << QByteArray("a\r\nb") << false;
+    QTest::newRow("LF") << QByteArray("a\nb\r\n") << false;
+    QTest::newRow("CR CR LF") << QByteArray("a\r\r\n") << false;
+    QTest::newRow("CR at the end") << QByteArray("a\r") << false;
+    QTest::newRow("VT") << QByteArray("a\vb\r\n") << false;
+    QTest::newRow("FF after eight plain bytes") << QByteArray("abcdefgh\fb\r\n") << false;
+    QTest::newRow("U+2028") << QByteArray("a\xE2\x80\xA8\r\n") << false;
+    QTest::newRow("NUL") << QByteArray("a\0b\r\n", 5) << false;
+}
+
+void TextFileTest::knowsNormalizedText()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, normalized);
+    QCOMPARE(TextFile::normalizeLineBreaks(text) == text, normalized);
+    QCOMPARE(TextFile::isNormalized(text), normalized);
+    QCOMPARE(TextFile::normalized(text), TextFile::normalizeLineBreaks(text));
+}
+
+void TextFileTest::directWriteReplacesOldBytes_data()
+{
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("knownNew");
+
+    QTest::newRow("shorter") << QByteArray(5000, 'o') << QByteArray("new") << false;
+    QTest::newRow("longer") << QByteArray("old") << QByteArray(5000, 'n') << false;
+    QTest::newRow("same length") << QByteArray("old!") << QByteArray("new!") << false;
+    QTest::newRow("to nothing") << QByteArray("old") << QByteArray() << false;
+    QTest::newRow("the same bytes") << QByteArray("same") << QByteArray("same") << false;
+    QTest::newRow("thought new, yet there") << QByteArray(5000, 'o') << QByteArray("new") << true;
+}
+
+void TextFileTest::directWriteReplacesOldBytes()
+{
+    QFETCH(QByteArray, old);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, knownNew);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.html"));
+    QString error;
+    QVERIFY(TextFile::writeBytes(path, old, &error, TextFile::WriteMode::Atomic));
+    const auto mode = knownNew ? TextFile::WriteMode::DirectNew : TextFile::WriteMode::Direct;
+    QVERIFY2(TextFile::writeBytes(path, bytes, &error, mode), qPrintable(error));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+}
+
+// The messages name the file and give the cause in the system's words, as Qt's own file class does.
+void TextFileTest::errorsGiveTheSystemsCause()
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("missing.txt"));
+    const QString inMissingFolder = dir.filePath(QStringLiteral("no/such/out.html"));
+    QFile reading(missing);
+    QVERIFY(!reading.open(QIODevice::ReadOnly));
+    QFile writing(inMissingFolder);
+    QVERIFY(!writing.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QFile writingFolder(dir.path());
+    QVERIFY(!writingFolder.open(QIODevice::WriteOnly | QIODevice::Truncate));
+
+    QByteArray bytes;
+    QString error;
+    QVERIFY(!TextFile::readBytes(missing, &bytes, &error));
+    QCOMPARE(error, QDir::toNativeSeparators(missing) + QStringLiteral(": ") + reading.errorString());
+    QVERIFY(!TextFile::readBytes(dir.path(), &bytes, &error));
+    QCOMPARE(error, QDir::toNativeSeparators(dir.path()) + QStringLiteral(": is a folder, not a file"));
+    for (const auto mode : {TextFile::WriteMode::Direct, TextFile::WriteMode::DirectNew}) {
+        QVERIFY(!TextFile::writeBytes(inMissingFolder, "x", &error, mode));
+        QCOMPARE(error, QDir::toNativeSeparators(inMissingFolder) + QStringLiteral(": ") + writing.errorString());
+        QVERIFY(!TextFile::writeBytes(dir.path(), "x", &error, mode));
+        QCOMPARE(error, QDir::toNativeSeparators(dir.path()) + QStringLiteral(": ") + writingFolder.errorString());
+    }
 }
 
 void TextFileTest::atomicWriteReplacesWholeFile()

@@ -255,6 +255,10 @@ void ArticlePagesTest::buildPage_data()
         << QByteArray("%MAINBODY%") << QByteArray("D\nH\nGood garden tools, see www.x.org now") << garden << (2 | 4 | 8)
         << QByteArray(
                "<p>Good <b><i>garden tools</i></b>, see <a href=\"http://www.x.org\">www.x.org</a> now</p>\r\n\r\n");
+    QTest::newRow("URLs: a link in capitals is not linked again")
+        << QByteArray("%MAINBODY%") << QByteArray("D\nH\n<A HREF=\"http://upper.example\">u</A> and http://x.y")
+        << garden << 8
+        << QByteArray("<p><A HREF=\"http://upper.example\">u</A> and <a href=\"http://x.y\">http://x.y</a></p>\r\n\r\n");
     QTest::newRow("no body lines") << QByteArray("[%MAINBODY%]") << QByteArray("D\nH") << garden << 0
                                    << QByteArray("[]\r\n");
     QTest::newRow("percent everywhere") << QByteArray("%%%MAINHEADLINE%%%\n%") << QByteArray("%=%\nD\n%%") << garden

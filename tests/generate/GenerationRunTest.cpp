@@ -47,6 +47,7 @@ private slots:
     void progressRoundsHalvesToEven();
     void overwriteAnswers_data();
     void overwriteAnswers();
+    void pagesWrittenByTheRunAreAskedAbout();
     void processAndUploadRecordsSkippedPages();
     void scheduleOnlyWritesNothing();
     void autoRunOverwritesSilently();
@@ -260,6 +261,26 @@ void GenerationRunTest::overwriteAnswers()
         QCOMPARE(QFileInfo::exists(out(name)) && readFile(out(name)) != "old", written);
     }
     QCOMPARE(host.messages.last().text, QStringLiteral("4 files have been processed."));
+}
+
+// The output folder is listed once when the run begins; a page the run itself wrote, and a page that
+// differs from a listed one only in letter case, are still looked at as before.
+void GenerationRunTest::pagesWrittenByTheRunAreAskedAbout()
+{
+    addArticles(2);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("again"))));
+    writeFile(path(QStringLiteral("again/a1.txt")), "Desc\nHead\nSecond a1\n");
+    project.FilesListBox.append(path(QStringLiteral("again/a1.txt")));
+    QVERIFY(QDir().mkpath(out(QString())));
+    writeFile(out(QStringLiteral("A2.html")), "old");
+    ArticleRunHost host;
+    host.overwriteAnswers = {OverwriteAnswer::Skip};
+    QCOMPARE(runGeneration(project, host, RunStart::Process, {}), RunOutcome::Completed);
+    // Linux file systems tell A2.html from a2.html: only the second a1 page is asked about.
+    QCOMPARE(host.overwriteAsked, QStringList{out(QStringLiteral("a1.html"))});
+    QVERIFY(readFile(out(QStringLiteral("a1.html"))).contains("Body"));
+    QCOMPARE(readFile(out(QStringLiteral("A2.html"))), QByteArray("old"));
+    QCOMPARE(project.continuation.FileNameList, (QByteArrayList{"a1.html", "a2.html"}));
 }
 
 void GenerationRunTest::processAndUploadRecordsSkippedPages()

@@ -97,6 +97,14 @@ void TextOptionsTest::makeUrlsClickable_data()
     QTest::newRow("existing link with curly quote")
         << QByteArray("<p><a href=\xE2\x80\x9Dhttp://a.org\xE2\x80\x9D>x</a></p>")
         << QByteArray("<p><a href=\xE2\x80\x9Dhttp://a.org\xE2\x80\x9D>x</a></p>");
+    QTest::newRow("existing link in capitals")
+        << QByteArray("<p><A HREF=\"http://upper.example\">u</A></p>")
+        << QByteArray("<p><A HREF=\"http://upper.example\">u</A></p>");
+    QTest::newRow("existing link with capital HREF")
+        << QByteArray("<a HREF=\"http://upper.example\">u</a>") << QByteArray("<a HREF=\"http://upper.example\">u</a>");
+    QTest::newRow("existing link in mixed case with curly quote")
+        << QByteArray("<A Href=\xE2\x80\x9Dhttp://a.org\xE2\x80\x9D>x</A>")
+        << QByteArray("<A Href=\xE2\x80\x9Dhttp://a.org\xE2\x80\x9D>x</A>");
     QTest::newRow("two addresses")
         << QByteArray("http://a.b www.c.d")
         << QByteArray("<a href=\"http://a.b\">http://a.b</a> <a href=\"http://www.c.d\">www.c.d</a>");

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Whole-file reads and writes with the fewest system calls the platform allows: a build reads and
+// writes tens of thousands of small files, and each extra stat or access shows in its time.
+// Where a path needs Qt's own file handling (an empty name, a resource path) or the platform has no
+// fast form, the answer is Unsupported and the caller uses QFile.
+namespace FastFileIo {
+
+enum class Result
+{
+    Done,
+    Failed,
+    Unsupported
+};
+
+// Reads the whole file: open, one size query, the reads, close. On failure *cause is the system's
+// text for the error, or "is a folder, not a file".
+Result readAll(const QString& path, QByteArray* bytes, QString* cause);
+
+// Sets *holds when path is a regular file that holds exactly these bytes (a missing file does not).
+Result holdsExactly(const QString& path, const QByteArray& bytes, bool* holds);
+
+enum class Replace
+{
+    Truncate, // open with truncation: for a file that is not expected to be there
+    InPlace   // write over the old bytes, then cut the file to the new length
+};
+
+// Creates or replaces the file's content with the bytes: open, write, (cut,) close. On failure *cause
+// is the system's text for the error.
+Result writeAll(const QString& path, const QByteArray& bytes, QString* cause, Replace replace);
+
+} // namespace FastFileIo

@@ -1,0 +1,59 @@
+#include "ExistingPages.h"
+
+#include <QDirIterator>
+
+namespace {
+
+QString looseName(const QString& name)
+{
+    return name.normalized(QString::NormalizationForm_C).toCaseFolded();
+}
+
+// Names that do not stand for a file of their own inside the folder.
+bool namesNoFile(const QString& name)
+{
+    return name.isEmpty() || name == u"." || name == u"..";
+}
+
+} // namespace
+
+void ExistingPages::list(const QString& folder)
+{
+    m_names.clear();
+    m_looseNames.clear();
+    // An unreadable folder lists as empty: then nothing is known, and every page is looked at.
+    const QFileInfo info(folder);
+    m_listed = info.isDir() && info.isReadable();
+    if (!m_listed) {
+        return;
+    }
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QString name = it.fileName();
+        m_names.insert(name);
+        m_looseNames.insert(looseName(name));
+    }
+}
+
+ExistingPages::Presence ExistingPages::presence(const QString& name) const
+{
+    if (!m_listed || namesNoFile(name)) {
+        return Presence::Unsure;
+    }
+    if (m_names.contains(name)) {
+        return Presence::Present;
+    }
+    if (m_looseNames.isEmpty() || !m_looseNames.contains(looseName(name))) {
+        return Presence::Absent;
+    }
+    return Presence::Unsure;
+}
+
+void ExistingPages::noteWritten(const QString& name)
+{
+    if (m_listed && !m_names.contains(name)) {
+        m_names.insert(name);
+        m_looseNames.insert(looseName(name));
+    }
+}
