@@ -26,7 +26,7 @@ QString setHelp()
                "  numbers         whole numbers in the setting's range (NrArticles: 1 to 10000)\n"
                "  lists           the item's number or its text: comboUploadFrequency=Weekly, FTPProxyType=Site\n"
                "  texts, paths    kept as given, on one line\n"
-               "When one NAME=VALUE is refused, nothing is changed. Passwords are never taken from the setCommandName\n"
+               "When one NAME=VALUE is refused, nothing is changed. Passwords are never taken from the command\n"
                "line: name FTPPassword or FTPProxyPassword alone and type it (not shown), or pass it as a line on\n"
                "standard input. Each changed setting is printed as \"quorvel show\" prints it.\n"
                "\n"

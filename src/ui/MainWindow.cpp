@@ -685,12 +685,17 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     // While work runs the window stays until it has ended; then the usual question follows.
     if (isWorking()) {
-        event->ignore();
-        if (!m_closeAfterWork && askToStopBeforeClosing()) {
+        if (m_closeAfterWork || !askToStopBeforeClosing()) {
+            event->ignore();
+            return;
+        }
+        // The work may have ended while the question was open: then the window closes now.
+        if (isWorking()) {
+            event->ignore();
             m_closeAfterWork = true;
             m_host->requestStop();
+            return;
         }
-        return;
     }
     // Otherwise closing cannot be cancelled: whatever the answer, the window goes.
     FormClose();
@@ -806,6 +811,7 @@ void MainWindow::btnDefineFilesClick()
 void MainWindow::startWork(Work kind, std::function<void()> work, std::function<void()> done)
 {
     m_work = kind;
+    m_closeAfterWork = false;
     m_worker = QThread::create(std::move(work));
     connect(m_worker, &QThread::finished, this, [this, done = std::move(done)] { workEnded(done); });
     m_progressTimer->start();
@@ -945,8 +951,12 @@ void MainWindow::btnTestClick()
         },
         [this, settings] {
             unsetCursor();
-            if (settings->settings.FTPTrustedCertificate != m_project.settings.FTPTrustedCertificate) {
-                // the certificate the person chose to trust is saved with the project
+            // The certificate the person chose to trust is saved with the project, unless another
+            // project was opened or the server changed while the test ran.
+            if (settings->settings.FTPTrustedCertificate != m_project.settings.FTPTrustedCertificate &&
+                settings->ProjectPath == m_project.ProjectPath &&
+                settings->settings.FTPHostname == m_project.settings.FTPHostname &&
+                settings->settings.FTPPort == m_project.settings.FTPPort) {
                 m_project.settings.FTPTrustedCertificate = settings->settings.FTPTrustedCertificate;
                 markChanged();
             }

@@ -27,7 +27,7 @@ struct FtpClient::Impl
     FtpClientSettings settings;
     FtpControlConnection control{settings};
     bool localFault = false; // the last failure was on this machine (an unreadable file, a bad name)
-    int failureCode = -1;    // the reply that ended the last failed store (0: none, or not a store)
+    int failureCode = -1;    // the reply that ended the last failed store or log-in (0: none)
 
     [[nodiscard]] bool requireConnection();
     // TYPE I, so that files arrive byte for byte, then SYST, which some servers and proxies expect.
@@ -99,12 +99,16 @@ bool FtpClient::connectAndLogin()
     const FtpTarget target = FtpTargetFor(d->settings);
     QString error;
     if (!FtpCheckTarget(d->settings, target, &error)) {
+        d->localFault = true; // the settings are wrong: trying again cannot help
         return control.fail(error);
     }
     if (!control.open(target.host, target.port, target.peer)) {
         return false;
     }
     if (!FtpLogIn(control, d->settings)) {
+        // The reply that ended the log-in (0 when the connection broke): a refused password must not
+        // be tried again as if the failure could pass.
+        d->failureCode = control.lastReplyCode();
         control.abort();
         return false;
     }
@@ -192,11 +196,12 @@ std::optional<QHash<QString, qint64>> FtpClient::listFiles()
 
 bool FtpClient::failureMayPass() const
 {
-    if (d->localFault) {
+    // A certificate that fails the checks fails the same way every time.
+    if (d->localFault || !d->control.security().refusedReason.isEmpty()) {
         return false;
     }
-    if (!d->control.isOpen()) {
-        return true;
+    if (d->failureCode < 0 && !d->control.isOpen()) {
+        return true; // the connection broke, or could not be made
     }
     const int code = d->failureCode >= 0 ? d->failureCode : d->control.lastReplyCode();
     switch (code) {

@@ -61,8 +61,8 @@ bool announceHost(FtpControlConnection& control, const char* verb, const QString
     return control.command(verb, host).has_value();
 }
 
-// "user@host", or "user@host:port" for a port other than 21 (ftp-proxy and most such proxies read the
-// destination that way).
+// "user@host", or "user@host:port" for a port other than 21 (proxies commonly read the destination
+// that way).
 QString userSiteDestination(const FtpClientSettings& settings)
 {
     return settings.port == 21 ? settings.host : hostAndPort(settings.host, settings.port);

@@ -105,8 +105,9 @@ bool readAll(FtpControlConnection& control, QTcpSocket& data, QByteArray* bytes)
     for (;;) {
         *bytes += data.readAll();
         if (bytes->size() > MaxListingBytes) {
-            return control.fail(control.peer() +
-                                QStringLiteral(" sent a listing larger than %1 bytes.").arg(MaxListingBytes));
+            // The listing's closing reply is never read: the conversation cannot go on.
+            return control.failAndClose(control.peer() +
+                                        QStringLiteral(" sent a listing larger than %1 bytes.").arg(MaxListingBytes));
         }
         if (data.state() != QAbstractSocket::ConnectedState) {
             *bytes += data.readAll();

@@ -497,7 +497,8 @@ bool ScheduledRun::uploadFailed(QString* error) const
     if (!m_publisher || m_publisher->failures().isEmpty()) {
         return false;
     }
-    *error = m_publisher->errorString();
+    // after an error of its own the turn may have met (a LATEST page that could not be refreshed)
+    *error = error->isEmpty() ? m_publisher->errorString() : *error + u'\n' + m_publisher->errorString();
     return true;
 }
 

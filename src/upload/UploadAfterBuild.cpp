@@ -130,6 +130,9 @@ bool ScheduleBuild(Project& project, RunHost& host)
 
 void UploadOrSchedule(Project& project, RunState& state, RunHost& host, FtpClient& client)
 {
+    if (host.stopRequested()) {
+        return; // a stopped build neither uploads nor registers anything
+    }
     if (project.settings.chkEnableSchedule) {
         ScheduleBuild(project, host);
     } else {

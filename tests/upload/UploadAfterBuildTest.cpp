@@ -181,6 +181,26 @@ private slots:
         QCOMPARE(host.messages.last().text, QStringLiteral("3 files have been processed.")); // the run completed
     }
 
+    // A refused log-in is final: the password goes to the server once, not once more per retry.
+    void refusedLogInIsNotRetried()
+    {
+        QTemporaryDir root;
+        const QString serverRoot = root.filePath(QStringLiteral("server"));
+        QDir().mkpath(serverRoot);
+        const QString commandLog = root.filePath(QStringLiteral("commands.txt"));
+        FtpTestServer ftp;
+        QVERIFY2(ftp.startPyftpdlib(serverRoot, {QStringLiteral("--command-log"), commandLog}),
+                 qPrintable(ftp.errorString()));
+        TestSite site = TestSite::make(root.filePath(QStringLiteral("site")), 1);
+        site.pointAt(ftp);
+        site.project.settings.FTPPassword = QStringLiteral("wrong");
+        RecordingHost host;
+        FtpClient client;
+        QCOMPARE(runGeneration(site.project, host, RunStart::ProcessAndUpload, phasesWith(client)),
+                 RunOutcome::Completed);
+        QCOMPARE(readFile(commandLog).count("PASS "), 1);
+    }
+
     void scheduleModeOnASavedProjectRegistersAtOnce()
     {
         QTemporaryDir root;
