@@ -23,10 +23,10 @@ QByteArray replaced(QByteArray text, const Tokens& tokens)
 }
 
 // "A=x|B=y" -> tokens; a name may be empty or hold "%".
-Tokens tokensFrom(const QByteArray& spec)
+Tokens tokensFrom(const QByteArray& list)
 {
     Tokens tokens;
-    for (const QByteArray& item : spec.split('|')) {
+    for (const QByteArray& item : list.split('|')) {
         const qsizetype eq = item.indexOf('=');
         tokens.append({item.left(eq), item.mid(eq + 1)});
     }
