@@ -6,8 +6,6 @@
 
 #include "ProgramRun.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -28,27 +26,5 @@ inline ProgramRun runPrivately(const PrivateRunSetup& setup, const QStringList& 
         const qsizetype eq = pair.indexOf(u'=');
         environment.insert(pair.left(eq), pair.mid(eq + 1));
     }
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProgram(QStringLiteral(QUORVEL_PROGRAM));
-    process.setArguments(arguments);
-    QElapsedTimer timer;
-    timer.start();
-    process.start();
-    process.waitForStarted();
-    process.write(setup.standardInput);
-    process.closeWriteChannel();
-    const bool finished = process.waitForFinished(timeoutMs);
-    if (!finished) {
-        process.kill();
-        process.waitForFinished();
-    }
-    ProgramRun run;
-    run.elapsedMs = timer.elapsed();
-    if (finished && process.exitStatus() == QProcess::NormalExit) {
-        run.exitCode = process.exitCode();
-    }
-    run.standardOutput = process.readAllStandardOutput();
-    run.standardError = process.readAllStandardError();
-    return run;
+    return runQuorvelWith(environment, setup.standardInput, arguments, timeoutMs);
 }

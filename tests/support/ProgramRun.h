@@ -4,6 +4,7 @@
 // so it asks nothing.
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -20,3 +21,6 @@ struct ProgramRun
 
 // Runs quorvel with arguments and waits for it; a run that takes longer than timeoutMs is killed.
 ProgramRun runQuorvel(const QStringList& arguments, int timeoutMs = 60'000);
+// The same in this environment, with standardInput written to the program and then closed.
+ProgramRun runQuorvelWith(const QProcessEnvironment& environment, const QByteArray& standardInput,
+                          const QStringList& arguments, int timeoutMs = 60'000);
