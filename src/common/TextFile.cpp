@@ -70,6 +70,21 @@ static inline bool mayHoldBreak(quint64 x, bool utf8)
     return utf8 && ((y - ones) & ~y & highs) != 0;
 }
 
+// The first position from p on whose eight-byte word may hold a line break (or the last few bytes):
+// ordinary text is passed over a word at a time.
+static inline const char* skipOrdinaryBytes(const char* p, const char* end, bool utf8)
+{
+    while (end - p >= 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        if (mayHoldBreak(word, utf8)) {
+            break;
+        }
+        p += 8;
+    }
+    return p;
+}
+
 // Calls onLine(begin, end) for each line of the text.
 template <typename OnLine> static void forEachLine(QByteArrayView text, bool utf8, OnLine onLine)
 {
@@ -81,14 +96,7 @@ template <typename OnLine> static void forEachLine(QByteArrayView text, bool utf
     const char* lineStart = p;
     while (p < end) {
         // Pages are written through here: skip ordinary text eight bytes at a time.
-        while (end - p >= 8) {
-            quint64 word;
-            std::memcpy(&word, p, 8);
-            if (mayHoldBreak(word, utf8)) {
-                break;
-            }
-            p += 8;
-        }
+        p = skipOrdinaryBytes(p, end, utf8);
         if (p == end) {
             break;
         }
@@ -175,14 +183,7 @@ bool isNormalized(QByteArrayView text)
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p < end) {
-        while (end - p >= 8) {
-            quint64 word;
-            std::memcpy(&word, p, 8);
-            if (mayHoldBreak(word, utf8)) {
-                break;
-            }
-            p += 8;
-        }
+        p = skipOrdinaryBytes(p, end, utf8);
         if (p == end) {
             break;
         }
