@@ -4,6 +4,7 @@
 
 #include "FtpListing.h"
 #include "FtpPublisher.h"
+#include "UploadRecord.h"
 #include "FtpTestServer.h"
 #include "TestFiles.h"
 
@@ -12,6 +13,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QTest>
 
 #include <csignal>
@@ -300,6 +304,23 @@ private slots:
             QCOMPARE(readFile(root.filePath(file.remoteName)), readFile(file.localPath));
         }
         QCOMPARE(fileNames(root.path()).size(), 4);
+        if (server == QLatin1String("pyftpdlib")) {
+            // Once the pages have settled, the record keeps their stamps and later sends compare
+            // those instead of reading every page. A page changed with the same size and its
+            // modification time set back still goes: its status-change time moved.
+            QThread::msleep(UploadRecord::StampSettleMs + 100);
+            QVERIFY(publish(&sent));
+            QCOMPARE(sent, 0);
+            const QDateTime modified = QFileInfo(files[1].localPath).lastModified();
+            writeFile(files[1].localPath, content('e', 20001));
+            QFile touched(files[1].localPath);
+            QVERIFY(touched.open(QIODevice::ReadWrite) &&
+                    touched.setFileTime(modified, QFileDevice::FileModificationTime));
+            touched.close();
+            QVERIFY(publish(&sent));
+            QCOMPARE(sent, 1);
+            QCOMPARE(readFile(root.filePath(files[1].remoteName)), readFile(files[1].localPath));
+        }
         qunsetenv("QUORVEL_HOME");
     }
 
