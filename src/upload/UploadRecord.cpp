@@ -1,10 +1,10 @@
 #include "UploadRecord.h"
 
 #include "DataFolder.h"
+#include "FileStamp.h"
 #include "TextFile.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -113,17 +113,7 @@ bool UploadRecord::matchesStamp(const QString& name, qint64 size, const QByteArr
 
 QByteArray UploadRecord::stampOf(const QFileInfo& file)
 {
-    const QDateTime modified = file.lastModified();
-    const QDateTime changed = file.metadataChangeTime();
-    if (!modified.isValid() || !changed.isValid()) {
-        return {};
-    }
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const qint64 latest = qMax(modified.toMSecsSinceEpoch(), changed.toMSecsSinceEpoch());
-    if (now - latest < StampSettleMs) {
-        return {};
-    }
-    return QByteArray::number(modified.toMSecsSinceEpoch()) + ':' + QByteArray::number(changed.toMSecsSinceEpoch());
+    return SettledFileStamp(file, StampSettleMs);
 }
 
 void UploadRecord::set(const QString& name, qint64 size, const QByteArray& hash, const QByteArray& stamp)

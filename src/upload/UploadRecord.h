@@ -29,8 +29,8 @@ public:
 
     static constexpr qint64 StampSettleMs = 2000;
 
-    // The stamp of a local file ("modified:changed", milliseconds since the epoch) when it may be kept:
-    // the file last changed at least StampSettleMs before now. Empty otherwise.
+    // The stamp of a local file when it may be kept (SettledFileStamp in FileStamp.h): the file last
+    // changed at least StampSettleMs before now. Empty otherwise, and always on Windows.
     static QByteArray stampOf(const QFileInfo& file);
 
     // The record file for a project (its file path) and a server, account and remote folder.
