@@ -52,8 +52,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     for (const QString& name : names) {
-        const bool sent = safe ? client.putSafely(folder.filePath(name), name, &mode)
-                               : client.put(folder.filePath(name), name);
+        const bool sent =
+            safe ? client.putSafely(folder.filePath(name), name, &mode) : client.put(folder.filePath(name), name);
         if (!sent) {
             std::fprintf(stderr, "%s\n", qPrintable(client.errorString()));
             client.disconnect();

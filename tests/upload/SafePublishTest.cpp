@@ -4,19 +4,19 @@
 
 #include "FtpListing.h"
 #include "FtpPublisher.h"
-#include "UploadRecord.h"
 #include "FtpTestServer.h"
 #include "TestFiles.h"
+#include "UploadRecord.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QDateTime>
-#include <QFileInfo>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 
