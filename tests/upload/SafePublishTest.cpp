@@ -317,6 +317,7 @@ private slots:
             QVERIFY(touched.open(QIODevice::ReadWrite) &&
                     touched.setFileTime(modified, QFileDevice::FileModificationTime));
             touched.close();
+            QThread::msleep(UploadRecord::StampSettleMs + 100); // settled again: its stamp is compared
             QVERIFY(publish(&sent));
             QCOMPARE(sent, 1);
             QCOMPARE(readFile(root.filePath(files[1].remoteName)), readFile(files[1].localPath));
