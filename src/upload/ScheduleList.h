@@ -79,6 +79,12 @@ inline QByteArray numbered(const char* prefix, qsizetype n)
 qsizetype listedCount(const IniDocument& document, QByteArrayView section, const char* countKey,
                       std::initializer_list<const char*> itemPrefixes);
 
+// The numbers n below count for which the section holds the key prefix<n>, ascending. Reading a list
+// by these rather than by every number below its count keeps a damaged file cheap: "NrFiles=2000000000"
+// with one "File1999999999" is one entry to read, not two thousand million.
+QList<qsizetype> listedNumbers(const IniDocument& document, QByteArrayView section, const char* prefix,
+                               qsizetype count);
+
 // Looks for file among the first count waiting files of the section (TextHelpers::pathsEqual); at
 // the first match sets its ScheduleType to frequency and answers true.
 bool UpdateListedFile(IniDocument& document, QByteArrayView section, QByteArrayView file, qsizetype count,

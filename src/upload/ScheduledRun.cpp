@@ -106,7 +106,7 @@ QByteArrayList numberedValues(const IniDocument& ini, QByteArrayView section, co
 {
     QByteArrayList values;
     const qsizetype count = listedCount(ini, section, countKey, {prefix});
-    for (qsizetype n = 0; n < count; ++n) {
+    for (const qsizetype n : listedNumbers(ini, section, prefix, count)) {
         QByteArray value = ini.value(section, numbered(prefix, n));
         if (!value.isEmpty()) {
             values.append(std::move(value));
@@ -163,7 +163,7 @@ struct TurnPicks
 WaitingArticles readWaitingArticles(const IniDocument& ini, QByteArrayView section, qsizetype count)
 {
     WaitingArticles waiting;
-    for (qsizetype n = 0; n < count; ++n) {
+    for (const qsizetype n : listedNumbers(ini, section, File, count)) {
         const QByteArray file = ini.value(section, numbered(File, n));
         if (file.isEmpty()) {
             continue;
