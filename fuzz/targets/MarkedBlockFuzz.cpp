@@ -14,7 +14,8 @@ QUORVEL_FUZZ_TARGET(markedblock)
     const QByteArray& content = parts[3];
 
     const QByteArray refilled = WithMarkedBlock(page, start, end, content);
-    if (start.isEmpty() || TextHelpers::indexOfCaseBlind(page, start) < 0) {
+    // (An empty start marker is found at the start of every page.)
+    if (TextHelpers::indexOfCaseBlind(page, start) < 0) {
         FUZZ_CHECK(refilled == page);
         return 0;
     }
