@@ -30,8 +30,8 @@ inline void pollForModal(std::function<void(QWidget*)> action, QDeadlineTimer de
             action(modal);
         } else if (deadline.hasExpired()) {
             // The call that shows the dialog would wait for it until the test's time-out: stop here
-            // instead, naming the test.
-            qFatal("%s: no modal dialog was shown within %d s", test.constData(), ModalDialogWaitMs / 1000);
+            // instead (Qt Test names the test function and row).
+            qFatal("whenModalShown: no modal dialog was shown within %d s", ModalDialogWaitMs / 1000);
         } else {
             pollForModal(std::move(action), deadline, std::move(test));
         }
