@@ -301,13 +301,14 @@ bool FtpTestServer::startVsftpd(const QString& root, const FtpTestTls& tls)
             fail(QStringLiteral("Could not write %1").arg(configPath));
             return {};
         }
-        // The private /etc/pam.d is mounted in a mount namespace that ends with the server.
+        // The private /etc/pam.d is mounted in a mount namespace that ends with the server; -n: no
+        // record of the mount under /run either.
         return {QStringLiteral("--mount"),
                 QStringLiteral("--propagation"),
                 QStringLiteral("private"),
                 QStringLiteral("/bin/sh"),
                 QStringLiteral("-c"),
-                QStringLiteral("mount --bind \"$1\" /etc/pam.d && exec \"$2\" \"$3\""),
+                QStringLiteral("mount -n --bind \"$1\" /etc/pam.d && exec \"$2\" \"$3\""),
                 QStringLiteral("sh"),
                 m_workDir.filePath(QStringLiteral("pam.d")),
                 vsftpd,
