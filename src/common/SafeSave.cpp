@@ -127,7 +127,8 @@ bool isTemporaryNameOf(const QString& fileName, const QString& finalName)
 {
     const qsizetype prefixLength = finalName.size() + TemporaryTag.size();
     if (finalName.isEmpty() || fileName.size() != prefixLength + TemporarySuffixLength ||
-        !fileName.startsWith(finalName) || QStringView(fileName).sliced(finalName.size(), TemporaryTag.size()) != TemporaryTag) {
+        !fileName.startsWith(finalName) ||
+        QStringView(fileName).sliced(finalName.size(), TemporaryTag.size()) != TemporaryTag) {
         return false;
     }
     const QStringView suffix = QStringView(fileName).sliced(prefixLength);

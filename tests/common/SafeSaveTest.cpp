@@ -1,4 +1,5 @@
 #include "SafeSave.h"
+
 #include "SafeSaveFiles.h"
 #include "TestFiles.h"
 
