@@ -17,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <limits>
+
 // Builds and scheduled runs killed with SIGKILL at many moments, the saves of the project file and
 // of "Schedule.ini" among them: after every kill each file is its old or its new whole self, loads
 // without a message, and the next run completes and removes what the killed save left behind.
@@ -146,14 +149,19 @@ void KilledRunTest::killedBuild()
         QVERIFY(QDir(site.outputFolder()).removeRecursively());
     };
 
-    reset();
-    const KilledRun full = runProgram(build);
-    QVERIFY2(full.exitCode == 0, qPrintable(full.errorText));
+    // Twice, and the kill moments spread over the quicker: on a busy machine one run may take far longer.
+    qint64 fullMs = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < 2; ++i) {
+        reset();
+        const KilledRun full = runProgram(build);
+        QVERIFY2(full.exitCode == 0, qPrintable(full.errorText));
+        fullMs = std::min(fullMs, full.elapsedMs);
+    }
     const QByteArray built = readFile(site.projectPath);
     QVERIFY(built != before);
 
     KillFigures figures;
-    for (const KillPoint& kill : killPoints(full.elapsedMs, 16, 20261216)) {
+    for (const KillPoint& kill : killPoints(fullMs, 24, 20261216)) {
         reset();
         const KilledRun killed = runProgram(build, kill, QStringLiteral("site.prj"));
         if (!killed.killed) {
@@ -257,7 +265,7 @@ void KilledRunTest::killedScheduledRun()
     }
 
     KillFigures figures;
-    for (const KillPoint& kill : killPoints(full.elapsedMs, 12, 1216)) {
+    for (const KillPoint& kill : killPoints(full.elapsedMs, 20, 1216)) {
         reset();
         const KilledRun killed = runProgram(scheduledRun, kill, QStringLiteral("Schedule.ini"));
         if (!killed.killed) {
