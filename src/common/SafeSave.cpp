@@ -3,7 +3,6 @@
 #include "SafeSaveFiles.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -139,12 +138,10 @@ void removeLeftovers(const QString& path)
 {
     const QFileInfo info(path);
     const QString finalName = info.fileName();
-    // One pass over the names, unsorted: the folder may be an output folder of thousands of pages.
-    QDirIterator names(info.path(), QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-    while (names.hasNext()) {
-        const QString candidate = names.next();
-        if (isTemporaryNameOf(names.fileName(), finalName)) {
-            SafeSaveFiles::removeIfUnused(candidate);
+    const QDir folder = info.dir();
+    for (const QString& name : SafeSaveFiles::namesStartingWith(info.path(), finalName + TemporaryTag)) {
+        if (isTemporaryNameOf(name, finalName)) {
+            SafeSaveFiles::removeIfUnused(folder.filePath(name));
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 // The platform's part of a safe save (SafeSave.h): what Qt's file classes do not offer.
 namespace SafeSaveFiles {
@@ -10,6 +11,9 @@ namespace SafeSaveFiles {
 // with the process (a killed save leaves an unmarked file). False when the file was removed before
 // the mark took hold: the caller starts again with a new file.
 [[nodiscard]] bool markInUse(QFile& file);
+// The names in folder that start with prefix (exactly, letter case included); one pass over the
+// folder without a query per name, as it may be an output folder of thousands of pages.
+QStringList namesStartingWith(const QString& folder, const QString& prefix);
 // Removes the file at path unless a save is writing it (a symbolic link is removed, not followed).
 void removeIfUnused(const QString& path);
 // Forces the written bytes to the disk; false with *cause set when the system refuses.

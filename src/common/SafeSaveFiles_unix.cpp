@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -29,6 +30,23 @@ bool markInUse(QFile& file)
     } while (r != 0 && errno == EINTR);
     struct stat info;
     return ::fstat(file.handle(), &info) == 0 && info.st_nlink > 0;
+}
+
+QStringList namesStartingWith(const QString& folder, const QString& prefix)
+{
+    QStringList names;
+    const QByteArray wanted = QFile::encodeName(prefix);
+    DIR* dir = ::opendir(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData());
+    if (!dir) {
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strncmp(entry->d_name, wanted.constData(), size_t(wanted.size())) == 0) {
+            names.append(QFile::decodeName(entry->d_name));
+        }
+    }
+    ::closedir(dir);
+    return names;
 }
 
 void removeIfUnused(const QString& path)

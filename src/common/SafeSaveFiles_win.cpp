@@ -1,6 +1,7 @@
 #include "SafeSaveFiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 
 #include <io.h>
 #include <windows.h>
@@ -13,6 +14,19 @@ bool markInUse(QFile& file)
 {
     (void)file;
     return true;
+}
+
+QStringList namesStartingWith(const QString& folder, const QString& prefix)
+{
+    QStringList names;
+    QDirIterator entries(folder, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        entries.next();
+        if (entries.fileName().startsWith(prefix)) {
+            names.append(entries.fileName());
+        }
+    }
+    return names;
 }
 
 void removeIfUnused(const QString& path)
