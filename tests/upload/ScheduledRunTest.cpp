@@ -192,7 +192,8 @@ private slots:
         QTemporaryDir serverDir; // its own folder: vsftpd hands it to its user
         FtpTestServer ftp;
         if (!ftp.startVsftpd(serverDir.path())) {
-            QSKIP(qPrintable(ftp.errorString()));
+            QVERIFY2(!ftp.skipReason().isEmpty(), qPrintable(ftp.errorString()));
+            QSKIP(qPrintable(ftp.skipReason()));
         }
         TestSite site = TestSite::make(m_root->filePath(QStringLiteral("a")), 3);
         site.pointAt(ftp, QString(), passive);
