@@ -66,6 +66,10 @@ inline constexpr char ScheduleType[] = "ScheduleType";
 inline constexpr char LastUploaded[] = "LastUploaded";
 inline constexpr char TotalUploaded[] = "TotalUploaded";
 inline constexpr char AlreadyUploadedTXT[] = "AlreadyUploadedTXT";
+// Set ("1") in the same write that records a turn's picks and removed when the turn has published
+// them: a turn that was killed or failed after recording is published by the next scheduled run,
+// whether or not anything is due then. A list without the key has nothing waiting to be published.
+inline constexpr char PublishPending[] = "PublishPending";
 
 inline QByteArray numbered(const char* prefix, qsizetype n)
 {
