@@ -1,13 +1,14 @@
-# Sourced by the benchmarks: starts vsftpd on loopback for one virtual user, writing nothing outside
-# the benchmark's own folder. vsftpd reads its log-in services from /etc/pam.d only, so the service
-# (pam_userdb with a user list holding one user and a password made here) lies in a folder of the
-# benchmark that is mounted over /etc/pam.d in a mount namespace only vsftpd runs in. Files belong to
-# the existing system account "daemon"; no account is made.
+# Sourced by the benchmarks: starts vsftpd on loopback for one virtual user with a password made here,
+# writing nothing outside the benchmark's own folder (the log-in service and user list of
+# bench/vsftpd-login.sh, mounted over /etc/pam.d for vsftpd alone). Files belong to the existing
+# system account "daemon"; no account is made.
 #
 #   start_vsftpd SERVER_ROOT STATE_FOLDER [EXTRA_CONFIG_LINES]
 #
 # Sets vs_port, vs_user, vs_password and vs_pid (add it to what the script stops on exit). Needs root,
 # vsftpd, unshare and Debian's Python (for the user list). Returns 1 with a message when it cannot.
+
+. "$(dirname "$0")/vsftpd-login.sh"
 
 vsftpd_free_port() {
     /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
@@ -19,17 +20,11 @@ start_vsftpd() {
         echo "vsftpd: skipped (needs root, vsftpd and unshare)" >&2
         return 1
     fi
-    mkdir -p "$vs_root" "$vs_state/pam.d" "$vs_state/empty"
+    mkdir -p "$vs_root" "$vs_state"
     chown daemon "$vs_root"
     vs_user=bench
     vs_password=$(/usr/bin/python3 -c 'import secrets; print(secrets.token_hex(12))')
-    printf '%s' "$vs_password" | /usr/bin/python3 -c '
-import dbm.ndbm, sys
-users = dbm.ndbm.open(sys.argv[1], "n", 0o600)
-users[sys.argv[2]] = sys.stdin.buffer.read()
-users.close()' "$vs_state/users" "$vs_user"
-    printf 'auth required pam_userdb.so db=%s\naccount required pam_permit.so\n' "$vs_state/users" \
-        >"$vs_state/pam.d/quorvel-bench"
+    vsftpd_login "$vs_state" "$vs_user" "$vs_password"
     vs_port=$(vsftpd_free_port)
     vs_pasv=$(vsftpd_free_port)
     cat >"$vs_state/vsftpd.conf" <<CONF
@@ -60,8 +55,7 @@ guest_username=daemon
 virtual_use_local_privs=YES
 $vs_extra
 CONF
-    /usr/bin/unshare --mount --propagation private /bin/sh -c 'mount --bind "$1" /etc/pam.d && exec /usr/sbin/vsftpd "$2"' \
-        sh "$vs_state/pam.d" "$vs_state/vsftpd.conf" >"$vs_state/vsftpd.out" 2>&1 &
+    vsftpd_start "$vs_state" "$vs_state/vsftpd.conf"
     vs_pid=$!
     for _ in $(seq 50); do
         if /usr/bin/python3 -c 'import socket,sys; s=socket.create_connection(("127.0.0.1",int(sys.argv[1])),1); sys.exit(0 if s.recv(4)==b"220 " else 1)' "$vs_port" 2>/dev/null; then
