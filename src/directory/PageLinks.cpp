@@ -88,7 +88,7 @@ QByteArray LinkedPageBytes(const QByteArray& pageText, bool asUtf16, const QByte
     const QByteArray written = TextFile::encodeForFile(pageText, asUtf16);
     if (!asUtf16 && !startsWithByteOrderMark(written)) {
         // Read back, an 8-bit page is the same bytes: its breaks are CR LF already and it holds no NUL.
-        return TextFile::encodeForFile(WithPageLinks(written, block), false);
+        return TextFile::normalized(WithPageLinks(written, block));
     }
     const TextFile::Decoded decoded = TextFile::decode(written);
     return TextFile::encodeForFile(WithPageLinks(TextFile::normalizeLineBreaks(decoded.text), block), decoded.wasUtf16);
