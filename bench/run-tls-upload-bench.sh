@@ -9,9 +9,9 @@
 #   bench/run-tls-upload-bench.sh [WORK_FOLDER]        (default: /tmp/quorvel-tls-upload-bench)
 #
 # BENCH_FILES=N changes the number of pages, BENCH_ROUNDS=N the rounds (best round counts). Needs root
-# for vsftpd: its log-in service (/etc/pam.d/quorvel-tls-bench-PID, accepting any password for the
-# one virtual user) is removed on exit, and the uploaded files belong to the existing account
-# "daemon"; no account is made. The certificate is self-signed, made here with openssl; quorvel trusts
+# for vsftpd (bench/vsftpd-login.sh: its log-in service and user list stay in the work folder, the
+# uploaded files belong to the existing account "daemon"; no account is made, nothing is written to
+# /etc). The certificate is self-signed, made here with openssl; quorvel trusts
 # it by its fingerprint. Every server started here is stopped on exit.
 set -eu
 
@@ -29,13 +29,11 @@ fi
 
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
-pam_service=quorvel-tls-bench-$$
 pids=""
 cleanup() {
     for pid in $pids; do
         kill "$pid" 2>/dev/null || true
     done
-    rm -f "/etc/pam.d/$pam_service"
 }
 trap cleanup EXIT INT TERM
 
@@ -83,10 +81,10 @@ free_port() {
 }
 now() { date +%s.%N; }
 
-user=quorvelftp
-password=quorvel-tls-bench
-printf 'auth required pam_permit.so\naccount required pam_permit.so\n' >"/etc/pam.d/$pam_service"
-mkdir -p /var/run/vsftpd/empty
+. "$here/vsftpd-login.sh"
+user=tester
+password=$(od -An -N8 -tx8 /dev/urandom | tr -d ' ')
+vsftpd_login "$work" "$user" "$password"
 srv_root="$work/vsftpd-root"
 mkdir -p "$srv_root"
 chown daemon:daemon "$srv_root"
@@ -106,7 +104,7 @@ local_umask=022
 local_root=$srv_root
 chroot_local_user=YES
 allow_writeable_chroot=YES
-secure_chroot_dir=/var/run/vsftpd/empty
+secure_chroot_dir=$work/empty
 pasv_enable=YES
 pasv_min_port=$pasv
 pasv_max_port=$((pasv + 50))
@@ -114,7 +112,7 @@ port_enable=YES
 connect_from_port_20=NO
 seccomp_sandbox=NO
 isolate_network=NO
-pam_service_name=$pam_service
+pam_service_name=quorvel-bench
 userlist_enable=NO
 guest_enable=YES
 guest_username=daemon
@@ -126,7 +124,7 @@ ssl_ciphers=HIGH
 force_local_logins_ssl=YES
 force_local_data_ssl=YES
 CONF
-/usr/sbin/vsftpd "$work/vsftpd.conf" >"$work/vsftpd.out" 2>&1 &
+vsftpd_start "$work" "$work/vsftpd.conf"
 pids="$pids $!"
 sleep 0.5
 

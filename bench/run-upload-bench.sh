@@ -6,8 +6,8 @@
 #   bench/run-upload-bench.sh [WORK_FOLDER]        (default: /tmp/quorvel-upload-bench)
 #
 # BENCH_FILES=N changes the number of pages, BENCH_ROUNDS=N the rounds (best round counts).
-# vsftpd needs root (a throwaway system user "quorvelftp" is made when missing); without root only
-# pyftpdlib is measured. Every server started here is stopped on exit.
+# vsftpd needs root (bench/vsftpd-login.sh: its log-in service and user list stay in the work folder,
+# no account is made); without root only pyftpdlib is measured. Every server started here is stopped on exit.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -121,16 +121,13 @@ if [ "$(id -u)" -ne 0 ] || [ ! -x /usr/sbin/vsftpd ]; then
     echo "vsftpd: skipped (needs root and vsftpd)"
     exit 0
 fi
-vs_user=quorvelftp
-vs_password=quorvel-ftp-test
-id "$vs_user" >/dev/null 2>&1 || useradd -r -M -d / -s /usr/sbin/nologin "$vs_user"
-echo "$vs_user:$vs_password" | chpasswd
-[ -f /etc/pam.d/quorvel-ftp-test ] ||
-    printf 'auth required pam_unix.so\naccount required pam_unix.so\n' >/etc/pam.d/quorvel-ftp-test
-mkdir -p /var/run/vsftpd/empty
+. "$here/vsftpd-login.sh"
+vs_user=$user
+vs_password=$password
+vsftpd_login "$work" "$vs_user" "$vs_password"
 vs_root="$work/vsftpd-root"
 mkdir -p "$vs_root"
-chown "$vs_user" "$vs_root"
+chown daemon:daemon "$vs_root"
 chmod o+x "$work"
 vs_port=$(free_port)
 pasv=$(free_port)
@@ -147,7 +144,7 @@ local_umask=022
 local_root=$vs_root
 chroot_local_user=YES
 allow_writeable_chroot=YES
-secure_chroot_dir=/var/run/vsftpd/empty
+secure_chroot_dir=$work/empty
 pasv_enable=YES
 pasv_min_port=$pasv
 pasv_max_port=$((pasv + 50))
@@ -155,10 +152,13 @@ port_enable=YES
 connect_from_port_20=NO
 seccomp_sandbox=NO
 isolate_network=NO
-pam_service_name=quorvel-ftp-test
+pam_service_name=quorvel-bench
 userlist_enable=NO
+guest_enable=YES
+guest_username=daemon
+virtual_use_local_privs=YES
 CONF
-/usr/sbin/vsftpd "$work/vsftpd.conf" >"$work/vsftpd.out" 2>&1 &
+vsftpd_start "$work" "$work/vsftpd.conf"
 pids="$pids $!"
 sleep 0.5
 report vsftpd "$vs_root" "$vs_port" "$vs_user" "$vs_password"

@@ -310,7 +310,8 @@ private slots:
         QTemporaryDir root;
         FtpTestServer ftp;
         if (!ftp.startVsftpd(root.path())) {
-            QSKIP(qPrintable(ftp.errorString()));
+            QVERIFY2(!ftp.skipReason().isEmpty(), qPrintable(ftp.errorString()));
+            QSKIP(qPrintable(ftp.skipReason()));
         }
         const QByteArray old = content('o', 5000);
         writeFile(root.filePath(QStringLiteral("big.html")), old);
