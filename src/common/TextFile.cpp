@@ -368,6 +368,11 @@ bool writeBytes(const QString& path, const QByteArray& bytes, QString* error, Wr
     case FastFileIo::Result::Unsupported:
         break;
     }
+    // Where a file's bytes cannot be written over safely, a file that is there is replaced as a whole:
+    // a disk that fills up in the middle must leave the old page, not the start of the new one.
+    if (mode == WriteMode::Direct && QFileInfo::exists(path)) {
+        return writeBytes(path, bytes, error, WriteMode::Atomic);
+    }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !writeWhole(file, bytes) || !file.flush()) {
         if (error) {
