@@ -20,11 +20,15 @@ QUORVEL_FUZZ_TARGET(markedblock)
         return 0;
     }
     FUZZ_CHECK(refilled.contains(content));
-    // Refilling again with the same content changes nothing more, as long as the content holds no
-    // marker of its own (which the next refill would rightly take as the block's end).
-    const bool contentHoldsMarker = TextHelpers::indexOfCaseBlind(content, start) >= 0 ||
-                                    (!end.isEmpty() && TextHelpers::indexOfCaseBlind(content, end) >= 0);
-    if (!end.isEmpty() && !contentHoldsMarker) {
+    // Refilling again with the same content changes nothing more when the refilled page's markers are
+    // found where they were put. Markers of arbitrary bytes may instead be found across the edge of the
+    // content (an end marker "\n\n" after content ending in "\n"), or in the content itself; the next
+    // refill then rightly takes that as the block. The program's own markers are fixed tags.
+    const qsizetype startAt = TextHelpers::indexOfCaseBlind(page, start);
+    const qsizetype contentAt = startAt + start.size();
+    const bool markersWherePut = !end.isEmpty() && TextHelpers::indexOfCaseBlind(refilled, start) == startAt &&
+                                 TextHelpers::indexOfCaseBlind(refilled, end, contentAt) == contentAt + content.size();
+    if (markersWherePut) {
         FUZZ_CHECK(WithMarkedBlock(refilled, start, end, content) == refilled);
     }
     return 0;

@@ -114,12 +114,15 @@ QStringList articleFiles(const IniDocument& ini)
         if (path.isEmpty()) {
             continue;
         }
-        const QByteArray pathKey = TextHelpers::pathKey(path);
+        // Compared as they will be written again: two keys whose bytes differ only where neither is
+        // valid text decode to the same path, and the file can keep only one of them.
+        QString decoded = CodePage::decode(path);
+        const QByteArray pathKey = TextHelpers::pathKey(CodePage::encode(decoded));
         if (seen.contains(pathKey)) {
             continue;
         }
         seen.insert(pathKey);
-        files.append(CodePage::decode(path));
+        files.append(std::move(decoded));
     }
     return files;
 }
