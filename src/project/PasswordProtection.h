@@ -19,13 +19,13 @@ QByteArray protectPassword(const QString& password);
 QString unprotectPassword(const QByteArray& storedValue);
 
 // A short check of a stored value (8 hexadecimal digits of its SHA-256), written beside each password
-// saved protected. A value whose check is beside it was written protected by this program; one edited
-// by hand since, or never saved by it, has no matching check and is a plain password, whatever it
-// looks like (a long random password can be valid Base64).
+// saved protected. A matching check says the value was written protected by this program.
 QByteArray protectedValueMark(const QByteArray& storedValue);
 
-// True when a stored value was written protected (its mark matches) but does not decrypt for this
-// user: a project saved under another account or on another computer. unprotectPassword() then
+// True when a stored value was written protected but does not decrypt for this user: a project saved
+// under another account or on another computer. Written protected means its mark matches, or, without a
+// matching mark (older files, a mark left stale), it has the protected shape; a plain password written
+// by hand is only taken for one when it is 56 or more Base64 characters. unprotectPassword() then
 // returns the stored text, which must not be sent as the password.
 bool passwordUnreadableHere(const QByteArray& storedValue, const QByteArray& mark);
 

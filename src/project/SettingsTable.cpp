@@ -60,7 +60,8 @@ constexpr SettingRow password(QByteArrayView section, QByteArrayView key, const 
 
 // The key beside a password that holds protectedValueMark() of a value written protected
 // ("PasswordMark" beside "Password"). Older files lack it: their passwords read as before, decrypted
-// when they decrypt for this user and taken as they stand otherwise.
+// when they decrypt for this user, refused when they have the protected shape but do not, and taken as
+// they stand otherwise.
 QByteArray passwordMarkKey(const SettingRow& row)
 {
     return row.key.toByteArray() + "Mark";
@@ -145,22 +146,32 @@ template <typename T> const SettingRow& rowOf(T ProjectSettings::*member, Settin
     qFatal("A member of ProjectSettings has no row in the settings table");
 }
 
-// The stored form of a password, and whether it is protected. A protected value already in the file
+// What a save does with the mark beside a stored password.
+enum class PasswordMark
+{
+    Write,
+    Remove,
+    KeepAsFound
+};
+
+// The stored form of a password, and what becomes of its mark. A protected value already in the file
 // that holds the same password is kept: protecting again would give new bytes every time and rewrite an
 // unchanged project.
 bool storedPassword(const IniDocument& ini, const SettingRow& row, const Project& project, QByteArray* stored,
-                    bool* isProtected, QString* error)
+                    PasswordMark* mark, QString* error)
 {
     const QString& password = row.text.in(project);
     const QByteArray existing = ini.value(row.section, row.key);
-    *isProtected = !password.isEmpty();
+    *mark = password.isEmpty() ? PasswordMark::Remove : PasswordMark::Write;
     if (!password.isEmpty() && existing != CodePage::encode(password) && unprotectPassword(existing) == password) {
         *stored = existing;
         return true;
     }
-    // A password protected for another account, not typed again: kept as it is, not protected twice.
+    // A password protected for another account, not typed again: kept byte for byte, not protected
+    // twice, and its mark (or the lack of one, in an older file) left as the file had it.
     if (!password.isEmpty() && password == row.undecryptable.in(project) && existing == CodePage::encode(password)) {
         *stored = existing;
+        *mark = PasswordMark::KeepAsFound;
         return true;
     }
     return protectPassword(password, stored, error);
@@ -299,14 +310,14 @@ bool writeSetting(IniDocument& ini, const SettingRow& row, const Project& projec
         return true;
     case SettingKind::Password: {
         QByteArray stored;
-        bool isProtected = false;
-        if (!storedPassword(ini, row, project, &stored, &isProtected, error)) {
+        PasswordMark mark = PasswordMark::Write;
+        if (!storedPassword(ini, row, project, &stored, &mark, error)) {
             return false;
         }
         ini.setValue(row.section, row.key, stored);
-        if (isProtected) {
+        if (mark == PasswordMark::Write) {
             ini.setValue(row.section, passwordMarkKey(row), protectedValueMark(stored));
-        } else {
+        } else if (mark == PasswordMark::Remove) {
             ini.removeKey(row.section, passwordMarkKey(row));
         }
         return true;

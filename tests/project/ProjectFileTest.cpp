@@ -141,6 +141,7 @@ private slots:
     void unreadableFileLeavesProjectAsItWas();
     void saveFailureNamesFileAndKeepsUnchanged();
     void passwordsStoredProtectedAndReadPlain();
+    void passwordSavedUnderAnotherAccount_data();
     void passwordSavedUnderAnotherAccount();
     void textGoesThroughTheCodePage();
     void missingKeysReadAsANewProject();
@@ -590,13 +591,27 @@ void ProjectFileTest::passwordsStoredProtectedAndReadPlain()
     QCOMPARE(r.settings.FTPProxyPassword, QStringLiteral("c2VjcmV0"));
 }
 
-// A password the file marks as protected that does not decrypt here is kept byte for byte by a save
-// (protecting its text would make it wrong for the account it belongs to) until a new one is typed.
-void ProjectFileTest::passwordSavedUnderAnotherAccount()
+void ProjectFileTest::passwordSavedUnderAnotherAccount_data()
 {
     const QByteArray foreign = QByteArray(60, 'x').toBase64();
-    writeFile(m_path,
-              "[FTPSpecific]\r\nPassword=" + foreign + "\r\nPasswordMark=" + protectedValueMark(foreign) + "\r\n");
+    QTest::addColumn<QByteArray>("mark");
+    QTest::newRow("marked") << protectedValueMark(foreign);
+    QTest::newRow("older file, no mark") << QByteArray();
+    QTest::newRow("stale mark") << protectedValueMark("an earlier value");
+}
+
+// A password protected for another account (marked so, or of its shape in a file without a matching
+// mark) is kept byte for byte by a save, its mark or the lack of one as the file had it (protecting its
+// text would make it wrong for the account it belongs to), until a new one is typed.
+void ProjectFileTest::passwordSavedUnderAnotherAccount()
+{
+    QFETCH(QByteArray, mark);
+    const QByteArray foreign = QByteArray(60, 'x').toBase64();
+    QByteArray file = "[FTPSpecific]\r\nPassword=" + foreign + "\r\n";
+    if (!mark.isEmpty()) {
+        file += "PasswordMark=" + mark + "\r\n";
+    }
+    writeFile(m_path, file);
     RecordingHost host;
     Project p;
     QVERIFY(LoadProject(p, m_path, host));
@@ -605,7 +620,8 @@ void ProjectFileTest::passwordSavedUnderAnotherAccount()
     QVERIFY(SaveProject(p, m_path, host));
     IniDocument ini = IniDocument::fromBytes(readFile(m_path));
     QCOMPARE(ini.value("FTPSpecific", "Password"), foreign);
-    QCOMPARE(ini.value("FTPSpecific", "PasswordMark"), protectedValueMark(foreign));
+    QCOMPARE(ini.hasKey("FTPSpecific", "PasswordMark"), !mark.isEmpty());
+    QCOMPARE(ini.value("FTPSpecific", "PasswordMark"), mark);
 
     p.settings.FTPPassword = QStringLiteral("typed again");
     QVERIFY(SaveProject(p, m_path, host));

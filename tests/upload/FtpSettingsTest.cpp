@@ -78,27 +78,33 @@ QByteArray protectedHere()
 
 } // namespace
 
-// A password the file marks as written protected that does not decrypt here (a project saved under
-// another account) is never sent. Every other value is used as it stands: a plain one typed by hand,
-// however much it looks like Base64, one whose mark belongs to an earlier value (edited by hand since),
-// and any value of an older file without marks.
+// A password written protected that does not decrypt here (a project saved under another account) is
+// never sent. Written protected: its mark matches, or, with no mark (an older file) or a stale one (an
+// older version saved a new password), it has the protected shape. So a plain password typed by hand
+// of 56 or more Base64 letters is refused too and must be typed again; shorter ones are used as they stand.
 void FtpSettingsTest::passwordsThatCannotBeRead_data()
 {
     const QByteArray foreign = QByteArray(60, 'x').toBase64(); // the form of a protected value
     const QByteArray longPlain = QByteArray("Zq7Rk2Wm9Xb4Tn8Yc1Vh6Lp3Jd5Gs0Fa").repeated(2); // 64 Base64 letters
+    const QByteArray stale = protectedValueMark("an earlier value");
     const QByteArray here = protectedHere();
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QByteArray>("mark");
     QTest::addColumn<bool>("proxy");
     QTest::addColumn<bool>("usable");
     QTest::newRow("plain") << QByteArray("secret") << QByteArray() << false << true;
-    QTest::newRow("plain, 64 Base64 letters") << longPlain << QByteArray() << false << true;
-    QTest::newRow("plain, Base64 letters, stale mark") << longPlain << protectedValueMark(foreign) << false << true;
+    QTest::newRow("plain, Base64 but short") << QByteArray("c2VjcmV0") << QByteArray() << false << true;
+    QTest::newRow("plain, short, stale mark") << QByteArray("secret") << stale << false << true;
+    QTest::newRow("plain, 64 Base64 letters") << longPlain << QByteArray() << false << false;
+    QTest::newRow("plain, 64 Base64 letters, stale mark") << longPlain << stale << false << false;
     QTest::newRow("protected elsewhere, marked") << foreign << protectedValueMark(foreign) << false << false;
     QTest::newRow("protected elsewhere, marked, proxy") << foreign << protectedValueMark(foreign) << true << false;
-    QTest::newRow("protected elsewhere, older file") << foreign << QByteArray() << false << true;
+    QTest::newRow("protected elsewhere, older file") << foreign << QByteArray() << false << false;
+    QTest::newRow("protected elsewhere, older file, proxy") << foreign << QByteArray() << true << false;
+    QTest::newRow("protected elsewhere, stale mark") << foreign << stale << false << false;
     QTest::newRow("protected here, marked") << here << protectedValueMark(here) << false << true;
     QTest::newRow("protected here, older file") << here << QByteArray() << true << true;
+    QTest::newRow("protected here, stale mark") << here << stale << false << true;
 }
 
 void FtpSettingsTest::passwordsThatCannotBeRead()
