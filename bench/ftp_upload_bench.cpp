@@ -1,8 +1,11 @@
 // Uploads every file of a folder over one FTP connection and prints how long it took: the timed
 // half of bench/run-upload-bench.sh.
 //
-//   ftp_upload_bench HOST PORT USER PASSWORD FOLDER [--active] [--tls=FINGERPRINT]
+//   ftp_upload_bench HOST PORT USER PASSWORD FOLDER [--active] [--tls=FINGERPRINT] [--safe]
 //
+// Without --safe each file is stored straight under its name (PASV, STOR); with --safe it goes the way
+// an upload of the program sends pages: under a temporary name, checked for size and renamed onto its
+// name (FtpClient::putSafely).
 // --tls requires TLS (AUTH TLS, every data connection encrypted) and trusts the server's certificate
 // by its SHA-256 fingerprint (the benchmarks use a self-signed one).
 // The password may also come from the environment variable FTP_BENCH_PASSWORD when PASSWORD is "-".
@@ -37,6 +40,8 @@ int main(int argc, char* argv[])
         }
     }
 
+    const bool safe = args.contains(QStringLiteral("--safe"));
+    FtpStoreMode mode = FtpStoreMode::ViaTemporaryName;
     const QDir folder(args[5]);
     const QStringList names = folder.entryList(QDir::Files, QDir::Name);
 
@@ -47,7 +52,9 @@ int main(int argc, char* argv[])
         return 1;
     }
     for (const QString& name : names) {
-        if (!client.put(folder.filePath(name), name)) {
+        const bool sent =
+            safe ? client.putSafely(folder.filePath(name), name, &mode) : client.put(folder.filePath(name), name);
+        if (!sent) {
             std::fprintf(stderr, "%s\n", qPrintable(client.errorString()));
             client.disconnect();
             return 1;

@@ -9,7 +9,9 @@
 #
 # QUORVEL=/path/to/quorvel uses a ready program; otherwise a Release build is made in build-bench/.
 # QUORVEL_BEFORE=/path/to/older/quorvel measures an older program in the same run, for comparison.
-# BENCH_PUBLISHED=1000 picks another size. The FTP server is pyftpdlib on loopback, stopped on exit.
+# BENCH_PUBLISHED=1000 picks another size. The FTP servers are pyftpdlib and then vsftpd on loopback
+# (vsftpd when root and unshare are there: bench/vsftpd-server.sh, nothing written outside
+# WORK_FOLDER), stopped on exit.
 # "ftp-s" is the time from the log-in reply (230) to QUIT, taken from `--verbose` (n/a for a program
 # without it).
 set -eu
@@ -34,7 +36,8 @@ fi
 "$python" "$root/tests/upload/fixtures/ftp_server.py" --user bench --password bench --root "$work/server" \
     >"$work/server.out" 2>"$work/server.err" &
 server=$!
-trap 'kill $server 2>/dev/null || true' EXIT INT TERM
+vs_pid=""
+trap 'kill $server $vs_pid 2>/dev/null || true' EXIT INT TERM
 for _ in $(seq 50); do
     grep -q READY "$work/server.out" 2>/dev/null && break
     sleep 0.1
@@ -45,9 +48,12 @@ port=$(sed -n 's/^READY //p' "$work/server.out")
 # The project uploads to the server; the schedule list holds the published articles and one daily
 # file, last picked two days ago.
 project="$work/bench.prj"
-{ grep -v '^\[FTPSpecific\]' "$corpus/bench.prj"
-  printf '[FTPSpecific]\r\nHostname=127.0.0.1\r\nPort=%s\r\nUsername=bench\r\nPassword=bench\r\nPassive=1\r\n\r\n' "$port"
-} >"$project"
+# write_project PORT USER PASSWORD
+write_project() {
+    { grep -v '^\[FTPSpecific\]' "$corpus/bench.prj"
+      printf '[FTPSpecific]\r\nHostname=127.0.0.1\r\nPort=%s\r\nUsername=%s\r\nPassword=%s\r\nPassive=1\r\n\r\n' "$1" "$2" "$3"
+    } >"$project"
+}
 write_schedule() {
     "$python" - "$project" "$corpus/articles" "$published" "$work/home/Schedule.ini" <<'PY'
 import datetime, os, sys
@@ -85,10 +91,11 @@ print("%.3f" % (end - start) if start is not None and end is not None else "n/a"
 ' "$1"
 }
 
-# measure PROGRAM LABEL: a first turn that uploads everything (not the figure), then the measured turn.
+# measure PROGRAM LABEL SERVER_NAME SERVER_ROOT: a first turn that uploads everything (not the
+# figure), then the measured turn.
 measure() {
-    program=$1 label=$2
-    find "$work/server" -mindepth 1 -delete
+    program=$1 label=$2 server_name=$3 server_root=$4
+    find "$server_root" -mindepth 1 -delete
     rm -rf "$work/home/UploadRecords" "$work/home/Errors.txt"
     write_schedule
     /usr/bin/time -f '%e' -o "$work/first.time" "$program" /auto 2>"$work/first.err" ||
@@ -96,19 +103,28 @@ measure() {
     write_schedule
     # The conversation is stamped as it arrives (a pipe, not a file read afterwards).
     { /usr/bin/time -f '%e %M %U %S' -o "$work/turn.time" "$program" /auto --verbose 2>&1 >/dev/null ||
-        echo "turn failed" >&2; } | ftp_window "$work/turn-$label.log" >"$work/ftp.s"
+        echo "turn failed" >&2; } | ftp_window "$work/turn-$label-$server_name.log" >"$work/ftp.s"
     ftp_s=$(cat "$work/ftp.s")
     set -- $(cat "$work/turn.time")
-    pages=$(find "$work/server" -type f | wc -l)
+    pages=$(find "$server_root" -type f | wc -l)
     errors=$(wc -c <"$work/home/Errors.txt")
-    printf '%-8s %-10s %-12s %-8s %-8s %-8s %-9s %-8s %-12s\n' "$label" "$published" "$(cat "$work/first.time")" \
-        "$1" "$(echo "$3 $4" | awk '{ printf "%.2f", $1 + $2 }')" "$ftp_s" \
+    printf '%-9s %-8s %-10s %-12s %-8s %-8s %-8s %-9s %-8s %-12s\n' "$server_name" "$label" "$published" \
+        "$(cat "$work/first.time")" "$1" "$(echo "$3 $4" | awk '{ printf "%.2f", $1 + $2 }')" "$ftp_s" \
         "$(echo "$2" | awk '{ printf "%.1f", $1 / 1024 }')" "$pages" "$errors"
 }
 
-printf '%-8s %-10s %-12s %-8s %-8s %-8s %-9s %-8s %-12s\n' program published first-turn-s turn-s cpu-s ftp-s \
-    peak-MB files errors-bytes
+printf '%-9s %-8s %-10s %-12s %-8s %-8s %-8s %-9s %-8s %-12s\n' server program published first-turn-s turn-s cpu-s \
+    ftp-s peak-MB files errors-bytes
+write_project "$port" bench bench
 if [ -n "${QUORVEL_BEFORE:-}" ]; then
-    measure "$QUORVEL_BEFORE" before
+    measure "$QUORVEL_BEFORE" before pyftpdlib "$work/server"
 fi
-measure "$QUORVEL" now
+measure "$QUORVEL" now pyftpdlib "$work/server"
+
+. "$here/vsftpd-server.sh"
+start_vsftpd "$work/vsftpd-root" "$work/vsftpd" || exit 0
+write_project "$vs_port" "$vs_user" "$vs_password"
+if [ -n "${QUORVEL_BEFORE:-}" ]; then
+    measure "$QUORVEL_BEFORE" before vsftpd "$work/vsftpd-root"
+fi
+measure "$QUORVEL" now vsftpd "$work/vsftpd-root"

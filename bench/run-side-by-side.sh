@@ -8,8 +8,8 @@
 #              scheduled turn's rebuild, where every page already holds its bytes
 #   before     the same two with QUORVEL_BEFORE, an older program, when given
 #   hugo       Debian's hugo building the same pages from Markdown (bench/site/hugo-site)
-# Prints medians of the wall times, the peak memory of each and the ratios. Only the ratios of one
-# run mean anything on a shared machine.
+# Prints medians of the wall times and of the CPU times (user + sys), the peak memory of each and the
+# ratios of both. Only the ratios of one run mean anything on a shared machine.
 #
 #   bench/run-side-by-side.sh [N] [ROUNDS]          (default 10000 articles, 5 rounds)
 #   QUORVEL=path QUORVEL_BEFORE=path BENCH_WORK=folder BENCH_HUGO=0|1 bench/run-side-by-side.sh ...
@@ -124,9 +124,11 @@ def med(t, col):
     return st.median(float(r[col]) for r in rows if r[0] == t)
 rss = {t: max(int(r[4]) for r in rows if r[0] == t) / 1024 for t in tools}
 print(f"N={sys.argv[2]}, medians of {sys.argv[3]} interleaved rounds")
-print(f"  {'':15} {'wall s':>8} {'user s':>8} {'sys s':>8} {'peak MiB':>9}")
+def cpu(t):
+    return st.median(float(r[2]) + float(r[3]) for r in rows if r[0] == t)
+print(f"  {'':15} {'wall s':>8} {'user s':>8} {'sys s':>8} {'cpu s':>8} {'peak MiB':>9}")
 for t in tools:
-    print(f"  {t:15} {med(t, 1):8.3f} {med(t, 2):8.3f} {med(t, 3):8.3f} {rss[t]:9.0f}")
+    print(f"  {t:15} {med(t, 1):8.3f} {med(t, 2):8.3f} {med(t, 3):8.3f} {cpu(t):8.3f} {rss[t]:9.0f}")
 w = {t: med(t, 1) for t in tools}
 line = f"  quorvel/floor {w['quorvel'] / w['floor']:.2f}   rebuild/floor {w['rebuild'] / w['floor']:.2f}" \
        f"   quorvel/cp {w['quorvel'] / w['cp']:.2f}"
@@ -134,5 +136,14 @@ if 'before' in w:
     line += f"   before/quorvel {w['before'] / w['quorvel']:.2f}   before-rebuild/rebuild {w['before-rebuild'] / w['rebuild']:.2f}"
 if 'hugo' in w:
     line += f"   hugo/quorvel {w['hugo'] / w['quorvel']:.1f}"
+print(line)
+# On a loaded machine a process's wall time is mostly its wait for a core: the CPU time (user + sys,
+# median of the rounds) compares the programs more steadily.
+c = {t: cpu(t) for t in tools}
+line = f"  cpu: quorvel/floor {c['quorvel'] / c['floor']:.2f}   rebuild/floor {c['rebuild'] / c['floor']:.2f}"
+if 'before' in c:
+    line += f"   before/quorvel {c['before'] / c['quorvel']:.2f}   before-rebuild/rebuild {c['before-rebuild'] / c['rebuild']:.2f}"
+if 'hugo' in c:
+    line += f"   hugo/quorvel {c['hugo'] / c['quorvel']:.1f}"
 print(line)
 PY

@@ -9,10 +9,10 @@
 #   bench/run-tls-upload-bench.sh [WORK_FOLDER]        (default: /tmp/quorvel-tls-upload-bench)
 #
 # BENCH_FILES=N changes the number of pages, BENCH_ROUNDS=N the rounds (best round counts). Needs root
-# for vsftpd: its log-in service (/etc/pam.d/quorvel-tls-bench-PID, accepting any password for the
-# one virtual user) is removed on exit, and the uploaded files belong to the existing account
-# "daemon"; no account is made. The certificate is self-signed, made here with openssl; quorvel trusts
-# it by its fingerprint. Every server started here is stopped on exit.
+# and unshare for vsftpd (bench/vsftpd-server.sh: one virtual user, its log-in service mounted over
+# /etc/pam.d in a private mount namespace, nothing written outside WORK_FOLDER; the uploaded files
+# belong to the existing account "daemon"). The certificate is self-signed, made here with openssl;
+# quorvel trusts it by its fingerprint. Every server started here is stopped on exit.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -29,13 +29,11 @@ fi
 
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
-pam_service=quorvel-tls-bench-$$
 pids=""
 cleanup() {
     for pid in $pids; do
         kill "$pid" 2>/dev/null || true
     done
-    rm -f "/etc/pam.d/$pam_service"
 }
 trap cleanup EXIT INT TERM
 
@@ -83,52 +81,16 @@ free_port() {
 }
 now() { date +%s.%N; }
 
-user=quorvelftp
-password=quorvel-tls-bench
-printf 'auth required pam_permit.so\naccount required pam_permit.so\n' >"/etc/pam.d/$pam_service"
-mkdir -p /var/run/vsftpd/empty
 srv_root="$work/vsftpd-root"
-mkdir -p "$srv_root"
-chown daemon:daemon "$srv_root"
-chmod o+x "$work"
-port=$(free_port)
-pasv=$(free_port)
-cat >"$work/vsftpd.conf" <<CONF
-listen=YES
-listen_ipv6=NO
-listen_address=127.0.0.1
-listen_port=$port
-background=NO
-anonymous_enable=NO
-local_enable=YES
-write_enable=YES
-local_umask=022
-local_root=$srv_root
-chroot_local_user=YES
-allow_writeable_chroot=YES
-secure_chroot_dir=/var/run/vsftpd/empty
-pasv_enable=YES
-pasv_min_port=$pasv
-pasv_max_port=$((pasv + 50))
-port_enable=YES
-connect_from_port_20=NO
-seccomp_sandbox=NO
-isolate_network=NO
-pam_service_name=$pam_service
-userlist_enable=NO
-guest_enable=YES
-guest_username=daemon
-virtual_use_local_privs=YES
-ssl_enable=YES
+. "$here/vsftpd-server.sh"
+start_vsftpd "$srv_root" "$work/vsftpd" "ssl_enable=YES
 rsa_cert_file=$work/server.crt
 rsa_private_key_file=$work/server.key
 ssl_ciphers=HIGH
 force_local_logins_ssl=YES
-force_local_data_ssl=YES
-CONF
-/usr/sbin/vsftpd "$work/vsftpd.conf" >"$work/vsftpd.out" 2>&1 &
-pids="$pids $!"
-sleep 0.5
+force_local_data_ssl=YES" || exit 1
+pids="$pids $vs_pid"
+user=$vs_user password=$vs_password port=$vs_port
 
 # One round: "quorvel_seconds lftp_seconds".
 time_round() {

@@ -1,13 +1,16 @@
 #!/bin/sh
 # Upload benchmark: 1,000 pages of about 5 KB to pyftpdlib and to vsftpd on loopback, over one
 # connection, timed against `lftp -e "mirror -R --parallel=1"` to the same server in the same run.
-# Prints files per second for both and the ratio quorvel/lftp (time; below 1.0 = faster than lftp).
+# Each round times three uploads into the emptied server: "direct" (PASV, STOR per page, no safety),
+# "safe" (what the program does: a temporary name, SIZE, then RNFR and RNTO) and lftp. Prints the best
+# round of each and the ratios to lftp (time; below 1.0 = faster than lftp).
 #
 #   bench/run-upload-bench.sh [WORK_FOLDER]        (default: /tmp/quorvel-upload-bench)
 #
 # BENCH_FILES=N changes the number of pages, BENCH_ROUNDS=N the rounds (best round counts).
-# vsftpd needs root (a throwaway system user "quorvelftp" is made when missing); without root only
-# pyftpdlib is measured. Every server started here is stopped on exit.
+# QUORVEL_BEFORE_SOURCE=/path/to/an/older/checkout also times that checkout's safe upload ("before").
+# vsftpd needs root and unshare (bench/vsftpd-server.sh: nothing is written outside WORK_FOLDER);
+# without them only pyftpdlib is measured. Every server started here is stopped on exit.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,18 +33,25 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 # The uploader: a small program linked to the project's FTP client, built in a wrapper project.
-build="$work/build"
-mkdir -p "$work/wrapper"
-cat >"$work/wrapper/CMakeLists.txt" <<CMAKE
+build_uploader() { # SOURCE_ROOT BUILD_FOLDER
+    mkdir -p "$2/wrapper"
+    cat >"$2/wrapper/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.25)
 project(QuorvelUploadBench CXX)
-add_subdirectory("$root" quorvel)
+add_subdirectory("$1" quorvel)
 add_executable(ftp_upload_bench "$root/bench/ftp_upload_bench.cpp")
 target_link_libraries(ftp_upload_bench PRIVATE quorvel_upload)
 CMAKE
-cmake -S "$work/wrapper" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-ninja -C "$build" -j2 ftp_upload_bench >/dev/null
-bench="$build/ftp_upload_bench"
+    cmake -S "$2/wrapper" -B "$2/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+    ninja -C "$2/build" -j2 ftp_upload_bench >/dev/null
+}
+build_uploader "$root" "$work"
+bench="$work/build/ftp_upload_bench"
+before=""
+if [ -n "${QUORVEL_BEFORE_SOURCE:-}" ]; then
+    build_uploader "$(cd "$QUORVEL_BEFORE_SOURCE" && pwd)" "$work/before"
+    before="$work/before/build/ftp_upload_bench"
+fi
 
 pages="$work/pages"
 if [ "$(find "$pages" -type f 2>/dev/null | wc -l)" -ne "$files" ]; then
@@ -64,19 +74,24 @@ for i in range(count):
 PY
 fi
 
-free_port() {
-    "$python" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
-}
 now() { date +%s.%N; }
 
-# time_round SERVER_ROOT PORT USER PASSWORD -> "quorvel_seconds lftp_seconds"
+# upload_with PROGRAM SERVER_ROOT PORT USER PASSWORD [--safe] -> seconds
+upload_with() {
+    find "$2" -mindepth 1 -delete
+    out=$(FTP_BENCH_PASSWORD="$5" "$1" 127.0.0.1 "$3" "$4" - "$pages" ${6:-})
+    n=$(find "$2" -type f | wc -l)
+    [ "$n" -eq "$files" ] || { echo "quorvel uploaded $n of $files files" >&2; exit 1; }
+    echo "$out" | awk '{print $4}'
+}
+
+# time_round SERVER_ROOT PORT USER PASSWORD -> "direct safe before lftp" (before: 0 when not measured)
 time_round() {
     srv_root=$1 port=$2 u=$3 p=$4
-    find "$srv_root" -mindepth 1 -delete
-    out=$(FTP_BENCH_PASSWORD="$p" "$bench" 127.0.0.1 "$port" "$u" - "$pages")
-    q=$(echo "$out" | awk '{print $4}')
-    n=$(find "$srv_root" -type f | wc -l)
-    [ "$n" -eq "$files" ] || { echo "quorvel uploaded $n of $files files" >&2; exit 1; }
+    d=$(upload_with "$bench" "$srv_root" "$port" "$u" "$p")
+    s=$(upload_with "$bench" "$srv_root" "$port" "$u" "$p" --safe)
+    b=0
+    [ -z "$before" ] || b=$(upload_with "$before" "$srv_root" "$port" "$u" "$p" --safe)
     find "$srv_root" -mindepth 1 -delete
     start=$(now)
     lftp -u "$u,$p" -e "set ftp:passive-mode on; set net:max-retries 1; mirror -R --parallel=1 $pages /; quit" \
@@ -84,24 +99,24 @@ time_round() {
     end=$(now)
     n=$(find "$srv_root" -type f | wc -l)
     [ "$n" -eq "$files" ] || { echo "lftp uploaded $n of $files files" >&2; exit 1; }
-    echo "$q $(echo "$start $end" | awk '{printf "%.3f", $2 - $1}')"
+    echo "$d $s $b $(echo "$start $end" | awk '{printf "%.3f", $2 - $1}')"
 }
 
 report() {
     server=$1 srv_root=$2 port=$3 u=$4 p=$5
-    best_q=999999 best_l=999999
+    best="999999 999999 999999 999999"
     i=0
     while [ $i -lt "$rounds" ]; do
-        set -- $(time_round "$srv_root" "$port" "$u" "$p")
-        best_q=$(echo "$best_q $1" | awk '{print ($2 < $1) ? $2 : $1}')
-        best_l=$(echo "$best_l $2" | awk '{print ($2 < $1) ? $2 : $1}')
+        best=$(echo "$best $(time_round "$srv_root" "$port" "$u" "$p")" |
+            awk '{ for (k = 1; k <= 4; k++) printf "%s ", ($(k + 4) < $k) ? $(k + 4) : $k }')
         i=$((i + 1))
     done
-    echo "$server $files $best_q $best_l" | awk '{
-        printf "%-10s %-6d %-10.3f %-12.0f %-10.3f %-12.0f %.2f\n", $1, $2, $3, $2 / $3, $4, $2 / $4, $3 / $4 }'
+    echo "$server $files $best" | awk '{
+        b = ($5 > 0) ? sprintf("%.3f", $5) : "-"; br = ($5 > 0) ? sprintf("%.2f", $5 / $6) : "-"
+        printf "%-10s %-6d %-9.3f %-9.3f %-9s %-9.3f %-12.2f %-10.2f %s\n", $1, $2, $3, $4, b, $6, $4 / $6, $3 / $6, br }'
 }
 
-printf '%-10s %-6s %-10s %-12s %-10s %-12s %s\n' server files quorvel-s quorvel-f/s lftp-s lftp-f/s ratio
+printf '%-10s %-6s %-9s %-9s %-9s %-9s %-12s %-10s %s\n' server files direct-s safe-s before-s lftp-s safe/lftp direct/lftp before/lftp
 
 # pyftpdlib
 py_root="$work/pyftpdlib-root"
@@ -117,48 +132,7 @@ py_port=$(awk '/READY/ {print $2}' "$work/pyftpdlib.out")
 report pyftpdlib "$py_root" "$py_port" "$user" "$password"
 
 # vsftpd
-if [ "$(id -u)" -ne 0 ] || [ ! -x /usr/sbin/vsftpd ]; then
-    echo "vsftpd: skipped (needs root and vsftpd)"
-    exit 0
-fi
-vs_user=quorvelftp
-vs_password=quorvel-ftp-test
-id "$vs_user" >/dev/null 2>&1 || useradd -r -M -d / -s /usr/sbin/nologin "$vs_user"
-echo "$vs_user:$vs_password" | chpasswd
-[ -f /etc/pam.d/quorvel-ftp-test ] ||
-    printf 'auth required pam_unix.so\naccount required pam_unix.so\n' >/etc/pam.d/quorvel-ftp-test
-mkdir -p /var/run/vsftpd/empty
-vs_root="$work/vsftpd-root"
-mkdir -p "$vs_root"
-chown "$vs_user" "$vs_root"
-chmod o+x "$work"
-vs_port=$(free_port)
-pasv=$(free_port)
-cat >"$work/vsftpd.conf" <<CONF
-listen=YES
-listen_ipv6=NO
-listen_address=127.0.0.1
-listen_port=$vs_port
-background=NO
-anonymous_enable=NO
-local_enable=YES
-write_enable=YES
-local_umask=022
-local_root=$vs_root
-chroot_local_user=YES
-allow_writeable_chroot=YES
-secure_chroot_dir=/var/run/vsftpd/empty
-pasv_enable=YES
-pasv_min_port=$pasv
-pasv_max_port=$((pasv + 50))
-port_enable=YES
-connect_from_port_20=NO
-seccomp_sandbox=NO
-isolate_network=NO
-pam_service_name=quorvel-ftp-test
-userlist_enable=NO
-CONF
-/usr/sbin/vsftpd "$work/vsftpd.conf" >"$work/vsftpd.out" 2>&1 &
-pids="$pids $!"
-sleep 0.5
-report vsftpd "$vs_root" "$vs_port" "$vs_user" "$vs_password"
+. "$here/vsftpd-server.sh"
+start_vsftpd "$work/vsftpd-root" "$work/vsftpd" || exit 0
+pids="$pids $vs_pid"
+report vsftpd "$work/vsftpd-root" "$vs_port" "$vs_user" "$vs_password"

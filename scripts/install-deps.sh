@@ -21,6 +21,8 @@ packages=(
   dpkg-dev lintian desktop-file-utils appstream man-db
   # the Windows platform layer, cross-compiled and run under Wine (scripts/check-windows.sh)
   g++-mingw-w64-x86-64-posix wine64
+  # libFuzzer and the sanitizer runtimes of clang 14 (scripts/fuzz.sh)
+  libclang-rt-14-dev
 )
 
 missing=()

@@ -4,5 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-# Four at a time on two cores: most tests wait on servers and LibreOffice rather than compute.
-ctest --test-dir "${QUORVEL_BUILD_DIR:-build}" --output-on-failure -j4
+# Four at a time on two cores: most tests wait on servers and LibreOffice rather than compute. The
+# tests must leave accounts and /etc as they found them.
+bash scripts/check-no-trace.sh ctest --test-dir "${QUORVEL_BUILD_DIR:-build}" --output-on-failure -j4

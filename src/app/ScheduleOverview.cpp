@@ -53,7 +53,7 @@ QList<ScheduledProject> scheduledProjects(const IniDocument& ini)
         project.projectPath = CodePage::decode(section);
         const qsizetype count = listedCount(ini, section, NrFiles, {File, ScheduleType});
         // As the scheduled run counts them: an entry without a file name is no article.
-        for (qsizetype n = 0; n < count; ++n) {
+        for (const qsizetype n : listedNumbers(ini, section, File, count)) {
             if (ini.value(section, numbered(File, n)).isEmpty()) {
                 continue;
             }

@@ -30,7 +30,9 @@ enum class Replace
 };
 
 // Creates or replaces the file's content with the bytes: open, write, (cut,) close. On failure *cause
-// is the system's text for the error.
+// is the system's text for the error. InPlace over a file that holds bytes takes the disk space for
+// the new bytes first, so that a full disk leaves the old bytes as they were; where the file system
+// cannot do that, nothing is written and the answer is Unsupported.
 Result writeAll(const QString& path, const QByteArray& bytes, QString* cause, Replace replace);
 
 } // namespace FastFileIo

@@ -74,6 +74,37 @@ int closeKeepingErrno(int fd)
     return r;
 }
 
+// Before a file's bytes are written over, the disk space for all of the new bytes is taken (without
+// changing the file's length): on a full disk the write then fails before any old byte is changed,
+// instead of leaving new bytes followed by old ones. Only a file that already holds bytes needs this;
+// a file that is not a regular one is written as it is. False with errno set when the room is not
+// there; *reserved false when this file system cannot reserve room.
+bool reserveRoom(int fd, const struct stat& info, qint64 size, bool* reserved)
+{
+    *reserved = true;
+    if (!S_ISREG(info.st_mode) || info.st_size == 0 || size == 0) {
+        return true;
+    }
+#ifdef __linux__
+    int r;
+    do {
+        r = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size));
+    } while (r != 0 && errno == EINTR);
+    if (r == 0) {
+        return true;
+    }
+    if (errno == EOPNOTSUPP || errno == ENOSYS) {
+        *reserved = false;
+        return true;
+    }
+    return false;
+#else
+    (void)fd;
+    *reserved = false;
+    return true;
+#endif
+}
+
 } // namespace
 
 namespace FastFileIo {
@@ -145,13 +176,23 @@ Result writeAll(const QString& path, const QByteArray& bytes, QString* cause, Re
         *cause = qt_error_string(errno);
         return Result::Failed;
     }
+    struct stat info;
+    bool reserved = true;
+    if (inPlace && (::fstat(fd, &info) != 0 || !reserveRoom(fd, info, bytes.size(), &reserved))) {
+        *cause = qt_error_string(errno);
+        closeKeepingErrno(fd);
+        return Result::Failed;
+    }
+    if (!reserved) {
+        ::close(fd);
+        return Result::Unsupported;
+    }
     // The new bytes go over the old ones and what is left of a longer file is cut off: ext4 forces a
     // write-out to disk when a file is truncated to nothing and written again, not when it is cut to
     // a new length, and a cut is needed only where the file shrinks.
-    struct stat info;
     const bool written = writeFully(fd, bytes.constData(), bytes.size()) &&
-                         (!inPlace || (::fstat(fd, &info) == 0 && (!S_ISREG(info.st_mode) || info.st_size <= bytes.size() ||
-                                                                  ::ftruncate(fd, off_t(bytes.size())) == 0)));
+                         (!inPlace || !S_ISREG(info.st_mode) || info.st_size <= bytes.size() ||
+                          ::ftruncate(fd, off_t(bytes.size())) == 0);
     if (!written) {
         *cause = qt_error_string(errno);
         closeKeepingErrno(fd);

@@ -2,11 +2,11 @@
 
 #include "CodePage.h"
 #include "FastFileIo.h"
+#include "SafeSave.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -340,12 +340,10 @@ bool writeWhole(QFileDevice& file, const QByteArray& bytes)
 bool writeBytes(const QString& path, const QByteArray& bytes, QString* error, WriteMode mode)
 {
     if (mode == WriteMode::Atomic) {
-        // Flushed before the commit: Qt 6.4's commit() ignores a failed flush of the last buffered bytes
-        // (a full disk) and puts the cut-short file in place of the old one.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || !writeWhole(file, bytes) || !file.flush() || !file.commit()) {
+        QString cause;
+        if (!SafeSave::write(path, bytes, &cause)) {
             if (error) {
-                *error = describe(path, file.errorString());
+                *error = describe(path, cause);
             }
             return false;
         }
@@ -369,6 +367,11 @@ bool writeBytes(const QString& path, const QByteArray& bytes, QString* error, Wr
         return false;
     case FastFileIo::Result::Unsupported:
         break;
+    }
+    // Where a file's bytes cannot be written over safely, a file that is there is replaced as a whole:
+    // a disk that fills up in the middle must leave the old page, not the start of the new one.
+    if (mode == WriteMode::Direct && QFileInfo::exists(path)) {
+        return writeBytes(path, bytes, error, WriteMode::Atomic);
     }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !writeWhole(file, bytes) || !file.flush()) {

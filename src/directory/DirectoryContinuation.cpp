@@ -78,32 +78,41 @@ QByteArray earlierFirstHeadline(const Project& project, int number, const QStrin
 
 } // namespace
 
-void IncludeEarlierDirectoryPages(Project& project, RunState& state, const DirectoryBuild& build)
+EarlierDirectoryPages FindEarlierDirectoryPages(const Project& project, const RunState& state,
+                                                const DirectoryBuild& build)
 {
+    EarlierDirectoryPages found;
     const qint64 first = project.settings.StartIndex;
     const qint64 last = qint64(build.firstPageNumber) - 1;
     if (last < first || last - first >= MaxEarlierPages) {
-        keepPageFirstHeadlines(project, build, {});
-        return;
+        return found;
     }
     QByteArray textBeforeList;
     const bool haveTextBeforeList = build.pageTemplate.textBeforeList(&textBeforeList);
 
     const QString folder = TextHelpers::WithTrailingSeparator(state.OutputFolder);
-    QStringList paths;
-    QByteArrayList headlines;
-    QMap<int, QByteArray> earlier;
     for (qint64 number = first; number <= last; ++number) {
         const QString path = folder + DirectoryPageFileName(build.dirName, int(number), project.settings.FileExtension);
         if (!QFileInfo(path).isFile()) {
             continue;
         }
-        paths.append(path);
-        headlines.append(
+        found.paths.append(path);
+        found.headlines.append(
             earlierFirstHeadline(project, int(number), path, haveTextBeforeList ? &textBeforeList : nullptr));
-        earlier.insert(int(number), headlines.constLast());
+        found.byNumber.insert(int(number), found.headlines.constLast());
     }
-    keepPageFirstHeadlines(project, build, earlier);
-    state.DirectoryPagePaths = paths + state.DirectoryPagePaths;
-    project.FirstHeadlines = headlines + project.FirstHeadlines;
+    return found;
+}
+
+void IncludeEarlierDirectoryPages(Project& project, RunState& state, const DirectoryBuild& build,
+                                  const EarlierDirectoryPages& earlier)
+{
+    keepPageFirstHeadlines(project, build, earlier.byNumber);
+    state.DirectoryPagePaths = earlier.paths + state.DirectoryPagePaths;
+    project.FirstHeadlines = earlier.headlines + project.FirstHeadlines;
+}
+
+void IncludeEarlierDirectoryPages(Project& project, RunState& state, const DirectoryBuild& build)
+{
+    IncludeEarlierDirectoryPages(project, state, build, FindEarlierDirectoryPages(project, state, build));
 }

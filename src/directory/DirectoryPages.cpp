@@ -1,8 +1,10 @@
 #include "DirectoryPages.h"
 
 #include "CodePage.h"
+#include "DirectoryContinuation.h"
 #include "DirectoryListEntry.h"
 #include "DirectoryNaming.h"
+#include "PageLinks.h"
 #include "TextFile.h"
 #include "TextHelpers.h"
 
@@ -32,9 +34,12 @@ QByteArray entryAt(const QByteArrayList& list, qsizetype i)
 class DirectoryPageWriter
 {
 public:
-    DirectoryPageWriter(Project& project, RunState& state, RunHost& host, const DirectoryBuild& build)
-        : m_project(project), m_state(state), m_host(host), m_build(build),
-          m_perPage(ProjectSettings::clampNrArticles(project.settings.NrArticles)),
+    // With links, every page is written once, with its links block: this run's first page has the
+    // block at firstLinkPosition, the next one the block after it.
+    DirectoryPageWriter(Project& project, RunState& state, RunHost& host, const DirectoryBuild& build,
+                        const PageLinksBlocks* links, int firstLinkPosition)
+        : m_project(project), m_state(state), m_host(host), m_build(build), m_links(links),
+          m_linkPosition(firstLinkPosition), m_perPage(ProjectSettings::clampNrArticles(project.settings.NrArticles)),
           m_folder(TextHelpers::WithTrailingSeparator(state.OutputFolder))
     {
     }
@@ -51,6 +56,8 @@ private:
     RunState& m_state;
     RunHost& m_host;
     const DirectoryBuild& m_build;
+    const PageLinksBlocks* m_links;
+    int m_linkPosition;
     const int m_perPage;
     const QString m_folder;
     qsizetype m_consumed = 0; // entries of full pages, from the front of the lists
@@ -120,8 +127,19 @@ bool DirectoryPageWriter::savePage(const QByteArray& list, QString* error)
     const QString path = m_folder + fileName;
     m_state.DirectoryPagePaths.append(path);
     m_state.LastDirectoryPageName = fileName;
-    return m_state.ScheduleOnly ||
-           TextFile::write(path, m_build.pageTemplate.page(list), m_build.pageTemplate.isUtf16(), error);
+    if (m_state.ScheduleOnly) {
+        return true;
+    }
+    const QByteArray page = m_build.pageTemplate.page(list);
+    if (!m_links) {
+        return TextFile::write(path, page, m_build.pageTemplate.isUtf16(), error);
+    }
+    const QByteArray block = m_links->block(m_linkPosition++);
+    if (!TextFile::writeBytes(path, LinkedPageBytes(page, m_build.pageTemplate.isUtf16(), block), error)) {
+        return false;
+    }
+    ++m_state.LinkedDirectoryPages;
+    return true;
 }
 
 void DirectoryPageWriter::continueOnPage(int pageNumber)
@@ -139,6 +157,29 @@ void DirectoryPageWriter::removeListedEntries()
     m_consumed = 0;
 }
 
+// The number of pages the writer makes of the pending entries: the last one may be partly filled,
+// and a run with nothing pending still writes its open page.
+int directoryPageCount(int pending, int perPage)
+{
+    return pending <= 0 ? 1 : int((qint64(pending) + perPage - 1) / perPage);
+}
+
+// The paths of every page of the directory once this run has written its own: the earlier pages
+// found, then this run's.
+QStringList allDirectoryPagePaths(const Project& project, const RunState& state, const DirectoryBuild& build,
+                                  const QStringList& earlier)
+{
+    const QString folder = TextHelpers::WithTrailingSeparator(state.OutputFolder);
+    const int pages = directoryPageCount(state.Pending, ProjectSettings::clampNrArticles(project.settings.NrArticles));
+    QStringList paths = earlier;
+    paths.reserve(earlier.size() + pages);
+    for (int i = 0; i < pages; ++i) {
+        paths.append(folder +
+                     DirectoryPageFileName(build.dirName, build.firstPageNumber + i, project.settings.FileExtension));
+    }
+    return paths;
+}
+
 } // namespace
 
 bool BuildDirectoryPages(Project& project, RunState& state, RunHost& host, QString* error, DirectoryBuild* build)
@@ -154,11 +195,22 @@ bool BuildDirectoryPages(Project& project, RunState& state, RunHost& host, QStri
         return false;
     }
 
-    DirectoryPageWriter writer(project, state, host, b);
+    // The earlier pages are found before this run's pages are written, so that each of this run's
+    // pages is written once, already with the links to all of them. A run that writes no page leaves
+    // the links to the links step, which renews whatever pages are there.
+    const EarlierDirectoryPages earlier = FindEarlierDirectoryPages(project, state, b);
+    const QStringList paths = allDirectoryPagePaths(project, state, b, earlier.paths);
+    const bool linked = !state.ScheduleOnly && paths.size() >= 2;
+    const PageLinksBlocks links(linked ? paths : QStringList());
+
+    DirectoryPageWriter writer(project, state, host, b, linked ? &links : nullptr, int(earlier.paths.size()));
     bool written = true;
     do {
         written = writer.writeNextPage(error);
     } while (written && state.Pending > 0);
     writer.removeListedEntries();
+    if (written) {
+        IncludeEarlierDirectoryPages(project, state, b, earlier);
+    }
     return written;
 }

@@ -21,7 +21,10 @@ struct DirectoryBuild
 // state.LastDirectoryPageName, replaces project.FirstHeadlines, sets project.LatestPageName and
 // advances project.continuation: the entries of a last, partly filled page stay in the lists; when the
 // last page is exactly full, the lists are emptied and LHeadline/LIndex name the page after it, so the
-// next build starts on a new page. False with a message naming the file when the template cannot be
-// read or a page cannot be written; pages written so far stay.
+// next build starts on a new page. The earlier pages of a continued directory go in front of
+// state.DirectoryPagePaths (IncludeEarlierDirectoryPages). Each page is written with its links to
+// the others (see PageLinks.h); they are counted in state.LinkedDirectoryPages. False with a message
+// naming the file when the template cannot be read or a page cannot be written; pages written so far
+// stay.
 [[nodiscard]] bool BuildDirectoryPages(Project& project, RunState& state, RunHost& host, QString* error,
                                        DirectoryBuild* build = nullptr);

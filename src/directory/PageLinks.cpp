@@ -9,27 +9,52 @@
 
 namespace {
 constexpr QByteArrayView LinksAnchor("<a name=\"QRLLinks\"></a>");
+
+bool startsWithByteOrderMark(const QByteArray& bytes)
+{
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+}
 } // namespace
+
+PageLinksBlocks::PageLinksBlocks(const QStringList& paths) : m_paths(paths)
+{
+    m_itemStart.reserve(paths.size() + 1);
+    m_linked.reserve(paths.size() * 48);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        m_itemStart.append(m_linked.size());
+        m_linked += "<a href=\"" + CodePage::encode(TextHelpers::fileNameOf(paths.at(i))) + "\">[" +
+                    QByteArray::number(i + 1) + "]</a> ";
+    }
+    m_itemStart.append(m_linked.size());
+}
+
+QByteArray PageLinksBlocks::block(int position) const
+{
+    const bool own = position >= 0 && position < m_paths.size();
+    const QByteArray ownItem = own ? '[' + QByteArray::number(position + 1) + "] " : QByteArray();
+    QByteArrayView before(m_linked);
+    QByteArrayView after;
+    if (own) {
+        before = QByteArrayView(m_linked).first(m_itemStart[position]);
+        after = QByteArrayView(m_linked).sliced(m_itemStart[position + 1]);
+    }
+    QByteArray out;
+    out.reserve(LinksAnchor.size() + 7 + before.size() + ownItem.size() + after.size());
+    out += LinksAnchor;
+    out += "<p>";
+    out += before;
+    out += ownItem;
+    out += after;
+    if (!m_paths.isEmpty()) {
+        out.chop(1); // the space after the last item
+    }
+    out += "</p>";
+    return out;
+}
 
 QByteArray PageLinksBlock(int position, const QStringList& paths)
 {
-    QByteArray block;
-    block.reserve(LinksAnchor.size() + 8 + paths.size() * 48);
-    block += LinksAnchor;
-    block += "<p>";
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        const QByteArray number = QByteArray::number(i + 1);
-        if (i == position) {
-            block += '[' + number + "] ";
-        } else {
-            block += "<a href=\"" + CodePage::encode(TextHelpers::fileNameOf(paths.at(i))) + "\">[" + number + "]</a> ";
-        }
-    }
-    if (!paths.isEmpty()) {
-        block.chop(1);
-    }
-    block += "</p>";
-    return block;
+    return PageLinksBlocks(paths).block(position);
 }
 
 QByteArray WithPageLinks(const QByteArray& pageText, const QByteArray& block)
@@ -58,12 +83,28 @@ QByteArray WithPageLinks(const QByteArray& pageText, const QByteArray& block)
     return text.insert(split, block);
 }
 
-bool WritePageLinks(const QString& pagePath, int position, const QStringList& paths, QString* error)
+QByteArray LinkedPageBytes(const QByteArray& pageText, bool asUtf16, const QByteArray& block)
+{
+    const QByteArray written = TextFile::encodeForFile(pageText, asUtf16);
+    if (!asUtf16 && !startsWithByteOrderMark(written)) {
+        // Read back, an 8-bit page is the same bytes: its breaks are CR LF already and it holds no NUL.
+        return TextFile::normalized(WithPageLinks(written, block));
+    }
+    const TextFile::Decoded decoded = TextFile::decode(written);
+    return TextFile::encodeForFile(WithPageLinks(TextFile::normalizeLineBreaks(decoded.text), block), decoded.wasUtf16);
+}
+
+bool WritePageLinks(const QString& pagePath, const QByteArray& block, QString* error)
 {
     TextFile::Decoded decoded;
     if (!TextFile::read(pagePath, &decoded, error)) {
         return false;
     }
-    const QByteArray text = WithPageLinks(TextFile::normalizeLineBreaks(decoded.text), PageLinksBlock(position, paths));
+    const QByteArray text = WithPageLinks(TextFile::normalizeLineBreaks(decoded.text), block);
     return TextFile::write(pagePath, text, decoded.wasUtf16, error);
+}
+
+bool WritePageLinks(const QString& pagePath, int position, const QStringList& paths, QString* error)
+{
+    return WritePageLinks(pagePath, PageLinksBlock(position, paths), error);
 }

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -349,14 +350,16 @@ bool GenerationRun::runDirectoryPhases()
     return true;
 }
 
-// A single directory page has nobody to link to; pages that were not written are passed over.
+// A single directory page has nobody to link to; pages that were not written are passed over, and so
+// are those the directory phase wrote with their links already.
 bool GenerationRun::writePageLinks()
 {
     const QStringList& paths = m_state.DirectoryPagePaths;
     if (paths.size() < 2 || !m_phases.writePageLinks) {
         return true;
     }
-    for (qsizetype i = 0; i < paths.size(); ++i) {
+    const qsizetype unlinked = paths.size() - std::clamp<qsizetype>(m_state.LinkedDirectoryPages, 0, paths.size());
+    for (qsizetype i = 0; i < unlinked; ++i) {
         if (QFileInfo::exists(paths[i]) && !m_phases.writePageLinks(paths[i], int(i), paths, &m_error)) {
             return failed(QStringLiteral("The links between article directory pages could not be written."));
         }

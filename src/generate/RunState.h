@@ -15,6 +15,7 @@ struct RunState
     QByteArrayList ArticleHeadlines;    // the headline of each recorded page, in the code page
     QByteArrayList ArticleDescriptions; // the description of each recorded page, in the code page
     QStringList DirectoryPagePaths; // every directory page of this run, full paths
+    qsizetype LinkedDirectoryPages = 0; // the last pages of DirectoryPagePaths, written with their links
     int RecordedCount = 0;
 
     // Where the directory phase starts: the carried directory name, the first page number and the

@@ -2,6 +2,8 @@
 
 #include "CodePage.h"
 
+#include <QCryptographicHash>
+
 QByteArray protectPassword(const QString& password)
 {
     QByteArray value;
@@ -12,13 +14,14 @@ QByteArray protectPassword(const QString& password)
     return value;
 }
 
-bool passwordUnreadableHere(const QByteArray& storedValue)
+QByteArray protectedValueMark(const QByteArray& storedValue)
 {
-    // Both protected forms (a secret box with a 24-byte nonce and a 16-byte tag; a system data
-    // protection blob) are at least 40 bytes.
-    constexpr qsizetype SmallestProtectedBytes = 40;
-    const auto decoded = QByteArray::fromBase64Encoding(storedValue, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.size() < SmallestProtectedBytes || storedValue.size() % 4 != 0) {
+    return QCryptographicHash::hash(storedValue, QCryptographicHash::Sha256).toHex().left(8);
+}
+
+bool passwordUnreadableHere(const QByteArray& storedValue, const QByteArray& mark)
+{
+    if (storedValue.isEmpty() || mark != protectedValueMark(storedValue)) {
         return false;
     }
     return unprotectPassword(storedValue) == CodePage::decode(storedValue);

@@ -18,11 +18,16 @@ QByteArray protectPassword(const QString& password);
 // password (older files, files edited by hand) and is returned as it stands, read in the code page.
 QString unprotectPassword(const QByteArray& storedValue);
 
-// True when a stored value has the form of a protected password (Base64 of at least a nonce and a tag)
-// but does not decrypt for this user: a project saved under another account or on another computer.
-// unprotectPassword() then returns the stored text, which must not be sent as the password. A plain
-// password written by hand is not taken for one (it would need 56 or more Base64 characters).
-bool passwordUnreadableHere(const QByteArray& storedValue);
+// A short check of a stored value (8 hexadecimal digits of its SHA-256), written beside each password
+// saved protected. A value whose check is beside it was written protected by this program; one edited
+// by hand since, or never saved by it, has no matching check and is a plain password, whatever it
+// looks like (a long random password can be valid Base64).
+QByteArray protectedValueMark(const QByteArray& storedValue);
+
+// True when a stored value was written protected (its mark matches) but does not decrypt for this
+// user: a project saved under another account or on another computer. unprotectPassword() then
+// returns the stored text, which must not be sent as the password.
+bool passwordUnreadableHere(const QByteArray& storedValue, const QByteArray& mark);
 
 // The message for such a password; which names it ("FTP password", "proxy password").
 QString unreadablePasswordMessage(const QString& which);

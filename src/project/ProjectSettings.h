@@ -80,6 +80,13 @@ struct ProjectSettings
     QString SiteAddress;
     int FeedEntries = 20;
 
+    // Not settings of their own: how the FTP and proxy passwords were found in the file. Set to the
+    // password's stored text when it was written protected but does not decrypt for this user (the
+    // password member then holds that text too); empty otherwise. Such a password is never sent, and
+    // saving keeps the stored value as it is until a new password is typed.
+    QString FTPPasswordUndecryptable;
+    QString FTPProxyPasswordUndecryptable;
+
     static constexpr int MinNrArticles = 1;
     static constexpr int MaxNrArticles = 10000;
     static int clampNrArticles(int value);

@@ -50,11 +50,20 @@ constexpr SettingRow text(QByteArrayView section, QByteArrayView key, const char
 }
 
 constexpr SettingRow password(QByteArrayView section, QByteArrayView key, const char* name,
-                              SettingMember<QString> member)
+                              SettingMember<QString> member, SettingMember<QString> undecryptable)
 {
     SettingRow row{.section = section, .key = key, .name = name, .kind = SettingKind::Password};
     row.text = member;
+    row.undecryptable = undecryptable;
     return row;
+}
+
+// The key beside a password that holds protectedValueMark() of a value written protected
+// ("PasswordMark" beside "Password"). Older files lack it: their passwords read as before, decrypted
+// when they decrypt for this user and taken as they stand otherwise.
+QByteArray passwordMarkKey(const SettingRow& row)
+{
+    return row.key.toByteArray() + "Mark";
 }
 
 // Count rows are listed under their key.
@@ -109,13 +118,13 @@ constexpr SettingRow Rows[] = {
     text(Ftp, "Port", "FTPPort", &S::FTPPort, "21"),
     flag(Ftp, "Passive", "FTPPassive", &S::FTPPassive),
     text(Ftp, "Username", "FTPUsername", &S::FTPUsername),
-    password(Ftp, "Password", "FTPPassword", &S::FTPPassword),
+    password(Ftp, "Password", "FTPPassword", &S::FTPPassword, &S::FTPPasswordUndecryptable),
     text(Ftp, "Directory", "FTPDirectory", &S::FTPDirectory),
     flag(Ftp, "UseProxy", "FTPUseProxy", &S::FTPUseProxy),
     text(Ftp, "ProxyHostname", "FTPProxyHostname", &S::FTPProxyHostname),
     text(Ftp, "ProxyPort", "FTPProxyPort", &S::FTPProxyPort, "0"),
     text(Ftp, "ProxyUsername", "FTPProxyUsername", &S::FTPProxyUsername),
-    password(Ftp, "ProxyPassword", "FTPProxyPassword", &S::FTPProxyPassword),
+    password(Ftp, "ProxyPassword", "FTPProxyPassword", &S::FTPProxyPassword, &S::FTPProxyPasswordUndecryptable),
     listIndex(Ftp, "ProxyType", "FTPProxyType", &S::FTPProxyType, std::size(ProxyTypeNames)),
     flag(Ftp, "EnableSchedule", "chkEnableSchedule", &S::chkEnableSchedule),
     listIndex(Ftp, "UploadFrequency", "comboUploadFrequency", &S::comboUploadFrequency,
@@ -136,18 +145,21 @@ template <typename T> const SettingRow& rowOf(T ProjectSettings::*member, Settin
     qFatal("A member of ProjectSettings has no row in the settings table");
 }
 
-// The stored form of a password. A protected value already in the file that holds the same password is
-// kept: protecting again would give new bytes every time and rewrite an unchanged project.
-bool storedPassword(const IniDocument& ini, const SettingRow& row, const QString& password, QByteArray* stored,
-                    QString* error)
+// The stored form of a password, and whether it is protected. A protected value already in the file
+// that holds the same password is kept: protecting again would give new bytes every time and rewrite an
+// unchanged project.
+bool storedPassword(const IniDocument& ini, const SettingRow& row, const Project& project, QByteArray* stored,
+                    bool* isProtected, QString* error)
 {
+    const QString& password = row.text.in(project);
     const QByteArray existing = ini.value(row.section, row.key);
+    *isProtected = !password.isEmpty();
     if (!password.isEmpty() && existing != CodePage::encode(password) && unprotectPassword(existing) == password) {
         *stored = existing;
         return true;
     }
     // A password protected for another account, not typed again: kept as it is, not protected twice.
-    if (!password.isEmpty() && existing == CodePage::encode(password) && passwordUnreadableHere(existing)) {
+    if (!password.isEmpty() && password == row.undecryptable.in(project) && existing == CodePage::encode(password)) {
         *stored = existing;
         return true;
     }
@@ -227,9 +239,13 @@ void readSetting(const IniDocument& ini, const SettingRow& row, Project& project
         row.text.in(project) =
             ini.hasKey(row.section, row.key) ? CodePage::decode(ini.value(row.section, row.key)) : row.defaultString();
         return;
-    case SettingKind::Password:
-        row.text.in(project) = unprotectPassword(ini.value(row.section, row.key));
+    case SettingKind::Password: {
+        const QByteArray stored = ini.value(row.section, row.key);
+        row.text.in(project) = unprotectPassword(stored);
+        const bool unreadable = passwordUnreadableHere(stored, ini.value(row.section, passwordMarkKey(row)));
+        row.undecryptable.in(project) = unreadable ? row.text.in(project) : QString();
         return;
+    }
     case SettingKind::Count:
         return;
     }
@@ -283,10 +299,16 @@ bool writeSetting(IniDocument& ini, const SettingRow& row, const Project& projec
         return true;
     case SettingKind::Password: {
         QByteArray stored;
-        if (!storedPassword(ini, row, row.text.in(project), &stored, error)) {
+        bool isProtected = false;
+        if (!storedPassword(ini, row, project, &stored, &isProtected, error)) {
             return false;
         }
         ini.setValue(row.section, row.key, stored);
+        if (isProtected) {
+            ini.setValue(row.section, passwordMarkKey(row), protectedValueMark(stored));
+        } else {
+            ini.removeKey(row.section, passwordMarkKey(row));
+        }
         return true;
     }
     case SettingKind::Count:

@@ -59,6 +59,9 @@ struct SettingRow
     SettingMember<bool> flag = {};          // Flag
     SettingMember<int> integer = {};        // Integer, ListIndex
     SettingMember<QString> text = {};       // Text, Password
+    // Password: set when reading to the stored text of a password written protected that does not
+    // decrypt for this user (see passwordUnreadableHere), else emptied.
+    SettingMember<QString> undecryptable = {};
     int (*count)(const Project&) = nullptr; // Count
     // Read when the key is missing or (Flag, Integer, ListIndex) holds no integer. These are a new
     // project's values, except that a file without FileExtension reads no extension.

@@ -212,6 +212,20 @@ bool FtpControlConnection::send(const char* verb, const QString& argument)
 
 bool FtpControlConnection::sendWithin(const char* verb, const QString& argument, int timeoutMs)
 {
+    QByteArray line;
+    return appendLine(verb, argument, &line) && writeLines(line, verb, timeoutMs);
+}
+
+bool FtpControlConnection::sendTogether(const char* verb, const QString& argument, const char* nextVerb,
+                                        const QString& nextArgument)
+{
+    QByteArray lines;
+    return appendLine(verb, argument, &lines) && appendLine(nextVerb, nextArgument, &lines) &&
+           writeLines(lines, verb, m_settings.readTimeoutMs);
+}
+
+bool FtpControlConnection::appendLine(const char* verb, const QString& argument, QByteArray* lines)
+{
     if (HoldsLineBreak(argument)) {
         return fail(QStringLiteral("Refused to send %1 to %2: the argument holds a line break.")
                         .arg(QLatin1String(verb), m_peer));
@@ -219,18 +233,23 @@ bool FtpControlConnection::sendWithin(const char* verb, const QString& argument,
     if (!isOpen()) {
         return failAndClose(m_peer + QStringLiteral(" closed the connection."));
     }
-    QByteArray line(verb);
+    *lines += verb;
     if (!argument.isNull()) {
-        line += ' ' + CodePage::encode(argument);
+        *lines += ' ' + CodePage::encode(argument);
     }
+    *lines += "\r\n";
     if (m_settings.conversationLog) {
         const bool secret = qstrcmp(verb, "PASS") == 0 && !argument.isNull();
         m_settings.conversationLog(QStringLiteral("> ") + QLatin1String(verb) +
                                    (argument.isNull() ? QString()
                                                       : QLatin1Char(' ') + (secret ? QStringLiteral("****") : argument)));
     }
-    line += "\r\n";
-    m_socket.write(line);
+    return true;
+}
+
+bool FtpControlConnection::writeLines(const QByteArray& lines, const char* verb, int timeoutMs)
+{
+    m_socket.write(lines);
     while (m_socket.bytesToWrite() > 0) {
         if (!m_socket.waitForBytesWritten(QtWaitMs(timeoutMs))) {
             return failAndClose(

@@ -43,6 +43,12 @@ public:
     // Sends "VERB argument" ("VERB" alone when argument is null). An argument holding a line break
     // is refused and the connection kept.
     [[nodiscard]] bool send(const char* verb, const QString& argument = QString());
+    // Sends two commands in one write, without waiting for the first reply: both replies are then read
+    // in order with readReply(). Only for a pair whose second command the server itself refuses when
+    // the first failed (RNFR, RNTO: "503" to an RNTO without an accepted RNFR), so that nothing depends
+    // on a reply the client has not seen yet. Saves a round trip.
+    [[nodiscard]] bool sendTogether(const char* verb, const QString& argument, const char* nextVerb,
+                                    const QString& nextArgument);
     [[nodiscard]] std::optional<FtpReply> readReply();
     // send(), then readReply().
     [[nodiscard]] std::optional<FtpReply> command(const char* verb, const QString& argument = QString());
@@ -85,6 +91,9 @@ public:
 
 private:
     [[nodiscard]] bool sendWithin(const char* verb, const QString& argument, int timeoutMs);
+    // Adds "VERB argument" and CR LF to lines (refusing an argument with a line break) and logs it.
+    [[nodiscard]] bool appendLine(const char* verb, const QString& argument, QByteArray* lines);
+    [[nodiscard]] bool writeLines(const QByteArray& lines, const char* verb, int timeoutMs);
     [[nodiscard]] std::optional<FtpReply> readReplyWithin(int timeoutMs);
     [[nodiscard]] bool connectSocket(const QString& host, int port);
     [[nodiscard]] bool takeGreeting();

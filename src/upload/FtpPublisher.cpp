@@ -118,21 +118,35 @@ qint64 FtpPublisher::remoteSize(const QString& name)
     return ensureConnected() ? m_client.size(name) : -1;
 }
 
-bool FtpPublisher::needsSending(const PublishFile& file, qint64 localSize, QByteArray* hash)
+bool FtpPublisher::needsSending(const PublishFile& file, const QFileInfo& local, QByteArray* hash, QByteArray* stamp)
 {
-    if (file.when == SendWhen::Always || remoteSize(file.remoteName) != localSize) {
+    if (file.when == SendWhen::Always || remoteSize(file.remoteName) != local.size()) {
         return true;
     }
     if (file.when == SendWhen::MissingOrSizeDiffers) {
         return false;
     }
+    // Taken before the content is read: a write while it is read leaves the file with a newer stamp.
+    *stamp = UploadRecord::stampOf(local);
+    if (m_record.matchesStamp(file.remoteName, local.size(), *stamp)) {
+        return false;
+    }
     *hash = UploadRecord::hashOfFile(file.localPath);
-    return !m_record.matches(file.remoteName, localSize, *hash);
+    if (!m_record.matches(file.remoteName, local.size(), *hash)) {
+        return true;
+    }
+    m_record.set(file.remoteName, local.size(), *hash, *stamp);
+    return false;
 }
 
-bool FtpPublisher::sendOne(const PublishFile& file, qint64 localSize, QByteArray* hash)
+bool FtpPublisher::sendOne(const PublishFile& file, qint64 localSize, QByteArray* hash, QByteArray* stamp)
 {
     const QString what = QStringLiteral("The upload of ") + quotedName(file.remoteName);
+    if (hash->isEmpty()) {
+        // Read before the file goes: a change while it is sent then shows at the next upload.
+        *stamp = UploadRecord::stampOf(QFileInfo(file.localPath));
+        *hash = UploadRecord::hashOfFile(file.localPath);
+    }
     for (int attempt = 0;; ++attempt) {
         if (ensureConnected() && m_client.putSafely(file.localPath, file.remoteName, &m_mode)) {
             break;
@@ -152,10 +166,7 @@ bool FtpPublisher::sendOne(const PublishFile& file, qint64 localSize, QByteArray
     if (m_listing) {
         m_listing->insert(file.remoteName, localSize);
     }
-    if (hash->isEmpty()) {
-        *hash = UploadRecord::hashOfFile(file.localPath);
-    }
-    m_record.set(file.remoteName, localSize, *hash);
+    m_record.set(file.remoteName, localSize, *hash, *stamp);
     return true;
 }
 
@@ -187,11 +198,12 @@ bool FtpPublisher::send(const QList<PublishFile>& files)
             continue;
         }
         QByteArray hash;
-        if (!needsSending(file, local.size(), &hash)) {
+        QByteArray stamp;
+        if (!needsSending(file, local, &hash, &stamp)) {
             ++m_unchanged;
             continue;
         }
-        (void)sendOne(file, local.size(), &hash);
+        (void)sendOne(file, local.size(), &hash, &stamp);
     }
     return m_failures.size() == failuresBefore;
 }

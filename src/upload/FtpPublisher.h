@@ -3,6 +3,7 @@
 #include "FtpClient.h"
 #include "UploadRecord.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -83,10 +84,10 @@ public:
 private:
     bool ensureConnected();
     bool connectOnce();
-    bool needsSending(const PublishFile& file, qint64 localSize, QByteArray* hash);
+    bool needsSending(const PublishFile& file, const QFileInfo& local, QByteArray* hash, QByteArray* stamp);
     qint64 remoteSize(const QString& name);
     void readListing();
-    bool sendOne(const PublishFile& file, qint64 localSize, QByteArray* hash);
+    bool sendOne(const PublishFile& file, qint64 localSize, QByteArray* hash, QByteArray* stamp);
     bool pauseBeforeRetry(int attempt, const QString& what, const QString& why);
     void note(const QString& line) const;
 

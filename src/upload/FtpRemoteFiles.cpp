@@ -51,21 +51,28 @@ enum class RenameOutcome
     Failed
 };
 
+// RNFR and RNTO go together, in one write: the size was checked before, so nothing on the client's
+// side waits on the RNFR reply, and a server refuses an RNTO that follows a refused RNFR ("503 bad
+// sequence", as RFC 959 and the servers tried say). Every RNFR is followed by its RNTO, so no accepted
+// RNFR is ever left over for a later RNTO to use.
 RenameOutcome renameOnce(FtpControlConnection& control, const QString& from, const QString& to, int* rntoCode)
 {
     *rntoCode = 0;
-    const auto rnfr = control.command("RNFR", from);
+    if (!control.sendTogether("RNFR", from, "RNTO", to)) {
+        return RenameOutcome::Failed;
+    }
+    const auto rnfr = control.readReply();
     if (!rnfr) {
+        return RenameOutcome::Failed;
+    }
+    const auto rnto = control.readReply();
+    if (!rnto) {
         return RenameOutcome::Failed;
     }
     if (rnfr->code != 350) {
         control.fail(control.peer() + QStringLiteral(" refused to rename %1 (RNFR): ").arg(from) +
                      QuotedReply(rnfr->text));
         return rnfr->code >= 500 ? RenameOutcome::Unsupported : RenameOutcome::Failed;
-    }
-    const auto rnto = control.command("RNTO", to);
-    if (!rnto) {
-        return RenameOutcome::Failed;
     }
     *rntoCode = rnto->code;
     if (rnto->code == 250 || rnto->code == 200) {

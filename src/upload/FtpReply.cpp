@@ -25,6 +25,14 @@ bool startsWithCode(const QByteArray& line)
            (line.size() == 3 || line[3] == ' ' || line[3] == '-');
 }
 
+FtpReply finishedReply(const QByteArray& code, const QByteArray& text)
+{
+    FtpReply reply;
+    reply.code = code.toInt();
+    reply.text = QString::number(reply.code) + QLatin1Char(' ') + CodePage::decode(text.trimmed());
+    return reply;
+}
+
 } // namespace
 
 QString EscapedControlCharacters(const QString& text)
@@ -48,78 +56,95 @@ QString QuotedReply(const QString& reply)
     return EscapedControlCharacters(cut);
 }
 
+FtpReplyParser::Step FtpReplyParser::take()
+{
+    for (;;) {
+        const qsizetype end = m_buffer.indexOf('\n');
+        if (end > MaxReplyLineBytes || (end < 0 && m_buffer.size() > MaxReplyLineBytes)) {
+            return fault(QStringLiteral("sent a reply line longer than %1 bytes.").arg(MaxReplyLineBytes));
+        }
+        if (end < 0) {
+            return {};
+        }
+        const QByteArray line = takeLine(end);
+        Step step = m_pending ? followingLine(line) : firstLine(line);
+        if (step.status != Status::NeedMore) {
+            return step;
+        }
+    }
+}
+
+void FtpReplyParser::clear()
+{
+    m_buffer.clear();
+    m_pending.reset();
+}
+
+// The line that ends at end, without its line end.
+QByteArray FtpReplyParser::takeLine(qsizetype end)
+{
+    QByteArray line = m_buffer.left(end);
+    m_buffer.remove(0, end + 1);
+    if (line.endsWith('\r')) {
+        line.chop(1);
+    }
+    return line;
+}
+
+FtpReplyParser::Step FtpReplyParser::firstLine(const QByteArray& line)
+{
+    if (!startsWithCode(line)) {
+        return fault(QStringLiteral("sent something that is not an FTP reply: ") +
+                     QuotedReply(CodePage::decode(line.left(MaxQuotedReply + 1))));
+    }
+    if (line.size() > 3 && line.at(3) == '-') {
+        m_pending = Pending{line.left(3), line.mid(4), line.size()};
+        return {};
+    }
+    return {Status::Reply, finishedReply(line.left(3), line.mid(4)), {}};
+}
+
+// A line of a multi-line reply: its last line ("123 text", or only the code) ends the reply, and the
+// lines between are taken trimmed, each after a " ".
+FtpReplyParser::Step FtpReplyParser::followingLine(const QByteArray& line)
+{
+    Pending& pending = *m_pending;
+    pending.totalBytes += line.size();
+    if (pending.totalBytes > MaxReplyBytes) {
+        return fault(QStringLiteral("sent a reply longer than %1 bytes.").arg(MaxReplyBytes));
+    }
+    if (line.startsWith(QByteArray(pending.code + ' ')) || line == pending.code) {
+        const FtpReply reply = finishedReply(pending.code, pending.text + ' ' + line.mid(4));
+        m_pending.reset();
+        return {Status::Reply, reply, {}};
+    }
+    pending.text += ' ' + line.trimmed();
+    return {};
+}
+
+FtpReplyParser::Step FtpReplyParser::fault(QString text)
+{
+    return {Status::Fault, {}, std::move(text)};
+}
+
 FtpReplyReader::FtpReplyReader(QAbstractSocket& socket) : m_socket(socket) {}
 
 std::optional<FtpReply> FtpReplyReader::read(int timeoutMs, QString* fault)
 {
     const Wait wait{DeadlineAfter(timeoutMs), timeoutMs};
-    const auto first = readLine(wait, fault);
-    if (!first) {
-        return std::nullopt;
-    }
-    if (!startsWithCode(*first)) {
-        *fault = QStringLiteral("sent something that is not an FTP reply: ") +
-                 QuotedReply(CodePage::decode(first->left(MaxQuotedReply + 1)));
-        return std::nullopt;
-    }
-    QByteArray text = first->mid(4);
-    if (first->size() > 3 && first->at(3) == '-') {
-        const auto following = readFollowingLines(first->left(3), first->size(), wait, fault);
-        if (!following) {
-            return std::nullopt;
-        }
-        text += *following;
-    }
-    FtpReply reply;
-    reply.code = first->left(3).toInt();
-    reply.text = QString::number(reply.code) + QLatin1Char(' ') + CodePage::decode(text.trimmed());
-    return reply;
-}
-
-void FtpReplyReader::clear()
-{
-    m_buffer.clear();
-}
-
-std::optional<QByteArray> FtpReplyReader::readFollowingLines(const QByteArray& code, qsizetype firstLineBytes,
-                                                             const Wait& wait, QString* fault)
-{
-    const QByteArray last = code + ' ';
-    QByteArray text;
-    qsizetype total = firstLineBytes;
     for (;;) {
-        const auto line = readLine(wait, fault);
-        if (!line) {
+        FtpReplyParser::Step step = m_parser.take();
+        if (step.status == FtpReplyParser::Status::Reply) {
+            return std::move(step.reply);
+        }
+        if (step.status == FtpReplyParser::Status::Fault) {
+            *fault = step.fault;
             return std::nullopt;
-        }
-        total += line->size();
-        if (total > MaxReplyBytes) {
-            *fault = QStringLiteral("sent a reply longer than %1 bytes.").arg(MaxReplyBytes);
-            return std::nullopt;
-        }
-        if (line->startsWith(last) || *line == code) {
-            return text + ' ' + line->mid(4);
-        }
-        text += ' ' + line->trimmed();
-    }
-}
-
-// One line without its line end.
-std::optional<QByteArray> FtpReplyReader::readLine(const Wait& wait, QString* fault)
-{
-    for (;;) {
-        const qsizetype end = m_buffer.indexOf('\n');
-        if (end > MaxReplyLineBytes || (end < 0 && m_buffer.size() > MaxReplyLineBytes)) {
-            *fault = QStringLiteral("sent a reply line longer than %1 bytes.").arg(MaxReplyLineBytes);
-            return std::nullopt;
-        }
-        if (end >= 0) {
-            return takeLine(end);
         }
         if (m_socket.bytesAvailable() == 0 && !waitForBytes(wait, fault)) {
             return std::nullopt;
         }
-        m_buffer += m_socket.read(MaxReplyLineBytes + 2);
+        m_parser.append(m_socket.read(MaxReplyLineBytes + 2));
     }
 }
 
@@ -137,14 +162,4 @@ bool FtpReplyReader::waitForBytes(const Wait& wait, QString* fault)
                         m_socket.error() == QAbstractSocket::RemoteHostClosedError;
     *fault = hungUp ? closed : QStringLiteral("did not answer within %1 seconds.").arg(wait.timeoutMs / 1000.0);
     return false;
-}
-
-QByteArray FtpReplyReader::takeLine(qsizetype end)
-{
-    QByteArray line = m_buffer.left(end);
-    m_buffer.remove(0, end + 1);
-    if (line.endsWith('\r')) {
-        line.chop(1);
-    }
-    return line;
 }

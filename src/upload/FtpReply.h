@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDeadlineTimer>
 #include <QString>
 
@@ -24,10 +25,54 @@ QString QuotedReply(const QString& reply);
 // log file or a message box without clearing the screen, retitling the window or faking a line of its own.
 QString EscapedControlCharacters(const QString& text);
 
-// Takes whole replies ("123 text", or "123-first" ... "123 last") from the bytes of a control
-// connection. Reply lines are short in practice; anything far longer is a broken or hostile peer, so
-// a line over 8 KB or a reply over 64 KB ends the reading: such a peer can neither fill memory nor
-// hold the client forever.
+// Takes whole replies ("123 text", or "123-first" ... "123 last") from bytes as they arrive, without
+// a socket: the reader below feeds it what the control connection receives, and tests and the fuzz
+// target feed it bytes directly. Reply lines are short in practice; anything far longer is a broken
+// or hostile peer, so a line over 8 KB or a reply over 64 KB is a fault: such a peer can neither fill
+// memory nor hold the client forever.
+class FtpReplyParser
+{
+public:
+    enum class Status
+    {
+        Reply,    // a whole reply was taken
+        NeedMore, // the bytes so far hold no whole reply yet
+        Fault     // the peer sent something that is no FTP reply: the connection is out of step
+    };
+    struct Step
+    {
+        Status status = Status::NeedMore;
+        FtpReply reply; // with Reply
+        QString fault;  // with Fault, worded to follow the peer's name ("sent a reply line longer than ...")
+    };
+
+    void append(QByteArrayView bytes) { m_buffer += bytes; }
+    // The next reply from the bytes appended so far.
+    Step take();
+    // Forgets every byte and a reply begun, for a connection that was dropped.
+    void clear();
+    // True when bytes after the last reply were appended but not yet taken.
+    bool holdsUnreadBytes() const { return !m_buffer.isEmpty() || m_pending.has_value(); }
+
+private:
+    // A multi-line reply whose last line has not come yet.
+    struct Pending
+    {
+        QByteArray code;
+        QByteArray text;
+        qsizetype totalBytes = 0;
+    };
+
+    QByteArray takeLine(qsizetype end);
+    Step firstLine(const QByteArray& line);
+    Step followingLine(const QByteArray& line);
+    static Step fault(QString text);
+
+    QByteArray m_buffer; // appended, not yet taken as lines
+    std::optional<Pending> m_pending;
+};
+
+// Reads whole replies from a control connection (FtpReplyParser on the socket's bytes).
 class FtpReplyReader
 {
 public:
@@ -38,9 +83,9 @@ public:
     // then out of step and must be dropped.
     [[nodiscard]] std::optional<FtpReply> read(int timeoutMs, QString* fault);
     // Forgets the bytes not yet taken as lines, for a connection that was dropped.
-    void clear();
+    void clear() { m_parser.clear(); }
     // True when bytes after the last reply were read but not yet taken.
-    bool holdsUnreadBytes() const { return !m_buffer.isEmpty(); }
+    bool holdsUnreadBytes() const { return m_parser.holdsUnreadBytes(); }
 
 private:
     struct Wait
@@ -49,13 +94,8 @@ private:
         int timeoutMs = 0;
     };
 
-    std::optional<QByteArray> readLine(const Wait& wait, QString* fault);
     bool waitForBytes(const Wait& wait, QString* fault);
-    QByteArray takeLine(qsizetype end);
-    // The text of the lines after the first of a multi-line reply, each after a " ".
-    std::optional<QByteArray> readFollowingLines(const QByteArray& code, qsizetype firstLineBytes, const Wait& wait,
-                                                 QString* fault);
 
     QAbstractSocket& m_socket;
-    QByteArray m_buffer; // read from the socket, not yet taken as lines
+    FtpReplyParser m_parser;
 };

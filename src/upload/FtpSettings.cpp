@@ -101,11 +101,12 @@ ProjectSettings StoredFtpSettings(const IniDocument& projectFile)
 
 bool CheckFtpPasswords(const ProjectSettings& settings, QString* error)
 {
-    if (passwordUnreadableHere(CodePage::encode(settings.FTPPassword))) {
+    if (!settings.FTPPassword.isEmpty() && settings.FTPPassword == settings.FTPPasswordUndecryptable) {
         *error = unreadablePasswordMessage(QStringLiteral("FTP password"));
         return false;
     }
-    if (settings.FTPUseProxy && passwordUnreadableHere(CodePage::encode(settings.FTPProxyPassword))) {
+    if (settings.FTPUseProxy && !settings.FTPProxyPassword.isEmpty() &&
+        settings.FTPProxyPassword == settings.FTPProxyPasswordUndecryptable) {
         *error = unreadablePasswordMessage(QStringLiteral("proxy password"));
         return false;
     }

@@ -33,7 +33,7 @@ void ApplyFtpSettings(const ProjectSettings& settings, FtpClientSettings& client
 ProjectSettings StoredFtpSettings(const IniDocument& projectFile);
 
 // False with a message asking to type it again when the FTP or proxy password of the settings is a
-// protected value that cannot be decrypted for this user (passwordUnreadableHere): it is never sent.
+// protected value that cannot be decrypted for this user (the Undecryptable members): it is never sent.
 [[nodiscard]] bool CheckFtpPasswords(const ProjectSettings& settings, QString* error);
 
 // The directory files are put into: FTPDirectory with every backslash turned into "/". Empty means

@@ -79,6 +79,34 @@ bool ScheduleList::writeIfChanged(QString* error)
     return true;
 }
 
+namespace {
+
+// The number a key carries after one of the prefixes (a..z compared case-blind), or -1. Keys are
+// written without leading zeros and signs: "File01" and "File+1" are not entry 1.
+qsizetype numberAfterPrefix(const QByteArray& key, std::initializer_list<const char*> prefixes)
+{
+    const QByteArray upper = TextHelpers::upperAscii(key);
+    qsizetype number = -1;
+    for (const char* prefix : prefixes) {
+        const QByteArray upperPrefix = TextHelpers::upperAscii(QByteArrayView(prefix));
+        if (!upper.startsWith(upperPrefix) || upper.size() == upperPrefix.size()) {
+            continue;
+        }
+        const QByteArray digits = upper.sliced(upperPrefix.size());
+        if (digits.size() > 1 && digits.front() == '0') {
+            continue;
+        }
+        bool ok = false;
+        const qlonglong n = digits.toLongLong(&ok);
+        if (ok && n >= 0 && digits.front() != '+' && digits.front() != '-') {
+            number = std::max(number, qsizetype(n));
+        }
+    }
+    return number;
+}
+
+} // namespace
+
 qsizetype listedCount(const IniDocument& document, QByteArrayView section, const char* countKey,
                       std::initializer_list<const char*> itemPrefixes)
 {
@@ -88,32 +116,30 @@ qsizetype listedCount(const IniDocument& document, QByteArrayView section, const
     }
     qsizetype highest = -1;
     for (const QByteArray& key : document.keys(section)) {
-        const QByteArray upper = TextHelpers::upperAscii(key);
-        for (const char* prefix : itemPrefixes) {
-            const QByteArray upperPrefix = TextHelpers::upperAscii(QByteArrayView(prefix));
-            if (!upper.startsWith(upperPrefix) || upper.size() == upperPrefix.size()) {
-                continue;
-            }
-            const QByteArray digits = upper.sliced(upperPrefix.size());
-            // Keys are written without leading zeros; "File01" is not entry 1.
-            if (digits.size() > 1 && digits.front() == '0') {
-                continue;
-            }
-            bool ok = false;
-            const qlonglong n = digits.toLongLong(&ok);
-            if (ok && n >= 0 && digits.front() != '+' && digits.front() != '-') {
-                highest = std::max(highest, qsizetype(n));
-            }
-        }
+        highest = std::max(highest, numberAfterPrefix(key, itemPrefixes));
     }
     return std::min(qsizetype(stated), highest + 1);
+}
+
+QList<qsizetype> listedNumbers(const IniDocument& document, QByteArrayView section, const char* prefix, qsizetype count)
+{
+    QList<qsizetype> numbers;
+    for (const QByteArray& key : document.keys(section)) {
+        const qsizetype n = numberAfterPrefix(key, {prefix});
+        if (n >= 0 && n < count) {
+            numbers.append(n);
+        }
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
 }
 
 bool UpdateListedFile(IniDocument& document, QByteArrayView section, QByteArrayView file, qsizetype count,
                       int frequency)
 {
     using namespace ScheduleKeys;
-    for (qsizetype i = 0; i < count; ++i) {
+    for (const qsizetype i : listedNumbers(document, section, File, count)) {
         if (TextHelpers::pathsEqual(document.value(section, numbered(File, i)), file)) {
             document.setValue(section, numbered(ScheduleType, i), QByteArray::number(frequency));
             return true;

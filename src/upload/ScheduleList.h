@@ -66,6 +66,10 @@ inline constexpr char ScheduleType[] = "ScheduleType";
 inline constexpr char LastUploaded[] = "LastUploaded";
 inline constexpr char TotalUploaded[] = "TotalUploaded";
 inline constexpr char AlreadyUploadedTXT[] = "AlreadyUploadedTXT";
+// Set ("1") in the same write that records a turn's picks and removed when the turn has published
+// them: a turn that was killed or failed after recording is published by the next scheduled run,
+// whether or not anything is due then. A list without the key has nothing waiting to be published.
+inline constexpr char PublishPending[] = "PublishPending";
 
 inline QByteArray numbered(const char* prefix, qsizetype n)
 {
@@ -78,6 +82,12 @@ inline QByteArray numbered(const char* prefix, qsizetype n)
 // plus one. A damaged count ("-5", "2147483647") so costs nothing and loses nothing.
 qsizetype listedCount(const IniDocument& document, QByteArrayView section, const char* countKey,
                       std::initializer_list<const char*> itemPrefixes);
+
+// The numbers n below count for which the section holds the key prefix<n>, ascending. Reading a list
+// by these rather than by every number below its count keeps a damaged file cheap: "NrFiles=2000000000"
+// with one "File1999999999" is one entry to read, not two thousand million.
+QList<qsizetype> listedNumbers(const IniDocument& document, QByteArrayView section, const char* prefix,
+                               qsizetype count);
 
 // Looks for file among the first count waiting files of the section (TextHelpers::pathsEqual); at
 // the first match sets its ScheduleType to frequency and answers true.

@@ -106,7 +106,7 @@ QByteArrayList numberedValues(const IniDocument& ini, QByteArrayView section, co
 {
     QByteArrayList values;
     const qsizetype count = listedCount(ini, section, countKey, {prefix});
-    for (qsizetype n = 0; n < count; ++n) {
+    for (const qsizetype n : listedNumbers(ini, section, prefix, count)) {
         QByteArray value = ini.value(section, numbered(prefix, n));
         if (!value.isEmpty()) {
             values.append(std::move(value));
@@ -163,7 +163,7 @@ struct TurnPicks
 WaitingArticles readWaitingArticles(const IniDocument& ini, QByteArrayView section, qsizetype count)
 {
     WaitingArticles waiting;
-    for (qsizetype n = 0; n < count; ++n) {
+    for (const qsizetype n : listedNumbers(ini, section, File, count)) {
         const QByteArray file = ini.value(section, numbered(File, n));
         if (file.isEmpty()) {
             continue;
@@ -302,6 +302,8 @@ private:
     bool openProject(const QString& projectPath, Project* project, QString* remoteDirectory, QString* error);
     bool connectToServer(const QString& remoteDirectory, QString* error);
     TurnPicks pickDueArticles(double nowDays, const FrequencyTimes& last, WaitingArticles& waiting) const;
+    [[nodiscard]] bool recordPicks(const QByteArray& section, double nowDays, const TurnPicks& picks,
+                                   const WaitingArticles& waiting, QByteArrayList& published, QString* error);
     [[nodiscard]] bool writeSchedule(QString* error);
 
     bool publish(Project& project, const QStringList& articles, QString* error);
@@ -328,6 +330,8 @@ private:
 
 // One project's turn: pick what is due, record it in the list at once, then publish. A section
 // without waiting articles is removed; one with nothing due keeps its entries exactly as they are.
+// Picks that an earlier turn recorded but did not publish (it was killed, or the upload failed) are
+// published first, even when nothing is due now.
 bool ScheduledRun::turn(const QString& projectPath, const QByteArray& section, QString* error)
 {
     IniDocument& ini = m_list.document();
@@ -341,37 +345,56 @@ bool ScheduledRun::turn(const QString& projectPath, const QByteArray& section, Q
         return false;
     }
 
+    const bool pending = ini.hasKey(section, PublishPending);
     const qsizetype count = listedCount(ini, section, NrFiles, {File, ScheduleType});
-    if (count == 0) {
-        ini.eraseSection(section);
+    TurnPicks picks;
+    if (count > 0) {
+        const double nowDays = ScheduleTime::toOleDate(now());
+        FrequencyTimes last{};
+        if (!readLastUploaded(ini, section, nowDays, m_list.path(), &last, error)) {
+            return false;
+        }
+        WaitingArticles waiting = readWaitingArticles(ini, section, count);
+        picks = pickDueArticles(nowDays, last, waiting);
+        if (!picks.files.isEmpty() && !recordPicks(section, nowDays, picks, waiting, published, error)) {
+            return false;
+        }
+    }
+    if (picks.files.isEmpty() && !pending) {
+        if (count == 0) {
+            ini.eraseSection(section);
+        }
         m_client.disconnect();
         return true;
     }
-    const double nowDays = ScheduleTime::toOleDate(now());
-    FrequencyTimes last{};
-    if (!readLastUploaded(ini, section, nowDays, m_list.path(), &last, error)) {
+    if (!publish(project, decodedAll(published), error)) {
         return false;
     }
-    WaitingArticles waiting = readWaitingArticles(ini, section, count);
-    const TurnPicks picks = pickDueArticles(nowDays, last, waiting);
-    if (picks.files.isEmpty()) {
-        m_client.disconnect();
-        return true;
+    // Written with the rest of the list when the run ends; a kill before that only publishes again.
+    ini.removeKey(section, PublishPending);
+    if (count == 0) {
+        ini.eraseSection(section);
     }
+    m_client.disconnect();
+    return true;
+}
 
+// Moves the picks from the waiting to the published articles and writes the list before anything is
+// published, with the mark that the picks still wait for their upload.
+bool ScheduledRun::recordPicks(const QByteArray& section, double nowDays, const TurnPicks& picks,
+                               const WaitingArticles& waiting, QByteArrayList& published, QString* error)
+{
+    IniDocument& ini = m_list.document();
     published += picks.files;
     const IniDocument unrecorded = ini;
     recordTurn(ini, section, nowDays, picks, waiting, published);
+    ini.setValue(section, PublishPending, "1");
     if (!writeSchedule(error)) {
         // Published without a record, the pick would be picked and published again, and its page
         // would stand on the server linked from no directory page: the turn ends here instead.
         ini = unrecorded;
         return false;
     }
-    if (!publish(project, decodedAll(published), error)) {
-        return false;
-    }
-    m_client.disconnect();
     return true;
 }
 

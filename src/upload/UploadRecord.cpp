@@ -1,6 +1,7 @@
 #include "UploadRecord.h"
 
 #include "DataFolder.h"
+#include "FileStamp.h"
 #include "TextFile.h"
 
 #include <QCryptographicHash>
@@ -11,7 +12,17 @@
 namespace {
 
 const QByteArray recordHeader =
-    QByteArrayLiteral("# Quorvel upload record: size, SHA-256 and name of each page last sent\n");
+    QByteArrayLiteral("# Quorvel upload record: size, SHA-256, [local stamp,] name of each page last sent\n");
+
+bool isStamp(const QByteArray& field)
+{
+    const qsizetype colon = field.indexOf(':');
+    bool modifiedOk = false;
+    bool changedOk = false;
+    (void)field.left(colon).toLongLong(&modifiedOk);
+    (void)field.mid(colon + 1).toLongLong(&changedOk);
+    return colon > 0 && modifiedOk && changedOk;
+}
 
 } // namespace
 
@@ -40,11 +51,15 @@ void UploadRecord::load(const QString& path)
         if (line.startsWith('#')) {
             continue;
         }
+        // size TAB hash TAB name, or size TAB hash TAB stamp TAB name (older versions skip such lines
+        // and send the page once more).
         const QByteArrayList fields = line.split('\t');
+        const bool stamped = fields.size() == 4 && isStamp(fields[2]);
         bool ok = false;
-        const qint64 size = fields.size() == 3 ? fields[0].toLongLong(&ok) : -1;
-        if (ok && size >= 0 && fields[1].size() == 64 && !fields[2].isEmpty()) {
-            m_entries.insert(QString::fromUtf8(fields[2]), Entry{size, fields[1]});
+        const qint64 size = (fields.size() == 3 || stamped) ? fields[0].toLongLong(&ok) : -1;
+        if (ok && size >= 0 && fields[1].size() == 64 && !fields.last().isEmpty()) {
+            m_entries.insert(QString::fromUtf8(fields.last()),
+                             Entry{size, fields[1], stamped ? fields[2] : QByteArray()});
         }
     }
 }
@@ -61,7 +76,11 @@ bool UploadRecord::save(QString* error)
     }
     QByteArray text = recordHeader;
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
-        text += QByteArray::number(it->size) + '\t' + it->hash + '\t' + it.key().toUtf8() + '\n';
+        text += QByteArray::number(it->size) + '\t' + it->hash + '\t';
+        if (!it->stamp.isEmpty()) {
+            text += it->stamp + '\t';
+        }
+        text += it.key().toUtf8() + '\n';
     }
     if (!TextFile::writeBytes(m_path, text, error, TextFile::WriteMode::Atomic)) {
         return false;
@@ -86,15 +105,26 @@ bool UploadRecord::matches(const QString& name, qint64 size, const QByteArray& h
     return it != m_entries.cend() && it->size == size && !hash.isEmpty() && it->hash == hash;
 }
 
-void UploadRecord::set(const QString& name, qint64 size, const QByteArray& hash)
+bool UploadRecord::matchesStamp(const QString& name, qint64 size, const QByteArray& stamp) const
+{
+    const auto it = m_entries.constFind(name);
+    return it != m_entries.cend() && it->size == size && !stamp.isEmpty() && it->stamp == stamp;
+}
+
+QByteArray UploadRecord::stampOf(const QFileInfo& file)
+{
+    return SettledFileStamp(file, StampSettleMs);
+}
+
+void UploadRecord::set(const QString& name, qint64 size, const QByteArray& hash, const QByteArray& stamp)
 {
     if (hash.size() != 64 || name.contains(u'\t') || name.contains(u'\n')) {
         forget(name);
         return;
     }
-    const Entry entry{size, hash};
+    const Entry entry{size, hash, stamp};
     auto it = m_entries.find(name);
-    if (it == m_entries.end() || it->size != size || it->hash != hash) {
+    if (it == m_entries.end() || it->size != size || it->hash != hash || it->stamp != stamp) {
         m_entries.insert(name, entry);
         m_changed = true;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QHash>
 #include <QString>
 
@@ -9,14 +10,28 @@
 // a small text file in the program's data folder ("UploadRecords", one file per project, server,
 // account and folder), written atomically; it is never put inside the site. A missing or damaged record
 // is an empty one: everything counts as changed, which costs time but never a page.
+//
+// Each entry may also keep the local file's stamp (its modification and status-change times) from a
+// moment its content was read and found to hash to the entry's hash. A file whose size and stamp are
+// the same now has not been written since (every write sets both times, and the status-change time
+// cannot be set back by any program), so it is taken as unchanged without reading it. A stamp is
+// kept only when the content was read at least StampSettleMs after the file's last change: a write in
+// the same tick of a coarse file-system clock (FAT keeps 2 s) could otherwise leave the times equal.
 class UploadRecord
 {
 public:
     struct Entry
     {
         qint64 size = -1;
-        QByteArray hash; // hex SHA-256 of the content
+        QByteArray hash;  // hex SHA-256 of the content
+        QByteArray stamp; // see stampOf(); empty: the content must be read to compare
     };
+
+    static constexpr qint64 StampSettleMs = 2000;
+
+    // The stamp of a local file when it may be kept (SettledFileStamp in FileStamp.h): the file last
+    // changed at least StampSettleMs before now. Empty otherwise, and always on Windows.
+    static QByteArray stampOf(const QFileInfo& file);
 
     // The record file for a project (its file path) and a server, account and remote folder.
     static QString pathFor(const QString& projectPath, const QString& host, int port, const QString& user,
@@ -32,7 +47,10 @@ public:
 
     // True when the record holds name with this size and hash.
     bool matches(const QString& name, qint64 size, const QByteArray& hash) const;
-    void set(const QString& name, qint64 size, const QByteArray& hash);
+    // True when the record holds name with this size and this (non-empty) stamp.
+    bool matchesStamp(const QString& name, qint64 size, const QByteArray& stamp) const;
+    // stamp: from stampOf(), taken before the content was hashed (empty when unknown).
+    void set(const QString& name, qint64 size, const QByteArray& hash, const QByteArray& stamp = {});
     void forget(const QString& name);
     qsizetype size() const { return m_entries.size(); }
 

@@ -1,6 +1,7 @@
 #include "PageLinks.h"
 
 #include "DirectoryTestSupport.h"
+#include "TextFile.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,6 +85,34 @@ private slots:
 
         QVERIFY(!WritePageLinks(dir.filePath(QStringLiteral("gone.html")), 0, paths, &error));
         QVERIFY2(error.contains(QStringLiteral("gone.html")), qPrintable(error));
+    }
+
+    void linkedPageIsWhatRelinkingLeaves_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<bool>("asUtf16");
+        QTest::newRow("8-bit") << QByteArray("<h1>A</h1>\r\nlist<a name=\"QRLDP\"></a>\r\n") << false;
+        QTest::newRow("bare breaks, no final one") << QByteArray("a\rb\nc\vd\fe<a name=\"QRLDP\"></a>") << false;
+        QTest::newRow("old block kept in the template")
+            << QByteArray("<a name=\"QRLLinks\"></a><p>old</p>x<A NAME=\"QRLDP\"></A>\n") << false;
+        QTest::newRow("no anchor") << QByteArray("<html></html>") << false;
+        QTest::newRow("8-bit that reads back as UTF-16") << QByteArray("\xFF\xFEx<a name=\"QRLDP\"></a>\n") << false;
+        QTest::newRow("UTF-16") << QByteArray("\xC3\xA9\xE2\x80\xA8<a name=\"QRLDP\"></a>\n") << true;
+        QTest::newRow("UTF-16, not UTF-8") << QByteArray("\xE9\x81<a name=\"QRLDP\"></a>\n") << true;
+    }
+
+    // A page written once with its links holds the bytes that writing it and then relinking it leave.
+    void linkedPageIsWhatRelinkingLeaves()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(bool, asUtf16);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("articles-1.html"));
+        const QByteArray block = PageLinksBlock(0, ThreePages);
+        QString error;
+        QVERIFY(TextFile::write(path, page, asUtf16, &error));
+        QVERIFY2(WritePageLinks(path, block, &error), qPrintable(error));
+        QCOMPARE(LinkedPageBytes(page, asUtf16, block), readFile(path));
     }
 };
 

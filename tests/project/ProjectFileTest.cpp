@@ -3,6 +3,7 @@
 #include "CodePage.h"
 #include "IniDocument.h"
 #include "KeptPath.h"
+#include "PasswordProtection.h"
 #include "RecordingHost.h"
 #include "SettingsTable.h"
 #include "TestFiles.h"
@@ -140,6 +141,7 @@ private slots:
     void unreadableFileLeavesProjectAsItWas();
     void saveFailureNamesFileAndKeepsUnchanged();
     void passwordsStoredProtectedAndReadPlain();
+    void passwordSavedUnderAnotherAccount();
     void textGoesThroughTheCodePage();
     void missingKeysReadAsANewProject();
     void rowsAreFoundByKeyNameAndMember();
@@ -586,6 +588,40 @@ void ProjectFileTest::passwordsStoredProtectedAndReadPlain()
     QVERIFY(LoadProject(r, m_path, host));
     QCOMPARE(r.settings.FTPPassword, QStringLiteral("plain pw"));
     QCOMPARE(r.settings.FTPProxyPassword, QStringLiteral("c2VjcmV0"));
+}
+
+// A password the file marks as protected that does not decrypt here is kept byte for byte by a save
+// (protecting its text would make it wrong for the account it belongs to) until a new one is typed.
+void ProjectFileTest::passwordSavedUnderAnotherAccount()
+{
+    const QByteArray foreign = QByteArray(60, 'x').toBase64();
+    writeFile(m_path,
+              "[FTPSpecific]\r\nPassword=" + foreign + "\r\nPasswordMark=" + protectedValueMark(foreign) + "\r\n");
+    RecordingHost host;
+    Project p;
+    QVERIFY(LoadProject(p, m_path, host));
+    QCOMPARE(p.settings.FTPPasswordUndecryptable, QString::fromLatin1(foreign));
+    p.settings.MetaDescription = QStringLiteral("changed");
+    QVERIFY(SaveProject(p, m_path, host));
+    IniDocument ini = IniDocument::fromBytes(readFile(m_path));
+    QCOMPARE(ini.value("FTPSpecific", "Password"), foreign);
+    QCOMPARE(ini.value("FTPSpecific", "PasswordMark"), protectedValueMark(foreign));
+
+    p.settings.FTPPassword = QStringLiteral("typed again");
+    QVERIFY(SaveProject(p, m_path, host));
+    ini = IniDocument::fromBytes(readFile(m_path));
+    const QByteArray stored = ini.value("FTPSpecific", "Password");
+    QCOMPARE(ini.value("FTPSpecific", "PasswordMark"), protectedValueMark(stored));
+    Project q;
+    QVERIFY(LoadProject(q, m_path, host));
+    QCOMPARE(q.settings.FTPPassword, QStringLiteral("typed again"));
+    QVERIFY(q.settings.FTPPasswordUndecryptable.isEmpty());
+
+    // Cleared, the password and its mark leave the file.
+    q.settings.FTPPassword.clear();
+    QVERIFY(SaveProject(q, m_path, host));
+    ini = IniDocument::fromBytes(readFile(m_path));
+    QVERIFY(!ini.hasKey("FTPSpecific", "PasswordMark"));
 }
 
 void ProjectFileTest::textGoesThroughTheCodePage()

@@ -1,12 +1,14 @@
 #include "FtpTestServer.h"
 
+#include "EarlierFixtureLeftovers.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSslSocket>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -21,23 +23,18 @@ const QString Python = QStringLiteral("/usr/bin/python3");
 const QString FixtureDir = QStringLiteral(QUORVEL_FTP_FIXTURES "/");
 constexpr int StartTimeoutMs = 15000;
 
-// vsftpd serves one virtual user: its log-in is accepted by a PAM service of the server's own (vsftpd
-// reads services only from /etc/pam.d, so the file is made when the server starts and removed when
-// it stops), and its files belong to the existing system account "daemon" (vsftpd enters the
-// account's home before the server's folder, and "nobody" has none). No account is made.
-// The password is not checked here; the pyftpdlib tests check what the client sends.
-const QString VsftpdUser = QStringLiteral("quorvelftp");
-const QString VsftpdPassword = QStringLiteral("quorvel-ftp-test");
+// vsftpd serves one virtual user, the only one it lets in, with a password made for the server. Its
+// log-in service (pam_userdb with a user list) lies in the fixture's temporary folder, which is
+// mounted over /etc/pam.d in a mount namespace that only vsftpd runs in: vsftpd reads services from
+// /etc/pam.d only, and so nothing is written outside the temporary folders and no account is made.
+// (Anonymous log-ins need no service, but vsftpd never lets them write into the folder they start
+// in.) Files belong to the existing system account "daemon" (vsftpd enters the account's home before
+// the server's folder, and "nobody" has none).
+const QString VsftpdUser = QStringLiteral("tester");
 const QString VsftpdFilesOwner = QStringLiteral("daemon");
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0)) {
-        return 0;
-    }
-    return probe.serverPort();
-}
+const QString VsftpdPamService = QStringLiteral("quorvel-ftp-test");
+const QString Unshare = QStringLiteral("/usr/bin/unshare");
+constexpr int StartAttempts = 3;
 
 // Whether the server at port greets with 220; with implicit TLS the greeting comes after the handshake.
 bool greets(quint16 port, bool implicitTls)
@@ -79,6 +76,41 @@ bool writeConfigFile(const QString& path, const QByteArray& content)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
 }
 
+// The server listens on the block's first port and takes passive data ports from the next 63.
+QString vsftpdConfig(const QString& root, const PortBlock& ports, const QString& secureChrootDir, const FtpTestTls& tls)
+{
+    return QStringLiteral("listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=%1\n"
+                          "background=NO\nanonymous_enable=NO\nlocal_enable=YES\nwrite_enable=YES\n"
+                          "local_umask=022\nlocal_root=%2\nchroot_local_user=YES\n"
+                          "allow_writeable_chroot=YES\nsecure_chroot_dir=%3\n"
+                          "pasv_enable=YES\npasv_min_port=%4\npasv_max_port=%5\nport_enable=YES\n"
+                          "connect_from_port_20=NO\nseccomp_sandbox=NO\nisolate_network=NO\n"
+                          "pam_service_name=%6\nuserlist_enable=NO\nftpd_banner=Test server ready.\n"
+                          "guest_enable=YES\nguest_username=%7\nvirtual_use_local_privs=YES\n")
+               .arg(ports.port(0))
+               .arg(root, secureChrootDir)
+               .arg(ports.port(1))
+               .arg(ports.port(63))
+               .arg(VsftpdPamService, VsftpdFilesOwner) +
+           vsftpdTlsConfig(tls);
+}
+
+// pam_userdb's user list (a Berkeley DB hash file, which Python's dbm.ndbm writes): user and password.
+bool writeUserList(const QString& pathWithoutSuffix, const QString& user, const QString& password)
+{
+    QProcess python;
+    python.start(Python, {QStringLiteral("-c"),
+                          QStringLiteral("import dbm.ndbm, sys\n"
+                                         "users = dbm.ndbm.open(sys.argv[1], 'n', 0o600)\n"
+                                         "users[sys.argv[2]] = sys.stdin.buffer.read()\n"
+                                         "users.close()\n"),
+                          pathWithoutSuffix, user});
+    python.write(password.toUtf8());
+    python.closeWriteChannel();
+    return python.waitForFinished(StartTimeoutMs) && python.exitStatus() == QProcess::NormalExit &&
+           python.exitCode() == 0 && QFileInfo::exists(pathWithoutSuffix + QStringLiteral(".db"));
+}
+
 } // namespace
 
 FtpTestServer::FtpTestServer() = default;
@@ -97,10 +129,7 @@ bool FtpTestServer::fail(const QString& message)
 
 void FtpTestServer::stop()
 {
-    if (!m_pamFile.isEmpty()) {
-        QFile::remove(m_pamFile);
-        m_pamFile.clear();
-    }
+    m_ports.release();
     if (!m_process) {
         return;
     }
@@ -188,8 +217,34 @@ bool FtpTestServer::startScriptedProxy(quint16 serverPort, const QString& conven
                         m_workDir.filePath(QStringLiteral("proxy.log"))});
 }
 
-// Starts a daemon that takes its port from its configuration and waits until it greets.
-bool FtpTestServer::startAndWaitForPort(const QString& program, const QStringList& arguments, bool implicitTls)
+// Starts a daemon that takes its ports from its configuration: configure() writes it for the block of
+// ports just claimed and returns the daemon's arguments (none: it failed and said why). A port taken
+// meanwhile by a program outside the tests costs a new block and another try.
+bool FtpTestServer::startDaemon(const QString& program, const std::function<QStringList()>& configure, bool implicitTls)
+{
+    for (int attempt = 1;; ++attempt) {
+        if (!m_ports.claim()) {
+            return fail(QStringLiteral("No free block of %1 loopback ports").arg(PortBlock::Size));
+        }
+        m_port = m_ports.port(0);
+        const QStringList arguments = configure();
+        if (arguments.isEmpty()) {
+            return false;
+        }
+        bool portTaken = false;
+        if (startAndWaitForPort(program, arguments, implicitTls, &portTaken)) {
+            return true;
+        }
+        if (!portTaken || attempt == StartAttempts) {
+            return false;
+        }
+    }
+}
+
+// Waits until the daemon greets on m_port; *portTaken tells whether it stopped because another program
+// holds that port.
+bool FtpTestServer::startAndWaitForPort(const QString& program, const QStringList& arguments, bool implicitTls,
+                                        bool* portTaken)
 {
     m_process = std::make_unique<QProcess>();
     m_process->setChildProcessModifier([] { ::setsid(); });
@@ -198,17 +253,18 @@ bool FtpTestServer::startAndWaitForPort(const QString& program, const QStringLis
     if (!m_process->waitForStarted()) {
         return fail(QStringLiteral("Could not start %1: %2").arg(program, m_process->errorString()));
     }
+    const quint16 port = m_port;
     const QDeadlineTimer deadline(StartTimeoutMs);
     while (!deadline.hasExpired()) {
         if (m_process->state() == QProcess::NotRunning) {
+            *portTaken = !PortBlock::isFree(port);
             return fail(QStringLiteral("%1 stopped: %2").arg(program, QString::fromUtf8(m_process->readAll())));
         }
-        if (greets(m_port, implicitTls)) {
+        if (greets(port, implicitTls)) {
             return true;
         }
         QThread::msleep(100);
     }
-    const quint16 port = m_port;
     return fail(QStringLiteral("%1 did not greet on port %2: %3")
                     .arg(program)
                     .arg(port)
@@ -221,50 +277,71 @@ bool FtpTestServer::startVsftpd(const QString& root, const FtpTestTls& tls)
     m_error.clear();
     m_skipReason.clear();
     const QString vsftpd = QStringLiteral("/usr/sbin/vsftpd");
-    if (!QFileInfo::exists(vsftpd)) {
-        m_skipReason = QStringLiteral("vsftpd is not installed");
+    if (!QFileInfo::exists(vsftpd) || !QFileInfo::exists(Unshare)) {
+        m_skipReason = QStringLiteral("vsftpd or unshare is not installed");
         return fail(m_skipReason);
     }
     if (::geteuid() != 0) {
         m_skipReason = QStringLiteral("vsftpd needs root to log users in");
         return fail(m_skipReason);
     }
+    removeEarlierFtpFixtureLeftovers();
     const passwd* owner = ::getpwnam(VsftpdFilesOwner.toUtf8().constData());
     if (!owner || ::chown(QFile::encodeName(root).constData(), owner->pw_uid, owner->pw_gid) != 0) {
         return fail(QStringLiteral("Could not hand %1 to %2").arg(root, VsftpdFilesOwner));
     }
-    // One service per server, so servers of tests that run at the same time never share the file.
-    const QString pamService = QStringLiteral("quorvel-ftp-test-%1-%2")
-                                   .arg(QCoreApplication::applicationPid())
-                                   .arg(quintptr(this), 0, 16);
-    m_pamFile = QStringLiteral("/etc/pam.d/") + pamService;
-    if (!writeConfigFile(m_pamFile, "auth required pam_permit.so\naccount required pam_permit.so\n")) {
-        return fail(QStringLiteral("Could not write %1").arg(m_pamFile));
+    if (!writeVsftpdLogin()) {
+        return false;
     }
-    QDir().mkpath(QStringLiteral("/var/run/vsftpd/empty"));
-    m_user = VsftpdUser;
-    m_password = VsftpdPassword;
-    m_port = freePort();
-    const quint16 passiveFirst = freePort();
-    const QString config = QStringLiteral("listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=%1\n"
-                                          "background=NO\nanonymous_enable=NO\nlocal_enable=YES\nwrite_enable=YES\n"
-                                          "local_umask=022\nlocal_root=%2\nchroot_local_user=YES\n"
-                                          "allow_writeable_chroot=YES\nsecure_chroot_dir=/var/run/vsftpd/empty\n"
-                                          "pasv_enable=YES\npasv_min_port=%3\npasv_max_port=%4\nport_enable=YES\n"
-                                          "connect_from_port_20=NO\nseccomp_sandbox=NO\nisolate_network=NO\n"
-                                          "pam_service_name=%5\nuserlist_enable=NO\nftpd_banner=Test server ready.\n"
-                                          "guest_enable=YES\nguest_username=%6\nvirtual_use_local_privs=YES\n")
-                               .arg(m_port)
-                               .arg(root)
-                               .arg(passiveFirst)
-                               .arg(qMin(passiveFirst + 50, 65535))
-                               .arg(pamService, VsftpdFilesOwner) +
-                           vsftpdTlsConfig(tls);
+    const QString emptyDir = m_workDir.filePath(QStringLiteral("empty"));
+    QDir().mkpath(emptyDir);
     const QString configPath = m_workDir.filePath(QStringLiteral("vsftpd.conf"));
-    if (!writeConfigFile(configPath, config.toUtf8())) {
-        return fail(QStringLiteral("Could not write %1").arg(configPath));
+    const auto configure = [&]() -> QStringList {
+        if (!writeConfigFile(configPath, vsftpdConfig(root, m_ports, emptyDir, tls).toUtf8())) {
+            fail(QStringLiteral("Could not write %1").arg(configPath));
+            return {};
+        }
+        // The private /etc/pam.d is mounted in a mount namespace that ends with the server; -n: no
+        // record of the mount under /run either.
+        return {QStringLiteral("--mount"),
+                QStringLiteral("--propagation"),
+                QStringLiteral("private"),
+                QStringLiteral("/bin/sh"),
+                QStringLiteral("-c"),
+                QStringLiteral("mount -n --bind \"$1\" /etc/pam.d && exec \"$2\" \"$3\""),
+                QStringLiteral("sh"),
+                m_workDir.filePath(QStringLiteral("pam.d")),
+                vsftpd,
+                configPath};
+    };
+    if (startDaemon(Unshare, configure, tls.implicit)) {
+        return true;
     }
-    return startAndWaitForPort(vsftpd, {configPath}, tls.implicit);
+    if (m_error.contains(QLatin1String("unshare:")) || m_error.contains(QLatin1String("mount:"))) {
+        m_skipReason = QStringLiteral("vsftpd's private log-in service needs a mount namespace: ") + m_error;
+    }
+    return false;
+}
+
+// The one user vsftpd lets in, with a password of its own, and the log-in service that checks both.
+bool FtpTestServer::writeVsftpdLogin()
+{
+    m_user = VsftpdUser;
+    m_password = QString::number(QRandomGenerator::system()->generate64(), 36);
+    const QString users = m_workDir.filePath(QStringLiteral("users"));
+    if (!writeUserList(users, m_user, m_password)) {
+        return fail(QStringLiteral("Could not write the user list %1.db").arg(users));
+    }
+    const QString pamDir = m_workDir.filePath(QStringLiteral("pam.d"));
+    const QString service = pamDir + u'/' + VsftpdPamService;
+    const QString check = QStringLiteral("pam_userdb.so db=%1\n").arg(users);
+    if (!QDir().mkpath(pamDir) ||
+        !writeConfigFile(
+            service,
+            (QStringLiteral("auth required ") + check + QStringLiteral("account required ") + check).toUtf8())) {
+        return fail(QStringLiteral("Could not write %1").arg(service));
+    }
+    return true;
 }
 
 bool FtpTestServer::startFtpProxy(quint16 serverPort, bool magicUser)
@@ -288,25 +365,27 @@ bool FtpTestServer::startFtpProxy(quint16 serverPort, bool magicUser)
     const QString logDir = m_workDir.filePath(QStringLiteral("log"));
     QDir().mkpath(logDir);
     QFile::setPermissions(logDir, QFileDevice::Permissions(0x7777));
-    m_port = freePort();
-    const int passive = freePort();
-    const int active = freePort();
-    const QString config =
-        QStringLiteral("ServerType standalone\nListen 127.0.0.1\nPort %1\nDestinationAddress 127.0.0.1\n"
-                       "DestinationPort %2\nDestinationTransferMode client\nPassiveMinDataPort %3\n"
-                       "PassiveMaxDataPort %4\nActiveMinDataPort %5\nActiveMaxDataPort %6\nSameAddress yes\n"
-                       "User nobody\nGroup nogroup\nLogDestination %7/ftp-proxy.log\nTimeOut 300\n"
-                       "AllowMagicUser %8\n")
-            .arg(m_port)
-            .arg(serverPort)
-            .arg(passive)
-            .arg(qMin(passive + 50, 65535))
-            .arg(active)
-            .arg(qMin(active + 50, 65535))
-            .arg(logDir, magicUser ? QStringLiteral("yes") : QStringLiteral("no"));
     const QString configPath = m_workDir.filePath(QStringLiteral("ftp-proxy.conf"));
-    if (!writeConfigFile(configPath, config.toUtf8())) {
-        return fail(QStringLiteral("Could not write %1").arg(configPath));
-    }
-    return startAndWaitForPort(program, {QStringLiteral("-d"), QStringLiteral("-n"), QStringLiteral("-f"), configPath});
+    const auto configure = [&]() -> QStringList {
+        // Control on the block's first port, passive data on the next 63, active data on the last 64.
+        const QString config =
+            QStringLiteral("ServerType standalone\nListen 127.0.0.1\nPort %1\nDestinationAddress 127.0.0.1\n"
+                           "DestinationPort %2\nDestinationTransferMode client\nPassiveMinDataPort %3\n"
+                           "PassiveMaxDataPort %4\nActiveMinDataPort %5\nActiveMaxDataPort %6\nSameAddress yes\n"
+                           "User nobody\nGroup nogroup\nLogDestination %7/ftp-proxy.log\nTimeOut 300\n"
+                           "AllowMagicUser %8\n")
+                .arg(m_ports.port(0))
+                .arg(serverPort)
+                .arg(m_ports.port(1))
+                .arg(m_ports.port(63))
+                .arg(m_ports.port(64))
+                .arg(m_ports.port(PortBlock::Size - 1))
+                .arg(logDir, magicUser ? QStringLiteral("yes") : QStringLiteral("no"));
+        if (!writeConfigFile(configPath, config.toUtf8())) {
+            fail(QStringLiteral("Could not write %1").arg(configPath));
+            return {};
+        }
+        return {QStringLiteral("-d"), QStringLiteral("-n"), QStringLiteral("-f"), configPath};
+    };
+    return startDaemon(program, configure);
 }

@@ -11,14 +11,20 @@
 //   client.settings().port = server.port();
 //   client.settings().username = server.user();  client.settings().password = server.password();
 //
-// vsftpd needs root (it creates a throwaway system user); when it cannot run, startVsftpd() fails and
-// skipReason() says why, so a test can QSKIP. ftp-proxy likewise.
+// vsftpd needs root (it logs its user in with a log-in service that only it sees, in a mount namespace
+// of its own) and ftp-proxy needs root to switch users; when one cannot run, its start fails and
+// skipReason() says why, so a test can QSKIP. Nothing is written outside the server's folders and the
+// object's own temporary folder: no account, nothing under /etc. Servers that take their ports from a
+// configuration file get a block of ports that no other test holds at the same time (PortBlock).
+
+#include "PortBlock.h"
 
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 // TLS for vsftpd (pyftpdlib takes its TLS options as faults: "--tls-cert", "--tls-key", ...).
@@ -42,7 +48,8 @@ public:
     // {"--refuse-stor", "bad*"}, {"--stall-after", "5"}, {"--greeting", "longline"}.
     bool startPyftpdlib(const QString& root, const QStringList& faults = {},
                         const QString& listenHost = QStringLiteral("127.0.0.1"));
-    // vsftpd, chrooted to root, which is handed to the throwaway system user.
+    // vsftpd, chrooted to root, which is handed to the system account "daemon" that its files belong
+    // to. Its one user, user(), logs in with a password made for this server, password().
     bool startVsftpd(const QString& root, const FtpTestTls& tls = {});
     // The scripted proxy in front of a server on 127.0.0.1:serverPort. convention is one of
     // usersite, site, open, userpass, transparent; target is the host name the client must name.
@@ -69,12 +76,14 @@ public:
 
 private:
     bool startScript(const QString& script, const QStringList& arguments);
-    bool startAndWaitForPort(const QString& program, const QStringList& arguments, bool implicitTls = false);
+    bool startDaemon(const QString& program, const std::function<QStringList()>& configure, bool implicitTls = false);
+    bool startAndWaitForPort(const QString& program, const QStringList& arguments, bool implicitTls, bool* portTaken);
+    bool writeVsftpdLogin();
     bool fail(const QString& message);
 
     std::unique_ptr<QProcess> m_process;
     QTemporaryDir m_workDir;
-    QString m_pamFile; // vsftpd's log-in service, removed by stop()
+    PortBlock m_ports; // held while a server configured with port numbers runs
     quint16 m_port = 0;
     QString m_user = QStringLiteral("tester");
     QString m_password = QStringLiteral("secret");

@@ -3,6 +3,7 @@
 #include "FtpSettings.h"
 
 #include "FtpTestServer.h"
+#include "IniDocument.h"
 #include "MessageHost.h"
 #include "PasswordProtection.h"
 #include "Project.h"
@@ -66,25 +67,55 @@ void FtpSettingsTest::hostField()
     QCOMPARE(client.port, port);
 }
 
-// A password protected for another account is never sent; a plain one typed into the file by hand,
-// and one protected here, are used as they are.
+namespace {
+
+// "pw", protected for this user; made once, so that the test can tell it from the other rows.
+QByteArray protectedHere()
+{
+    static const QByteArray value = protectPassword(QStringLiteral("pw"));
+    return value;
+}
+
+} // namespace
+
+// A password the file marks as written protected that does not decrypt here (a project saved under
+// another account) is never sent. Every other value is used as it stands: a plain one typed by hand,
+// however much it looks like Base64, one whose mark belongs to an earlier value (edited by hand since),
+// and any value of an older file without marks.
 void FtpSettingsTest::passwordsThatCannotBeRead_data()
 {
-    QTest::addColumn<QString>("password");
+    const QByteArray foreign = QByteArray(60, 'x').toBase64(); // the form of a protected value
+    const QByteArray longPlain = QByteArray("Zq7Rk2Wm9Xb4Tn8Yc1Vh6Lp3Jd5Gs0Fa").repeated(2); // 64 Base64 letters
+    const QByteArray here = protectedHere();
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QByteArray>("mark");
+    QTest::addColumn<bool>("proxy");
     QTest::addColumn<bool>("usable");
-    QTest::newRow("plain") << "secret" << true;
-    QTest::newRow("plain, Base64-looking but short") << "c2VjcmV0" << true;
-    QTest::newRow("protected for another account") << QString::fromLatin1(QByteArray(60, 'x').toBase64()) << false;
-    QTest::newRow("protected here") << QString::fromLatin1(protectPassword(QStringLiteral("pw"))) << true;
+    QTest::newRow("plain") << QByteArray("secret") << QByteArray() << false << true;
+    QTest::newRow("plain, 64 Base64 letters") << longPlain << QByteArray() << false << true;
+    QTest::newRow("plain, Base64 letters, stale mark") << longPlain << protectedValueMark(foreign) << false << true;
+    QTest::newRow("protected elsewhere, marked") << foreign << protectedValueMark(foreign) << false << false;
+    QTest::newRow("protected elsewhere, marked, proxy") << foreign << protectedValueMark(foreign) << true << false;
+    QTest::newRow("protected elsewhere, older file") << foreign << QByteArray() << false << true;
+    QTest::newRow("protected here, marked") << here << protectedValueMark(here) << false << true;
+    QTest::newRow("protected here, older file") << here << QByteArray() << true << true;
 }
 
 void FtpSettingsTest::passwordsThatCannotBeRead()
 {
-    QFETCH(QString, password);
+    QFETCH(QByteArray, stored);
+    QFETCH(QByteArray, mark);
+    QFETCH(bool, proxy);
     QFETCH(bool, usable);
-    ProjectSettings s;
-    // As loading gives it: the stored value read for this user.
-    s.FTPPassword = unprotectPassword(password.toLatin1());
+    const QByteArray key = proxy ? "ProxyPassword" : "Password";
+    QByteArray file =
+        "[FTPSpecific]\r\nUseProxy=" + QByteArray(proxy ? "1" : "0") + "\r\n" + key + "=" + stored + "\r\n";
+    if (!mark.isEmpty()) {
+        file += key + "Mark=" + mark + "\r\n";
+    }
+    const ProjectSettings s = StoredFtpSettings(IniDocument::fromBytes(file));
+    const QString& read = proxy ? s.FTPProxyPassword : s.FTPPassword;
+    QCOMPARE(read, stored == protectedHere() ? QStringLiteral("pw") : QString::fromLatin1(stored));
     QString error;
     QCOMPARE(CheckFtpPasswords(s, &error), usable);
     QVERIFY(usable || error.contains(QStringLiteral("Type the password again")));

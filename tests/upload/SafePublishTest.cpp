@@ -6,13 +6,17 @@
 #include "FtpPublisher.h"
 #include "FtpTestServer.h"
 #include "TestFiles.h"
+#include "UploadRecord.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 
@@ -300,6 +304,24 @@ private slots:
             QCOMPARE(readFile(root.filePath(file.remoteName)), readFile(file.localPath));
         }
         QCOMPARE(fileNames(root.path()).size(), 4);
+        if (server == QLatin1String("pyftpdlib")) {
+            // Once the pages have settled, the record keeps their stamps and later sends compare
+            // those instead of reading every page. A page changed with the same size and its
+            // modification time set back still goes: its status-change time moved.
+            QThread::msleep(UploadRecord::StampSettleMs + 100);
+            QVERIFY(publish(&sent));
+            QCOMPARE(sent, 0);
+            const QDateTime modified = QFileInfo(files[1].localPath).lastModified();
+            writeFile(files[1].localPath, content('e', 20001));
+            QFile touched(files[1].localPath);
+            QVERIFY(touched.open(QIODevice::ReadWrite) &&
+                    touched.setFileTime(modified, QFileDevice::FileModificationTime));
+            touched.close();
+            QThread::msleep(UploadRecord::StampSettleMs + 100); // settled again: its stamp is compared
+            QVERIFY(publish(&sent));
+            QCOMPARE(sent, 1);
+            QCOMPARE(readFile(root.filePath(files[1].remoteName)), readFile(files[1].localPath));
+        }
         qunsetenv("QUORVEL_HOME");
     }
 
@@ -310,7 +332,8 @@ private slots:
         QTemporaryDir root;
         FtpTestServer ftp;
         if (!ftp.startVsftpd(root.path())) {
-            QSKIP(qPrintable(ftp.errorString()));
+            QVERIFY2(!ftp.skipReason().isEmpty(), qPrintable(ftp.errorString()));
+            QSKIP(qPrintable(ftp.skipReason()));
         }
         const QByteArray old = content('o', 5000);
         writeFile(root.filePath(QStringLiteral("big.html")), old);

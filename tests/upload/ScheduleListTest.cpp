@@ -239,6 +239,24 @@ private slots:
         QCOMPARE(value("File1"), newKey == "File1" ? QByteArray("/a/new.txt") : QByteArray("/a/one.txt"));
     }
 
+    // A count matched by one far-numbered key is read by the keys present, not by every number below
+    // it (which took minutes): the far file is found and takes the new frequency.
+    void farNumberedFileIsFoundWithoutCountingUpToIt()
+    {
+        QVERIFY(TextFile::writeBytes(scheduleFilePath(),
+                                     "[" + CodePage::encode(ProjectName) +
+                                         "]\r\nNrFiles=2000000000\r\nFile0=/a/zero.txt\r\n"
+                                         "File1999999999=/a/far.txt\r\n\r\n",
+                                     nullptr));
+        QString error;
+        QVERIFY2(RegisterProject(ProjectName, {QStringLiteral("/a/far.txt")}, 2, &error, Now), qPrintable(error));
+        QCOMPARE(value("ScheduleType1999999999"), QByteArray("2"));
+        QCOMPARE(value(NrFiles), QByteArray("2000000000"));
+        const IniDocument list = readSchedule();
+        QCOMPARE(listedNumbers(list, CodePage::encode(ProjectName), File, 2000000000),
+                 (QList<qsizetype>{0, 1999999999}));
+    }
+
     void lockedListIsReportedAndLeftAlone()
     {
         QVERIFY(TextFile::writeBytes(scheduleFilePath(), "[/keep.prj]\r\nNrFiles=0\r\n\r\n", nullptr));

@@ -192,7 +192,8 @@ private slots:
         QTemporaryDir serverDir; // its own folder: vsftpd hands it to its user
         FtpTestServer ftp;
         if (!ftp.startVsftpd(serverDir.path())) {
-            QSKIP(qPrintable(ftp.errorString()));
+            QVERIFY2(!ftp.skipReason().isEmpty(), qPrintable(ftp.errorString()));
+            QSKIP(qPrintable(ftp.skipReason()));
         }
         TestSite site = TestSite::make(m_root->filePath(QStringLiteral("a")), 3);
         site.pointAt(ftp, QString(), passive);
@@ -349,6 +350,17 @@ private slots:
             const QByteArray section = CodePage::encode(site.projectPath);
             QCOMPARE(schedule().value(section, TotalUploaded), QByteArray("1"));
             QVERIFY(!schedule().hasKey(section, NrFiles));
+            QCOMPARE(schedule().value(section, PublishPending), QByteArray("1"));
+
+            // The next run, with nothing due, publishes the recorded pick; the section, done, goes.
+            m_ftp.stop();
+            QVERIFY2(startServer(), qPrintable(m_ftp.errorString()));
+            site.pointAt(m_ftp, QStringLiteral("a"));
+            QVERIFY(site.save());
+            const Run next = Run::at(T0.addSecs(60));
+            QVERIFY2(next.result.entries == 0, qPrintable(next.lines.join(u'\n')));
+            QVERIFY(fileNames(m_serverRoot + QStringLiteral("/a")).contains(QStringLiteral("article0.html")));
+            QCOMPARE(readFile(scheduleFilePath()), QByteArray());
         } else {
             QCOMPARE(readFile(scheduleFilePath()), before);
         }

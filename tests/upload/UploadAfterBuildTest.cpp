@@ -72,7 +72,8 @@ private slots:
         FtpTestServer ftp;
         if (server == QLatin1String("vsftpd")) {
             if (!ftp.startVsftpd(serverRoot)) {
-                QSKIP(qPrintable(ftp.errorString()));
+                QVERIFY2(!ftp.skipReason().isEmpty(), qPrintable(ftp.errorString()));
+                QSKIP(qPrintable(ftp.skipReason()));
             }
             // The remote folder must belong to the server's user, as the root does.
             const QFileInfo rootInfo(serverRoot);

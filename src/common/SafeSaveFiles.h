@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+// The platform's part of a safe save (SafeSave.h): what Qt's file classes do not offer.
+namespace SafeSaveFiles {
+
+// Marks the open temporary file as being written, so that removeIfUnused passes it by; the mark goes
+// with the process (a killed save leaves an unmarked file). False when the file was removed before
+// the mark took hold: the caller starts again with a new file.
+[[nodiscard]] bool markInUse(QFile& file);
+// The names in folder that start with prefix (exactly, letter case included); one pass over the
+// folder without a query per name, as it may be an output folder of thousands of pages.
+QStringList namesStartingWith(const QString& folder, const QString& prefix);
+// Removes the file at path unless a save is writing it (a symbolic link is removed, not followed).
+void removeIfUnused(const QString& path);
+// Forces the written bytes to the disk; false with *cause set when the system refuses.
+[[nodiscard]] bool syncToDisk(QFile& file, QString* cause);
+// Renames from onto to, replacing to in one step; false with *cause set when it fails.
+[[nodiscard]] bool replace(const QString& from, const QString& to, QString* cause);
+
+} // namespace SafeSaveFiles
