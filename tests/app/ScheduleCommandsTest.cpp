@@ -117,7 +117,7 @@ void ScheduleCommandsTest::listReportsDamage_data()
     QTest::addColumn<QString>("inOutput");
 
     QTest::newRow("no list") << QByteArray() << QStringLiteral("No project is scheduled.");
-    QTest::newRow("binary") << QByteArray("\x00\xff[\x01]\r\n=\x1a\r\n[P]\r\n\x00=\x00\r\n", 26)
+    QTest::newRow("binary") << QByteArrayLiteral("\x00\xff[\x01]\r\n=\x1a\r\n[P]\r\n\x00=\x00\r\n")
                             << QStringLiteral("P\n  the project file is missing");
     QTest::newRow("huge count") << QByteArray("[P]\r\nNrFiles=2147483647\r\nFile0=a\r\nLastUploaded0=1\r\n")
                                 << QStringLiteral("  1 waiting, 0 published\n  Daily: 1 waiting, due now");

@@ -80,9 +80,8 @@ void ArticlePagesTest::readArticle_data()
     QTest::newRow("no description") << QByteArray("Head\nBody\n") << true << QByteArrayList{} << QByteArray()
                                     << QByteArray("Head") << QByteArrayList{"Body"};
     QTest::newRow("other breaks and NUL")
-        << QByteArray("D\vH\fB1\xE2\x80\xA8"
-                      "B2\0hidden\nmore",
-                      28)
+        << QByteArrayLiteral("D\vH\fB1\xE2\x80\xA8"
+                             "B2\0hidden\nmore")
         << false << QByteArrayList{} << QByteArray("D") << QByteArray("H") << QByteArrayList{"B1", "B2"};
     QTest::newRow("= after the token lines is body") << QByteArray("D\nH\nx=1") << false << QByteArrayList{}
                                                      << QByteArray("D") << QByteArray("H") << QByteArrayList{"x=1"};
