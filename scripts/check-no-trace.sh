@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Runs a command (the test suite) and fails when the run left a trace on the machine: an account or
+# Runs a command (the test suite) and reports any trace the run left on the machine: an account or
 # group added, removed or changed, or a file or folder under /etc added, removed or changed (type,
 # size, mode, owner, modification time; a folder's time also tells that a file was made and removed
-# in it). Prints what changed. Installing packages changes /etc, so wrap only the test run.
+# in it). Prints what changed. It fails on the changes a test of ours could make (accounts, log-in
+# services, the FTP servers' settings, anything named quorvel); other changes under /etc, which the
+# machine makes on its own during a long run (resolv.conf, adjtime, ...), are shown as a warning.
+# Installing packages changes /etc, so wrap only the test run.
 #   bash scripts/check-no-trace.sh ctest --test-dir build -j4
 set -euo pipefail
 
@@ -43,10 +46,17 @@ snapshot >"$before"
 status=0
 "$@" || status=$?
 snapshot >"$after"
-if ! diff -u "$before" "$after" >/dev/null; then
-  echo "check-no-trace: the run changed accounts or /etc (- before, + after):" >&2
-  diff -u "$before" "$after" | tail -n +3 | grep '^[-+]' >&2 || true
-  exit 1
+changes=$(diff -u "$before" "$after" | tail -n +3 | grep '^[-+]' || true)
+if [ -n "$changes" ]; then
+  ours=$(grep -E '^[-+]([^/]|/etc/(pam\.d|passwd|group|shadow|gshadow|vsftpd|ftp)|.*quorvel)' <<<"$changes" || true)
+  if [ -n "$ours" ]; then
+    echo "check-no-trace: the run changed accounts or /etc (- before, + after):" >&2
+    echo "$changes" >&2
+    exit 1
+  fi
+  echo "check-no-trace: warning: /etc changed during the run, in files no test touches (- before, + after):" >&2
+  echo "$changes" >&2
+else
+  echo "check-no-trace: accounts and /etc are as they were before the run"
 fi
-echo "check-no-trace: accounts and /etc are as they were before the run"
 exit "$status"
