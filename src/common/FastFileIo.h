@@ -32,7 +32,10 @@ enum class Replace
 // Creates or replaces the file's content with the bytes: open, write, (cut,) close. On failure *cause
 // is the system's text for the error. InPlace over a file that holds bytes takes the disk space for
 // the new bytes first, so that a full disk leaves the old bytes as they were; where the file system
-// cannot do that, nothing is written and the answer is Unsupported.
+// cannot do that, nothing is written and the answer is Unsupported. That includes the file systems
+// that write changed blocks to new places (btrfs, ZFS, bcachefs), where a reservation succeeds but
+// keeps nothing. Not caught: XFS, whose reservation holds except over blocks a file shares with a
+// copy (cp --reflink); an overwrite of such a file can still fail midway on a full disk.
 Result writeAll(const QString& path, const QByteArray& bytes, QString* cause, Replace replace);
 
 } // namespace FastFileIo

@@ -7,6 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
+
 namespace {
 
 // Qt's own handling covers what plain POSIX calls would get wrong: no name at all, and resources.
@@ -74,6 +78,33 @@ int closeKeepingErrno(int fd)
     return r;
 }
 
+#ifdef __linux__
+// True when the file lies on a file system that writes changed blocks to new places (copy on write):
+// there fallocate succeeds but keeps no room for an overwrite, which can still fail midway on a full
+// disk. The answer is kept per device, as a build writes thousands of files onto the same one.
+bool onCopyOnWriteFileSystem(int fd, dev_t device)
+{
+    constexpr unsigned long Btrfs = 0x9123683EUL;
+    constexpr unsigned long Zfs = 0x2FC12FC1UL;
+    constexpr unsigned long Bcachefs = 0xCA451A4EUL;
+    thread_local bool known = false;
+    thread_local dev_t knownDevice = 0;
+    thread_local bool knownAnswer = false;
+    if (known && knownDevice == device) {
+        return knownAnswer;
+    }
+    struct statfs info;
+    if (::fstatfs(fd, &info) != 0) {
+        return true; // unknown: do not trust a reservation
+    }
+    const auto type = static_cast<unsigned long>(info.f_type) & 0xFFFFFFFFUL;
+    knownAnswer = type == Btrfs || type == Zfs || type == Bcachefs;
+    knownDevice = device;
+    known = true;
+    return knownAnswer;
+}
+#endif
+
 // Before a file's bytes are written over, the disk space for all of the new bytes is taken (without
 // changing the file's length): on a full disk the write then fails before any old byte is changed,
 // instead of leaving new bytes followed by old ones. Only a file that already holds bytes needs this;
@@ -86,6 +117,10 @@ bool reserveRoom(int fd, const struct stat& info, qint64 size, bool* reserved)
         return true;
     }
 #ifdef __linux__
+    if (onCopyOnWriteFileSystem(fd, info.st_dev)) {
+        *reserved = false;
+        return true;
+    }
     int r;
     do {
         r = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size));

@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <algorithm>
 
@@ -74,7 +76,8 @@ bool writeBytesThenFlush(QFile& file, const QByteArray& bytes)
     return file.flush();
 }
 
-// Fills the open temporary file and closes it; false with *cause set.
+// Fills the open temporary file and forces it to the disk, leaving it open (and so marked in use);
+// false with *cause set.
 bool fillTemporary(QFile& file, const QByteArray& bytes, const QFileInfo& existing, QString* cause)
 {
     if (!writeBytesThenFlush(file, bytes)) {
@@ -85,22 +88,35 @@ bool fillTemporary(QFile& file, const QByteArray& bytes, const QFileInfo& existi
         *cause = file.errorString();
         return false;
     }
-    if (!SafeSaveFiles::syncToDisk(file, cause)) {
+    return SafeSaveFiles::syncToDisk(file, cause);
+}
+
+// True the first time a folder is asked about in this run (by any thread).
+bool firstSaveIntoFolder(const QString& folder)
+{
+    static QMutex mutex;
+    static QSet<QString> seen;
+    const QMutexLocker lock(&mutex);
+    if (seen.contains(folder)) {
         return false;
     }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        *cause = file.errorString();
-        return false;
-    }
+    seen.insert(folder);
     return true;
+}
+
+// The name of the file whose save a temporary file of this name belongs to, or an empty string.
+QString savedNameOf(const QString& fileName)
+{
+    const qsizetype finalLength = fileName.size() - TemporaryTag.size() - TemporarySuffixLength;
+    const QString finalName = finalLength > 0 ? fileName.first(finalLength) : QString();
+    return SafeSave::isTemporaryNameOf(fileName, finalName) ? finalName : QString();
 }
 
 } // namespace
 
 namespace SafeSave {
 
-bool write(const QString& path, const QByteArray& bytes, QString* cause)
+bool write(const QString& path, const QByteArray& bytes, QString* cause, const Options& options)
 {
     const QString finalPath = finalPathOf(path);
     const QFileInfo existing(finalPath);
@@ -113,12 +129,20 @@ bool write(const QString& path, const QByteArray& bytes, QString* cause)
     if (!createTemporary(file, finalPath, permissions, cause)) {
         return false;
     }
-    if (!fillTemporary(file, bytes, existing, cause) || !SafeSaveFiles::replace(file.fileName(), finalPath, cause)) {
+    const bool filled = fillTemporary(file, bytes, existing, cause);
+    if (filled && options.beforeReplace) {
+        options.beforeReplace(file.fileName());
+    }
+    if (!filled || !SafeSaveFiles::replaceAndClose(file, finalPath, cause)) {
         file.close();
         (void)QFile::remove(file.fileName());
         return false;
     }
-    removeLeftovers(finalPath);
+    if (options.leftovers == Leftovers::OfThisFile) {
+        removeLeftovers(finalPath);
+    } else if (const QString folder = QFileInfo(finalPath).absolutePath(); firstSaveIntoFolder(folder)) {
+        removeLeftoversInFolder(folder);
+    }
     return true;
 }
 
@@ -142,6 +166,16 @@ void removeLeftovers(const QString& path)
     for (const QString& name : SafeSaveFiles::namesStartingWith(info.path(), finalName + TemporaryTag)) {
         if (isTemporaryNameOf(name, finalName)) {
             SafeSaveFiles::removeIfUnused(folder.filePath(name));
+        }
+    }
+}
+
+void removeLeftoversInFolder(const QString& folder)
+{
+    const QDir dir(folder);
+    for (const QString& name : SafeSaveFiles::namesStartingWith(folder, QString())) {
+        if (!savedNameOf(name).isEmpty()) {
+            SafeSaveFiles::removeIfUnused(dir.filePath(name));
         }
     }
 }

@@ -18,7 +18,9 @@ QStringList namesStartingWith(const QString& folder, const QString& prefix);
 void removeIfUnused(const QString& path);
 // Forces the written bytes to the disk; false with *cause set when the system refuses.
 [[nodiscard]] bool syncToDisk(QFile& file, QString* cause);
-// Renames from onto to, replacing to in one step; false with *cause set when it fails.
-[[nodiscard]] bool replace(const QString& from, const QString& to, QString* cause);
+// Renames the open, filled temporary file onto to, replacing to in one step, and closes it; false
+// with *cause set when it fails (the file is then closed too). Where the platform allows, the file stays
+// open, and so marked in use, until it has its final name.
+[[nodiscard]] bool replaceAndClose(QFile& file, const QString& to, QString* cause);
 
 } // namespace SafeSaveFiles

@@ -80,13 +80,18 @@ bool syncToDisk(QFile& file, QString* cause)
     return true;
 }
 
-bool replace(const QString& from, const QString& to, QString* cause)
+// The lock goes with the descriptor: closed before the rename, the finished temporary file would be
+// free for another save of the same file to remove as a leftover, and this rename would then fail.
+bool replaceAndClose(QFile& file, const QString& to, QString* cause)
 {
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
-        return true;
+    const bool renamed =
+        ::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(to).constData()) == 0;
+    if (!renamed) {
+        *cause = systemCause(errno);
     }
-    *cause = systemCause(errno);
-    return false;
+    // The bytes were flushed and forced to the disk before: a close cannot lose any of them now.
+    file.close();
+    return renamed;
 }
 
 } // namespace SafeSaveFiles

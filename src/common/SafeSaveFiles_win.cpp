@@ -44,9 +44,17 @@ bool syncToDisk(QFile& file, QString* cause)
     return false;
 }
 
-bool replace(const QString& from, const QString& to, QString* cause)
+// A file opened without FILE_SHARE_DELETE cannot be renamed either, so the handle is closed first:
+// between the close and the rename, another save of the same file may remove this one's finished
+// temporary file as a leftover, and this save then fails with the old file unchanged.
+bool replaceAndClose(QFile& file, const QString& to, QString* cause)
 {
-    const QString nativeFrom = QDir::toNativeSeparators(from);
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        *cause = file.errorString();
+        return false;
+    }
+    const QString nativeFrom = QDir::toNativeSeparators(file.fileName());
     const QString nativeTo = QDir::toNativeSeparators(to);
     if (MoveFileExW(reinterpret_cast<const wchar_t*>(nativeFrom.utf16()),
                     reinterpret_cast<const wchar_t*>(nativeTo.utf16()),

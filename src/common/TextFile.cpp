@@ -335,19 +335,24 @@ bool writeWhole(QFileDevice& file, const QByteArray& bytes)
     return true;
 }
 
+bool saveWhole(const QString& path, const QByteArray& bytes, QString* error, const SafeSave::Options& options)
+{
+    QString cause;
+    if (!SafeSave::write(path, bytes, &cause, options)) {
+        if (error) {
+            *error = describe(path, cause);
+        }
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool writeBytes(const QString& path, const QByteArray& bytes, QString* error, WriteMode mode)
 {
     if (mode == WriteMode::Atomic) {
-        QString cause;
-        if (!SafeSave::write(path, bytes, &cause)) {
-            if (error) {
-                *error = describe(path, cause);
-            }
-            return false;
-        }
-        return true;
+        return saveWhole(path, bytes, error, {});
     }
     // A file that already holds these bytes is left alone. Truncating and rewriting it would change
     // nothing, yet ext4 answers a truncate-and-rewrite with a forced write-out on close: a rebuild of
@@ -370,8 +375,10 @@ bool writeBytes(const QString& path, const QByteArray& bytes, QString* error, Wr
     }
     // Where a file's bytes cannot be written over safely, a file that is there is replaced as a whole:
     // a disk that fills up in the middle must leave the old page, not the start of the new one.
+    // Thousands of pages may take this way into one folder: the folder is searched for killed saves'
+    // leftovers once, not after each page.
     if (mode == WriteMode::Direct && QFileInfo::exists(path)) {
-        return writeBytes(path, bytes, error, WriteMode::Atomic);
+        return saveWhole(path, bytes, error, {SafeSave::Leftovers::OncePerFolder, {}});
     }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !writeWhole(file, bytes) || !file.flush()) {

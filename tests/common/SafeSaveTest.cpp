@@ -17,6 +17,8 @@ private slots:
     void removesOnlyLeftoversOfTheSavedFile_data();
     void removesOnlyLeftoversOfTheSavedFile();
     void keepsATemporaryFileThatASaveIsWriting();
+    void keepsAFinishedTemporaryFileUntilItIsRenamed();
+    void removesLeftoversOfAFolderOnce();
     void keepsPermissionsAndWritesThroughALink();
     void failedSaveLeavesOldFileAndNoTemporary();
 };
@@ -68,6 +70,47 @@ void SafeSaveTest::keepsATemporaryFileThatASaveIsWriting()
     QVERIFY2(SafeSave::write(path, "second", &cause), qPrintable(cause));
     QVERIFY(!QFileInfo::exists(writing.fileName()));
     QCOMPARE(readFile(path), QByteArray("second"));
+}
+
+// A second save that looks for leftovers while the first is about to rename its finished file.
+void SafeSaveTest::keepsAFinishedTemporaryFileUntilItIsRenamed()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows closes the temporary file before the rename (SafeSave.h)");
+#endif
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Schedule.ini"));
+    writeFile(path, "old");
+    SafeSave::Options options;
+    options.beforeReplace = [&](const QString& temporary) {
+        QString cause;
+        QVERIFY2(SafeSave::write(path, "second", &cause), qPrintable(cause));
+        QVERIFY(QFileInfo::exists(temporary));
+    };
+    QString cause;
+    QVERIFY2(SafeSave::write(path, "first", &cause, options), qPrintable(cause));
+    QCOMPARE(readFile(path), QByteArray("first"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Schedule.ini")});
+}
+
+// Saves of many pages into one folder: the first removes every file's leftovers, later ones do not look.
+void SafeSaveTest::removesLeftoversOfAFolderOnce()
+{
+    QTemporaryDir dir;
+    const QString page = dir.filePath(QStringLiteral("a.html"));
+    writeFile(page, "old");
+    writeFile(dir.filePath(QStringLiteral("a.html.quorvel-save-Ab12Cd")), "x");
+    writeFile(dir.filePath(QStringLiteral("b.html.quorvel-save-Ab12Cd")), "x");
+    writeFile(dir.filePath(QStringLiteral("b.html.backup")), "x");
+    const SafeSave::Options options{SafeSave::Leftovers::OncePerFolder, {}};
+    QString cause;
+    QVERIFY2(SafeSave::write(page, "new", &cause, options), qPrintable(cause));
+    const QStringList kept{QStringLiteral("a.html"), QStringLiteral("b.html.backup")};
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), kept);
+    writeFile(dir.filePath(QStringLiteral("a.html.quorvel-save-Zz9Zz9")), "x");
+    QVERIFY2(SafeSave::write(page, "newer", &cause, options), qPrintable(cause));
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("a.html.quorvel-save-Zz9Zz9"))));
+    QCOMPARE(readFile(page), QByteArray("newer"));
 }
 
 void SafeSaveTest::keepsPermissionsAndWritesThroughALink()
