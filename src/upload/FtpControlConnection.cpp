@@ -213,18 +213,38 @@ bool FtpControlConnection::send(const char* verb, const QString& argument)
 bool FtpControlConnection::sendWithin(const char* verb, const QString& argument, int timeoutMs)
 {
     QByteArray line;
-    return appendLine(verb, argument, &line) && writeLines(line, verb, timeoutMs);
+    QStringList logged;
+    if (!appendLine(verb, argument, &line, &logged)) {
+        return false;
+    }
+    for (const QString& entry : logged) {
+        log(entry);
+    }
+    return writeLines(line, verb, timeoutMs);
 }
 
 bool FtpControlConnection::sendTogether(const char* verb, const QString& argument, const char* nextVerb,
                                         const QString& nextArgument)
 {
     QByteArray lines;
-    return appendLine(verb, argument, &lines) && appendLine(nextVerb, nextArgument, &lines) &&
-           writeLines(lines, verb, m_settings.readTimeoutMs);
+    QStringList logged;
+    if (!appendLine(verb, argument, &lines, &logged) || !appendLine(nextVerb, nextArgument, &lines, &logged)) {
+        return false;
+    }
+    for (const QString& entry : logged) {
+        log(entry);
+    }
+    return writeLines(lines, verb, m_settings.readTimeoutMs);
 }
 
-bool FtpControlConnection::appendLine(const char* verb, const QString& argument, QByteArray* lines)
+bool FtpControlConnection::sendPairsApart()
+{
+    const bool first = !m_pairsApart;
+    m_pairsApart = true;
+    return first;
+}
+
+bool FtpControlConnection::appendLine(const char* verb, const QString& argument, QByteArray* lines, QStringList* logged)
 {
     if (HoldsLineBreak(argument)) {
         return fail(QStringLiteral("Refused to send %1 to %2: the argument holds a line break.")
@@ -238,12 +258,9 @@ bool FtpControlConnection::appendLine(const char* verb, const QString& argument,
         *lines += ' ' + CodePage::encode(argument);
     }
     *lines += "\r\n";
-    if (m_settings.conversationLog) {
-        const bool secret = qstrcmp(verb, "PASS") == 0 && !argument.isNull();
-        m_settings.conversationLog(QStringLiteral("> ") + QLatin1String(verb) +
-                                   (argument.isNull() ? QString()
-                                                      : QLatin1Char(' ') + (secret ? QStringLiteral("****") : argument)));
-    }
+    const bool secret = qstrcmp(verb, "PASS") == 0 && !argument.isNull();
+    logged->append(QStringLiteral("> ") + QLatin1String(verb) +
+                   (argument.isNull() ? QString() : QLatin1Char(' ') + (secret ? QStringLiteral("****") : argument)));
     return true;
 }
 

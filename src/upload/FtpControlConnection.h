@@ -8,6 +8,7 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -46,10 +47,18 @@ public:
     // Sends two commands in one write, without waiting for the first reply: both replies are then read
     // in order with readReply(). Only for a pair whose second command the server itself refuses when
     // the first failed (RNFR, RNTO: "503" to an RNTO without an accepted RNFR), so that nothing depends
-    // on a reply the client has not seen yet. Saves a round trip.
+    // on a reply the client has not seen yet. Saves a round trip. Nothing is sent (or logged) when
+    // either argument is refused.
     [[nodiscard]] bool sendTogether(const char* verb, const QString& argument, const char* nextVerb,
                                     const QString& nextArgument);
+    // False once a peer lost the second reply of a pair sent together (see sendTogether): some servers
+    // and proxies read only the first command of a write. Kept across reconnections.
+    bool sendsPairsTogether() const { return !m_pairsApart; }
+    // From now on pairs go one command at a time. True the first time only.
+    bool sendPairsApart();
     [[nodiscard]] std::optional<FtpReply> readReply();
+    // True when the last read failed because no reply came within the read time-out.
+    bool lastReadTimedOut() const { return m_replies.timedOut(); }
     // send(), then readReply().
     [[nodiscard]] std::optional<FtpReply> command(const char* verb, const QString& argument = QString());
 
@@ -91,8 +100,9 @@ public:
 
 private:
     [[nodiscard]] bool sendWithin(const char* verb, const QString& argument, int timeoutMs);
-    // Adds "VERB argument" and CR LF to lines (refusing an argument with a line break) and logs it.
-    [[nodiscard]] bool appendLine(const char* verb, const QString& argument, QByteArray* lines);
+    // Adds "VERB argument" and CR LF to lines (refusing an argument with a line break) and its line
+    // for the conversation log to logged.
+    [[nodiscard]] bool appendLine(const char* verb, const QString& argument, QByteArray* lines, QStringList* logged);
     [[nodiscard]] bool writeLines(const QByteArray& lines, const char* verb, int timeoutMs);
     [[nodiscard]] std::optional<FtpReply> readReplyWithin(int timeoutMs);
     [[nodiscard]] bool connectSocket(const QString& host, int port);
@@ -110,6 +120,7 @@ private:
     QString m_peer;
     bool m_peerIsIpv6 = false; // a real IPv6 address, not an IPv4 one mapped into IPv6
     bool m_extendedRefused = false;
+    bool m_pairsApart = false;
     int m_lastReplyCode = 0;
     FtpSecurity m_security;
     bool m_dataProtected = false;

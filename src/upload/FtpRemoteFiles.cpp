@@ -51,30 +51,65 @@ enum class RenameOutcome
     Failed
 };
 
+using Notice = std::function<void(const QString&)>;
+
+RenameOutcome refusedRnfr(FtpControlConnection& control, const QString& from, const FtpReply& rnfr)
+{
+    control.fail(control.peer() + QStringLiteral(" refused to rename %1 (RNFR): ").arg(from) + QuotedReply(rnfr.text));
+    return rnfr.code >= 500 ? RenameOutcome::Unsupported : RenameOutcome::Failed;
+}
+
+// A peer that never answers the second command of a write (some servers and proxies read only the
+// first): the rest of the session sends RNFR and RNTO one at a time.
+void noteLostSecondReply(FtpControlConnection& control, const Notice& notice)
+{
+    if (control.lastReadTimedOut() && control.sendPairsApart() && notice) {
+        notice(control.peer() + QStringLiteral(" did not answer RNTO sent together with RNFR: the two go one at "
+                                               "a time for the rest of this upload."));
+    }
+}
+
 // RNFR and RNTO go together, in one write: the size was checked before, so nothing on the client's
 // side waits on the RNFR reply, and a server refuses an RNTO that follows a refused RNFR ("503 bad
 // sequence", as RFC 959 and the servers tried say). Every RNFR is followed by its RNTO, so no accepted
-// RNFR is ever left over for a later RNTO to use.
-RenameOutcome renameOnce(FtpControlConnection& control, const QString& from, const QString& to, int* rntoCode)
+// RNFR is ever left over for a later RNTO to use. *code is the reply that decided the outcome (0: the
+// connection was lost before it came).
+RenameOutcome renameOnce(FtpControlConnection& control, const QString& from, const QString& to, int* code,
+                         const Notice& notice)
 {
-    *rntoCode = 0;
-    if (!control.sendTogether("RNFR", from, "RNTO", to)) {
+    *code = 0;
+    const bool together = control.sendsPairsTogether();
+    if (!(together ? control.sendTogether("RNFR", from, "RNTO", to) : control.send("RNFR", from))) {
         return RenameOutcome::Failed;
     }
     const auto rnfr = control.readReply();
     if (!rnfr) {
         return RenameOutcome::Failed;
     }
-    const auto rnto = control.readReply();
-    if (!rnto) {
+    *code = rnfr->code;
+    if (rnfr->code != 350) {
+        // The RNTO's reply is read so that the next reply belongs to the next command. A peer that
+        // hangs up instead still has its refusal of the rename reported, not the hang-up, and as a
+        // refusal (by its code) rather than a passing drop: storing directly instead is decided only
+        // on a connection that goes on.
+        if (together && !control.readReply()) {
+            noteLostSecondReply(control, notice);
+        }
+        const RenameOutcome refused = refusedRnfr(control, from, *rnfr);
+        return control.isOpen() ? refused : RenameOutcome::Failed;
+    }
+    if (!together && !control.send("RNTO", to)) {
+        *code = 0;
         return RenameOutcome::Failed;
     }
-    if (rnfr->code != 350) {
-        control.fail(control.peer() + QStringLiteral(" refused to rename %1 (RNFR): ").arg(from) +
-                     QuotedReply(rnfr->text));
-        return rnfr->code >= 500 ? RenameOutcome::Unsupported : RenameOutcome::Failed;
+    const auto rnto = control.readReply();
+    *code = rnto ? rnto->code : 0;
+    if (!rnto) {
+        if (together) {
+            noteLostSecondReply(control, notice);
+        }
+        return RenameOutcome::Failed;
     }
-    *rntoCode = rnto->code;
     if (rnto->code == 250 || rnto->code == 200) {
         return RenameOutcome::Renamed;
     }
@@ -84,12 +119,12 @@ RenameOutcome renameOnce(FtpControlConnection& control, const QString& from, con
 }
 
 // Renames the temporary file onto its name. A refused RNTO may mean the server will not replace a
-// file: the old one is then removed and the rename tried once more.
-RenameOutcome renameOnto(FtpControlConnection& control, const QString& part, const QString& name)
+// file: the old one is then removed and the rename tried once more. *code as for renameOnce.
+RenameOutcome renameOnto(FtpControlConnection& control, const QString& part, const QString& name, int* code,
+                         const Notice& notice)
 {
-    int rntoCode = 0;
-    const RenameOutcome first = renameOnce(control, part, name, &rntoCode);
-    if (first != RenameOutcome::Failed || rntoCode < 500 || !control.isOpen()) {
+    const RenameOutcome first = renameOnce(control, part, name, code, notice);
+    if (first != RenameOutcome::Failed || *code < 500 || !control.isOpen()) {
         return first;
     }
     const QString refusal = control.error();
@@ -97,7 +132,7 @@ RenameOutcome renameOnto(FtpControlConnection& control, const QString& part, con
         control.setError(refusal); // nothing to remove: the refusal was about something else
         return RenameOutcome::Failed;
     }
-    return renameOnce(control, part, name, &rntoCode);
+    return renameOnce(control, part, name, code, notice);
 }
 
 bool storeDirectly(FtpControlConnection& control, bool passive, const QString& localPath, qint64 localSize,
@@ -213,8 +248,8 @@ bool FtpStoreSafely(FtpControlConnection& control, bool passive, const QString& 
                     int* failureCode)
 {
     // The code that ended the attempt, before removing the temporary file adds replies of its own.
-    const auto failed = [&](const QString& leftover) {
-        *failureCode = control.lastReplyCode();
+    const auto failed = [&](const QString& leftover, int code) {
+        *failureCode = code;
         if (!leftover.isEmpty()) {
             removeQuietly(control, leftover);
         }
@@ -222,17 +257,19 @@ bool FtpStoreSafely(FtpControlConnection& control, bool passive, const QString& 
     };
     *failureCode = 0;
     if (*mode == FtpStoreMode::Direct) {
-        return storeDirectly(control, passive, localPath, localSize, remoteName) || failed(QString());
+        return storeDirectly(control, passive, localPath, localSize, remoteName) ||
+               failed(QString(), control.lastReplyCode());
     }
     const QString part = remoteName + FtpPartSuffix();
     if (!FtpStoreFile(control, passive, localPath, part) || !sizeMatches(control, part, remoteName, localSize)) {
-        return failed(part);
+        return failed(part, control.lastReplyCode());
     }
-    switch (renameOnto(control, part, remoteName)) {
+    int renameCode = 0;
+    switch (renameOnto(control, part, remoteName, &renameCode, notice)) {
     case RenameOutcome::Renamed:
         return true;
     case RenameOutcome::Failed:
-        return failed(part);
+        return failed(part, renameCode);
     case RenameOutcome::Unsupported:
         break;
     }
@@ -243,5 +280,6 @@ bool FtpStoreSafely(FtpControlConnection& control, bool passive, const QString& 
         notice(refusal + QStringLiteral(" Files are stored directly under their names for the rest of this upload: a "
                                         "transfer that breaks off can leave a page incomplete until the next upload."));
     }
-    return (control.isOpen() && storeDirectly(control, passive, localPath, localSize, remoteName)) || failed(QString());
+    return (control.isOpen() && storeDirectly(control, passive, localPath, localSize, remoteName)) ||
+           failed(QString(), control.lastReplyCode());
 }

@@ -132,6 +132,7 @@ FtpReplyReader::FtpReplyReader(QAbstractSocket& socket) : m_socket(socket) {}
 std::optional<FtpReply> FtpReplyReader::read(int timeoutMs, QString* fault)
 {
     const Wait wait{DeadlineAfter(timeoutMs), timeoutMs};
+    m_timedOut = false;
     for (;;) {
         FtpReplyParser::Step step = m_parser.take();
         if (step.status == FtpReplyParser::Status::Reply) {
@@ -160,6 +161,7 @@ bool FtpReplyReader::waitForBytes(const Wait& wait, QString* fault)
     }
     const bool hungUp = m_socket.state() != QAbstractSocket::ConnectedState ||
                         m_socket.error() == QAbstractSocket::RemoteHostClosedError;
+    m_timedOut = !hungUp;
     *fault = hungUp ? closed : QStringLiteral("did not answer within %1 seconds.").arg(wait.timeoutMs / 1000.0);
     return false;
 }

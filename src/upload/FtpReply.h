@@ -86,6 +86,9 @@ public:
     void clear() { m_parser.clear(); }
     // True when bytes after the last reply were read but not yet taken.
     bool holdsUnreadBytes() const { return m_parser.holdsUnreadBytes(); }
+    // True when the last read failed because no reply came in time (the peer neither answered nor
+    // hung up).
+    bool timedOut() const { return m_timedOut; }
 
 private:
     struct Wait
@@ -98,4 +101,5 @@ private:
 
     QAbstractSocket& m_socket;
     FtpReplyParser m_parser;
+    bool m_timedOut = false;
 };

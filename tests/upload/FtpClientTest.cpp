@@ -2,6 +2,7 @@
 
 #include "FtpClient.h"
 
+#include "FtpControlConnection.h"
 #include "FtpTestServer.h"
 #include "TestFiles.h"
 
@@ -55,6 +56,7 @@ private slots:
     void serverClosesDuringUpload();
     void stalledServerTimesOut();
     void lineBreaksAreNeverSent();
+    void refusedPairIsNeitherSentNorLogged();
     void proxyConversations_data();
     void proxyConversations();
     void httpProxyIsRefusedAfterGreeting();
@@ -359,6 +361,31 @@ void FtpClientTest::lineBreaksAreNeverSent()
     for (const QString& line : proxy.proxyLog()) {
         QVERIFY2(!line.contains(QStringLiteral("DELE")) && !line.contains(QStringLiteral("victim")), qPrintable(line));
     }
+}
+
+// Two commands sent in one write go whole or not at all: a line break in the second keeps the
+// first from the wire and from the conversation log too.
+void FtpClientTest::refusedPairIsNeitherSentNorLogged()
+{
+    QTemporaryDir root;
+    FtpTestServer server;
+    QVERIFY2(server.startPyftpdlib(root.path()), qPrintable(server.errorString()));
+    FtpClientSettings settings;
+    settings.readTimeoutMs = 10000;
+    settings.connectTimeoutMs = 5000;
+    QStringList conversation;
+    settings.conversationLog = [&conversation](const QString& line) { conversation.append(line); };
+    FtpControlConnection control(settings);
+    QVERIFY2(control.open(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("server")),
+             qPrintable(control.error()));
+    conversation.clear();
+    QVERIFY(!control.sendTogether("RNFR", QStringLiteral("a.html"), "RNTO", QStringLiteral("b\r\nDELE a.html")));
+    QVERIFY2(control.error().contains(QStringLiteral("line break")), qPrintable(control.error()));
+    QVERIFY2(conversation.isEmpty(), qPrintable(conversation.join(u'\n')));
+    // Nothing is waiting on the connection: the next command gets its own reply.
+    const auto noop = control.command("NOOP");
+    QVERIFY(noop && noop->code == 200);
+    control.quit();
 }
 
 void FtpClientTest::proxyConversations_data()

@@ -179,7 +179,7 @@ private slots:
         QTest::addColumn<QStringList>("faults");
         QTest::addColumn<bool>("succeeds");
         QTest::addColumn<QString>("oldPage"); // a page that must keep its old content ("" : none)
-        QTest::addColumn<QString>("logged");
+        QTest::addColumn<QString>("logged");  // in the log or the report
         QTest::addColumn<bool>("retried");
         QTest::newRow("drop during STOR of the first page")
             << QStringList{"--close-during-stor", "100", "--close-on-upload", "1"} << true << ""
@@ -192,6 +192,11 @@ private slots:
             << "trying again" << true;
         QTest::newRow("RNFR refused: stored directly, said once") << QStringList{"--refuse-rename"} << true << ""
                                                                   << "stored directly" << false;
+        QTest::newRow("RNFR refused, then the connection closed")
+            << QStringList{"--refuse-rnfr-and-close"} << false << "page0.html"
+            << "refused to rename page0.html" << false;
+        QTest::newRow("RNTO of the same write never answered") << QStringList{"--first-command-only"} << true << ""
+                                                               << "one at a time" << true;
         QTest::newRow("RNTO over an existing file refused") << QStringList{"--no-replace"} << true << ""
                                                             << "" << false;
         QTest::newRow("450 on the first try") << QStringList{"--transient-stor", "1"} << true << ""
@@ -232,7 +237,8 @@ private slots:
         QVERIFY2(timer.elapsed() < 30000, "nothing hangs past the time-outs");
         QCOMPARE(ok, succeeds);
         const QString joined = log.join(u'\n');
-        QVERIFY2(logged.isEmpty() || joined.contains(logged), qPrintable(joined));
+        QVERIFY2(logged.isEmpty() || joined.contains(logged) || publisher.errorString().contains(logged),
+                 qPrintable(joined + u'\n' + publisher.errorString()));
         QVERIFY2(joined.count(QStringLiteral("stored directly")) <= 1, qPrintable(joined));
         QVERIFY2(joined.contains(QStringLiteral("trying again")) == retried, qPrintable(joined));
         if (!succeeds) {
