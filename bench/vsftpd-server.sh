@@ -26,7 +26,6 @@ start_vsftpd() {
     vs_password=$(/usr/bin/python3 -c 'import secrets; print(secrets.token_hex(12))')
     vsftpd_login "$vs_state" "$vs_user" "$vs_password"
     vs_port=$(vsftpd_free_port)
-    vs_pasv=$(vsftpd_free_port)
     cat >"$vs_state/vsftpd.conf" <<CONF
 listen=YES
 listen_ipv6=NO
@@ -42,8 +41,10 @@ chroot_local_user=YES
 allow_writeable_chroot=YES
 secure_chroot_dir=$vs_state/empty
 pasv_enable=YES
-pasv_min_port=$vs_pasv
-pasv_max_port=$((vs_pasv + 50))
+# Passive ports from the whole range the system hands out: a turn opens ten thousand data
+# connections, and a range of a few dozen ports runs out while the closed ones wait (500 OOPS).
+pasv_min_port=0
+pasv_max_port=0
 port_enable=YES
 connect_from_port_20=NO
 seccomp_sandbox=NO
