@@ -63,24 +63,11 @@ bool createTemporary(QFile& file, const QString& finalPath, QFileDevice::Permiss
     return false;
 }
 
-bool writeBytesThenFlush(QFile& file, const QByteArray& bytes)
-{
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
-        if (n <= 0) {
-            return false;
-        }
-        written += n;
-    }
-    return file.flush();
-}
-
 // Fills the open temporary file and forces it to the disk, leaving it open (and so marked in use);
 // false with *cause set.
 bool fillTemporary(QFile& file, const QByteArray& bytes, const QFileInfo& existing, QString* cause)
 {
-    if (!writeBytesThenFlush(file, bytes)) {
+    if (!SafeSave::writeWhole(file, bytes) || !file.flush()) {
         *cause = file.errorString();
         return false;
     }
@@ -178,6 +165,19 @@ void removeLeftoversInFolder(const QString& folder)
             SafeSaveFiles::removeIfUnused(dir.filePath(name));
         }
     }
+}
+
+bool writeWhole(QFileDevice& file, const QByteArray& bytes)
+{
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0) {
+            return false;
+        }
+        written += n;
+    }
+    return true;
 }
 
 } // namespace SafeSave

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 
 #include <functional>
@@ -47,5 +48,10 @@ void removeLeftovers(const QString& path);
 
 // Removes the temporary files that killed saves of any file left in folder.
 void removeLeftoversInFolder(const QString& folder);
+
+// Writes every byte. A write the disk cuts short returns fewer bytes without an error of its own
+// (errorString() says "Unknown error"); the next write fails with the system's cause ("No space left
+// on device"), which is what the user must read.
+bool writeWhole(QFileDevice& file, const QByteArray& bytes);
 
 } // namespace SafeSave

@@ -319,21 +319,6 @@ bool holdsExactly(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
 }
 
-// Writes every byte. A write the disk cuts short returns fewer bytes without an error of its own
-// (errorString() says "Unknown error"); the next write fails with the system's cause ("No space left
-// on device"), which is what the user must read.
-bool writeWhole(QFileDevice& file, const QByteArray& bytes)
-{
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
-        if (n <= 0) {
-            return false;
-        }
-        written += n;
-    }
-    return true;
-}
 
 bool saveWhole(const QString& path, const QByteArray& bytes, QString* error, const SafeSave::Options& options)
 {
@@ -381,7 +366,7 @@ bool writeBytes(const QString& path, const QByteArray& bytes, QString* error, Wr
         return saveWhole(path, bytes, error, {SafeSave::Leftovers::OncePerFolder, {}});
     }
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !writeWhole(file, bytes) || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !SafeSave::writeWhole(file, bytes) || !file.flush()) {
         if (error) {
             *error = describe(path, file.errorString());
         }
