@@ -102,12 +102,14 @@ ArticlePage BuildArticlePage(const ArticleTemplate& articleTemplate, const Artic
     return page;
 }
 
+QByteArray articlePageFileBytes(const QByteArray& text, bool wasUtf16)
+{
+    // The same bytes as TextFile::write() gives, without copying a page that already has its final form.
+    return wasUtf16 ? TextFile::encodeForFile(text, true) : TextFile::normalized(text);
+}
+
 bool SaveArticlePage(const QByteArray& text, const QString& path, bool wasUtf16, QString* error,
                      TextFile::WriteMode mode)
 {
-    if (wasUtf16) {
-        return TextFile::write(path, text, true, error, mode);
-    }
-    // The same bytes as write() gives, without copying a page that already has its final form.
-    return TextFile::writeBytes(path, TextFile::normalized(text), error, mode);
+    return TextFile::writeBytes(path, articlePageFileBytes(text, wasUtf16), error, mode);
 }

@@ -31,6 +31,10 @@ void replaceArticleTokens(QByteArray& text, const QList<QPair<QByteArray, QByteA
 // Replaces every occurrence of needle (a..z compared case-blind) in one pass over the text.
 QByteArray replaceAllCaseBlind(const QByteArray& text, QByteArrayView needle, QByteArrayView value);
 
+// The bytes of the page's file, in the form of its article: FF FE and UTF-16 LE when wasUtf16, else
+// 8-bit bytes; every line followed by CR LF.
+QByteArray articlePageFileBytes(const QByteArray& text, bool wasUtf16);
+
 // Writes the page in the form of its article: FF FE and UTF-16 LE when wasUtf16, else 8-bit bytes;
 // every line followed by CR LF. Replaces any file at path; DirectNew when the caller knows there was
 // none (no look for a file that already holds the bytes).

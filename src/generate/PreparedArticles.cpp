@@ -1,0 +1,203 @@
+#include "PreparedArticles.h"
+
+#include "CodePage.h"
+#include "PageName.h"
+#include "WordDocument.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QThread>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// How far the worker may run ahead of the writes: enough to ride out a slow write, small enough
+// that the pages waiting in memory stay a few hundred kilobytes.
+constexpr std::size_t kReadAhead = 32;
+// A waiting writer is woken when this many articles are ready (or the last one is).
+constexpr std::size_t kWakeTaker = 4;
+
+QString folderOf(const QString& path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return cut < 0 ? QStringLiteral(".") : path.left(cut + 1);
+}
+
+// True when some article lies directly in the output folder, where the run's pages go. Folders are
+// compared after resolving links, and without regard to case (a case-blind file system would see one
+// folder); a folder that cannot be resolved does not exist and holds no article.
+bool anyArticleInFolder(const QStringList& sources, const QString& outputFolder)
+{
+    const QString output = QFileInfo(outputFolder).canonicalFilePath();
+    if (output.isEmpty()) {
+        return false;
+    }
+    QSet<QString> folders;
+    for (const QString& source : sources) {
+        folders.insert(folderOf(source));
+    }
+    for (const QString& folder : std::as_const(folders)) {
+        const QString resolved = QFileInfo(folder).canonicalFilePath();
+        if (!resolved.isEmpty() && resolved.compare(output, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool worthReadingAhead(const QStringList& sources, const QString& outputFolder)
+{
+    if (sources.size() < 2 || qEnvironmentVariableIntValue("QUORVEL_BUILD_THREADS") == 1 ||
+        QThread::idealThreadCount() < 2) {
+        return false;
+    }
+    for (const QString& source : sources) {
+        if (isWordDocument(source)) {
+            return false;
+        }
+    }
+    return !anyArticleInFolder(sources, outputFolder);
+}
+
+} // namespace
+
+PreparedArticle prepareArticle(const QString& source, const QString& folderPrefix,
+                               const ArticleTemplate& articleTemplate, const ProjectSettings& settings,
+                               int& prefixCounter, MessageHost* host)
+{
+    PreparedArticle prepared;
+    if (host) {
+        prepared.read = ReadArticle(source, settings.chkNoDescription, *host, &prepared.entry, &prepared.error);
+    } else {
+        TextFile::Decoded text;
+        prepared.read = TextFile::read(source, &text, &prepared.error)
+                            ? parseArticle(source, text, settings.chkNoDescription, &prepared.entry, &prepared.error)
+                            : ArticleReadResult::Unreadable;
+    }
+    if (prepared.read == ArticleReadResult::Ok) {
+        MakePageName(prepared.entry, settings, prefixCounter);
+        prepared.page = BuildArticlePage(articleTemplate, prepared.entry, settings);
+        prepared.fileBytes = articlePageFileBytes(prepared.page.text, prepared.entry.WasUtf16);
+        prepared.pageName = ExistingPages::nameOf(prepared.entry.PageName);
+        prepared.encodedPageName = CodePage::encode(prepared.entry.PageName);
+        prepared.pagePath = folderPrefix + prepared.entry.PageName;
+    }
+    return prepared;
+}
+
+// The thread that reads ahead, and the queue of articles it has made ready, in list order. Each side
+// wakes the other only when that one waits, and a full queue lets the worker sleep until half of it
+// was taken: a wake-up for every article would cost more than the overlap gains.
+struct PreparedArticles::Worker
+{
+    std::mutex mutex;
+    std::condition_variable roomFreed;
+    std::condition_variable articleReady;
+    std::deque<PreparedArticle> ready;
+    bool workerWaits = false;
+    bool takerWaits = false;
+    bool stop = false;
+    bool finished = false; // every article was made ready
+    std::thread thread;
+
+    void run(const QStringList& sources, const QString& folderPrefix, const ArticleTemplate& articleTemplate,
+             const ProjectSettings& settings, int prefixCounter)
+    {
+        const qsizetype count = sources.size();
+        for (qsizetype i = 0; i < count; ++i) {
+            if (!waitForRoom()) {
+                return;
+            }
+            PreparedArticle prepared =
+                prepareArticle(sources[i], folderPrefix, articleTemplate, settings, prefixCounter, nullptr);
+            const std::lock_guard lock(mutex);
+            ready.push_back(std::move(prepared));
+            finished = i + 1 == count;
+            if (takerWaits && (finished || ready.size() >= kWakeTaker)) {
+                articleReady.notify_one();
+            }
+        }
+    }
+
+    // False once the run stopped.
+    bool waitForRoom()
+    {
+        std::unique_lock lock(mutex);
+        if (ready.size() >= kReadAhead) {
+            workerWaits = true;
+            roomFreed.wait(lock, [this] { return stop || ready.size() <= kReadAhead / 2; });
+            workerWaits = false;
+        }
+        return !stop;
+    }
+
+    PreparedArticle take()
+    {
+        std::unique_lock lock(mutex);
+        if (ready.empty()) {
+            takerWaits = true;
+            articleReady.wait(lock, [this] { return finished || ready.size() >= kWakeTaker; });
+            takerWaits = false;
+        }
+        PreparedArticle prepared = std::move(ready.front());
+        ready.pop_front();
+        if (workerWaits && ready.size() <= kReadAhead / 2) {
+            roomFreed.notify_one();
+        }
+        return prepared;
+    }
+
+    void finish()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            stop = true;
+        }
+        roomFreed.notify_one();
+        thread.join();
+    }
+};
+
+PreparedArticles::PreparedArticles(const QStringList& sources, const QString& folderPrefix,
+                                   const ArticleTemplate& articleTemplate, const ProjectSettings& settings,
+                                   MessageHost& host)
+    : m_sources(sources), m_folderPrefix(folderPrefix), m_template(articleTemplate), m_settings(settings), m_host(host),
+      m_prefixCounter(settings.Prefix)
+{
+    if (!worthReadingAhead(m_sources, folderPrefix)) {
+        return;
+    }
+    // The code page is chosen once, on first use: choose it here, before a second thread can ask.
+    (void)CodePage::isUtf8();
+    m_worker = std::make_unique<Worker>();
+    Worker* worker = m_worker.get();
+    worker->thread = std::thread([this, worker, counter = m_prefixCounter] {
+        worker->run(m_sources, m_folderPrefix, m_template, m_settings, counter);
+    });
+}
+
+PreparedArticles::~PreparedArticles()
+{
+    if (!m_worker) {
+        return;
+    }
+    m_worker->finish();
+}
+
+PreparedArticle PreparedArticles::takeNext()
+{
+    const QString& source = m_sources[m_next++];
+    if (m_worker) {
+        return m_worker->take();
+    }
+    return prepareArticle(source, m_folderPrefix, m_template, m_settings, m_prefixCounter, &m_host);
+}
+
+bool PreparedArticles::readsAhead() const
+{
+    return m_worker != nullptr;
+}
