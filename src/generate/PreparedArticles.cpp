@@ -175,8 +175,10 @@ PreparedArticles::PreparedArticles(const QStringList& sources, const QString& fo
     (void)CodePage::isUtf8();
     m_worker = std::make_unique<Worker>();
     Worker* worker = m_worker.get();
-    worker->thread = std::thread([this, worker, counter = m_prefixCounter] {
-        worker->run(m_sources, m_folderPrefix, m_template, m_settings, counter);
+    // The worker gets copies of its own: the calling thread may go on using (and detaching) its lists.
+    worker->thread = std::thread([worker, sources = m_sources, folderPrefix = m_folderPrefix,
+                                  articleTemplate = m_template, settings = m_settings, counter = m_prefixCounter] {
+        worker->run(sources, folderPrefix, articleTemplate, settings, counter);
     });
 }
 
@@ -190,11 +192,11 @@ PreparedArticles::~PreparedArticles()
 
 PreparedArticle PreparedArticles::takeNext()
 {
-    const QString& source = m_sources[m_next++];
     if (m_worker) {
         return m_worker->take();
     }
-    return prepareArticle(source, m_folderPrefix, m_template, m_settings, m_prefixCounter, &m_host);
+    return prepareArticle(std::as_const(m_sources)[m_next++], m_folderPrefix, m_template, m_settings,
+                          m_prefixCounter, &m_host);
 }
 
 bool PreparedArticles::readsAhead() const
