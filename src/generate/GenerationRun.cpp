@@ -124,7 +124,7 @@ private:
     void begin();
     bool loadArticleTemplate();
     bool writeArticlePages();
-    bool writeArticlePage(PreparedArticle prepared);
+    bool writeArticlePage(const PreparedArticle& prepared);
     bool shouldWritePage(const QString& pagePath, ExistingPages::Presence presence);
     bool pageExists(const QString& pagePath, ExistingPages::Presence presence) const;
     void recordPage(const PreparedArticle& prepared);
@@ -232,7 +232,7 @@ bool GenerationRun::writeArticlePages()
 
 // Writes the page of one article read and rendered ahead; an article with too few lines is noted and
 // passed over.
-bool GenerationRun::writeArticlePage(PreparedArticle prepared)
+bool GenerationRun::writeArticlePage(const PreparedArticle& prepared)
 {
     if (prepared.read == ArticleReadResult::Unreadable) {
         m_error = prepared.error;

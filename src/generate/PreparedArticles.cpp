@@ -9,9 +9,9 @@
 #include <QThread>
 
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -89,15 +89,21 @@ PreparedArticle prepareArticle(const QString& source, const QString& folderPrefi
     return prepared;
 }
 
-// The thread that reads ahead, and the queue of articles it has made ready, in list order. Each side
-// wakes the other only when that one waits, and a full queue lets the worker sleep until half of it
-// was taken: a wake-up for every article would cost more than the overlap gains.
+// The thread that reads ahead, and a ring of articles it has made ready, in list order. Article i
+// goes into place i % kReadAhead of the ring, which the worker fills only once the calling thread is done with
+// what it held: the old article is then freed on the thread that made it, which keeps the memory
+// allocator from passing blocks between threads. Each side wakes the other only when that one waits,
+// and a full ring lets the worker sleep until half of it was taken: a wake-up for every article would
+// cost more than the overlap gains.
 struct PreparedArticles::Worker
 {
     std::mutex mutex;
     std::condition_variable roomFreed;
     std::condition_variable articleReady;
-    std::deque<PreparedArticle> ready;
+    std::vector<PreparedArticle> ring = std::vector<PreparedArticle>(kReadAhead);
+    std::size_t head = 0;  // the place of the next article to take, or of the one being written
+    std::size_t count = 0; // places from head on that hold made articles (the one being written too)
+    bool holding = false;  // the calling thread works with ring[head]
     bool workerWaits = false;
     bool takerWaits = false;
     bool stop = false;
@@ -112,12 +118,12 @@ struct PreparedArticles::Worker
             if (!waitForRoom()) {
                 return;
             }
-            PreparedArticle prepared =
+            ring[std::size_t(i) % kReadAhead] =
                 prepareArticle(sources[i], folderPrefix, articleTemplate, settings, prefixCounter, nullptr);
             const std::lock_guard lock(mutex);
-            ready.push_back(std::move(prepared));
+            ++this->count;
             finished = i + 1 == count;
-            if (takerWaits && (finished || ready.size() >= kWakeTaker)) {
+            if (takerWaits && (finished || this->count >= kWakeTaker)) {
                 articleReady.notify_one();
             }
         }
@@ -127,28 +133,32 @@ struct PreparedArticles::Worker
     bool waitForRoom()
     {
         std::unique_lock lock(mutex);
-        if (ready.size() >= kReadAhead) {
+        if (count >= kReadAhead) {
             workerWaits = true;
-            roomFreed.wait(lock, [this] { return stop || ready.size() <= kReadAhead / 2; });
+            roomFreed.wait(lock, [this] { return stop || count <= kReadAhead / 2; });
             workerWaits = false;
         }
         return !stop;
     }
 
-    PreparedArticle take()
+    const PreparedArticle& take()
     {
         std::unique_lock lock(mutex);
-        if (ready.empty()) {
+        if (holding) {
+            head = (head + 1) % kReadAhead;
+            --count;
+            holding = false;
+            if (workerWaits && count <= kReadAhead / 2) {
+                roomFreed.notify_one();
+            }
+        }
+        if (count == 0) {
             takerWaits = true;
-            articleReady.wait(lock, [this] { return finished || ready.size() >= kWakeTaker; });
+            articleReady.wait(lock, [this] { return finished || count >= kWakeTaker; });
             takerWaits = false;
         }
-        PreparedArticle prepared = std::move(ready.front());
-        ready.pop_front();
-        if (workerWaits && ready.size() <= kReadAhead / 2) {
-            roomFreed.notify_one();
-        }
-        return prepared;
+        holding = true;
+        return ring[head];
     }
 
     void finish()
@@ -190,13 +200,14 @@ PreparedArticles::~PreparedArticles()
     m_worker->finish();
 }
 
-PreparedArticle PreparedArticles::takeNext()
+const PreparedArticle& PreparedArticles::takeNext()
 {
     if (m_worker) {
         return m_worker->take();
     }
-    return prepareArticle(std::as_const(m_sources)[m_next++], m_folderPrefix, m_template, m_settings,
-                          m_prefixCounter, &m_host);
+    m_current = prepareArticle(std::as_const(m_sources)[m_next++], m_folderPrefix, m_template, m_settings,
+                               m_prefixCounter, &m_host);
+    return m_current;
 }
 
 bool PreparedArticles::readsAhead() const

@@ -46,8 +46,9 @@ public:
     PreparedArticles(const PreparedArticles&) = delete;
     PreparedArticles& operator=(const PreparedArticles&) = delete;
 
-    // The next article of the list, in order; waits while the worker is still on it.
-    PreparedArticle takeNext();
+    // The next article of the list, in order; waits while the worker is still on it. The article
+    // stays valid until the next call.
+    const PreparedArticle& takeNext();
 
     // True when a worker thread reads ahead (for tests and the benchmark's figures).
     bool readsAhead() const;
@@ -61,6 +62,7 @@ private:
     MessageHost& m_host;
     int m_prefixCounter = 0;
     qsizetype m_next = 0;
+    PreparedArticle m_current; // without a worker
     std::unique_ptr<Worker> m_worker;
 };
 
