@@ -16,10 +16,11 @@
 namespace {
 
 // How far the worker may run ahead of the writes: enough to ride out a slow write, small enough
-// that the pages waiting in memory stay a few hundred kilobytes.
-constexpr std::size_t kReadAhead = 32;
+// that the pages waiting in memory stay about two megabytes; a full ring lets the worker sleep until
+// half of it was taken, so it wakes about once per 64 articles.
+constexpr std::size_t kReadAhead = 128;
 // A waiting writer is woken when this many articles are ready (or the last one is).
-constexpr std::size_t kWakeTaker = 4;
+constexpr std::size_t kWakeTaker = 8;
 
 QString folderOf(const QString& path)
 {
