@@ -82,7 +82,7 @@ PreparedArticle prepareArticle(const QString& source, const QString& folderPrefi
     if (prepared.read == ArticleReadResult::Ok) {
         MakePageName(prepared.entry, settings, prefixCounter);
         prepared.page = BuildArticlePage(articleTemplate, prepared.entry, settings);
-        prepared.fileBytes = articlePageFileBytes(prepared.page.text, prepared.entry.WasUtf16);
+        prepared.fileBytes = articlePageFileBytes(prepared.page, prepared.entry.WasUtf16);
         prepared.pageName = ExistingPages::nameOf(prepared.entry.PageName);
         prepared.encodedPageName = CodePage::encode(prepared.entry.PageName);
         prepared.pagePath = folderPrefix + prepared.entry.PageName;

@@ -122,6 +122,8 @@ private slots:
     void sameRunOnOneThreadAndTwo();
     void readsAheadOnlyWhereSound_data();
     void readsAheadOnlyWhereSound();
+    void pageBytesWithoutSecondBreakPass_data();
+    void pageBytesWithoutSecondBreakPass();
 };
 
 void ArticlePipelineTest::init()
@@ -359,6 +361,45 @@ void ArticlePipelineTest::readsAheadOnlyWhereSound()
         return;
     }
     QCOMPARE(readsAhead(), expected);
+}
+
+void ArticlePipelineTest::pageBytesWithoutSecondBreakPass_data()
+{
+    QTest::addColumn<QByteArray>("tpl");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("italicHeadline");
+    QTest::newRow("plain") << QByteArray("<title>%MAINHEADLINE%</title>\n%MAINBODY%") << QByteArray("Body") << false;
+    QTest::newRow("italics taken out of the title") << QByteArray("<title>%MAINHEADLINE%</title>\n%MAINBODY%")
+                                                    << QByteArray("Body") << true;
+    // Taking the template's own <i> out of the title joins E2 80 and A8 into U+2028, a line break.
+    QTest::newRow("title italics joined into a break")
+        << QByteArray("<TITLE>\xE2\x80<i>\xA8 %MAINHEADLINE%</TITLE>\r\n%MAINBODY%") << QByteArray("Body") << false;
+    QTest::newRow("a value brought a break") << QByteArray("<title>%MAINHEADLINE%</title>\n%MAINBODY%")
+                                             << QByteArray("one\vtwo\rthree") << false;
+    QTest::newRow("keyword link went in") << QByteArray("%MAINBODY%\n%CLICKABLEKEYWORD% %clickablekeyword%")
+                                          << QByteArray("Body") << false;
+}
+
+// The page bytes written are those a full line-break pass over the page gives, also where the run
+// leaves that pass out because the page is known to be final.
+void ArticlePipelineTest::pageBytesWithoutSecondBreakPass()
+{
+    QFETCH(QByteArray, tpl);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, italicHeadline);
+    ArticleEntry entry;
+    entry.Headline = "Keyword here";
+    entry.Description = "Desc";
+    entry.Keyword = "Keyword";
+    entry.BodyLines = {body, "last"};
+    entry.PageName = QStringLiteral("page.html");
+    ProjectSettings settings;
+    settings.chkHItalic = italicHeadline;
+    const ArticlePage page = BuildArticlePage(prepareArticleTemplate(tpl), entry, settings);
+    for (const bool utf16 : {false, true}) {
+        QCOMPARE(articlePageFileBytes(page, utf16), articlePageFileBytes(page.text, utf16));
+    }
+    QVERIFY(!articlePageFileBytes(page, false).contains("\xE2\x80\xA8"));
 }
 
 QTEST_GUILESS_MAIN(ArticlePipelineTest)
