@@ -1,17 +1,37 @@
 #include "FileStamp.h"
 
 #include <QDateTime>
+#include <QFile>
 
+#include <sys/stat.h>
+
+namespace {
+
+qint64 msecsOf(const struct timespec& time)
+{
+    return qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
+}
+
+} // namespace
+
+// The times come straight from stat(): QFileInfo hands them out as local QDateTimes, and turning
+// those back into milliseconds consults the time-zone file several times per call, which for a
+// thousand pages cost more than the rest of deciding what to send.
 QByteArray SettledFileStamp(const QFileInfo& file, qint64 settleMs)
 {
-    const QDateTime modified = file.lastModified();
-    const QDateTime changed = file.metadataChangeTime(); // st_ctime: set by every write, chmod, utime
-    if (!modified.isValid() || !changed.isValid()) {
+    struct stat status = {};
+    if (::stat(QFile::encodeName(file.filePath()).constData(), &status) != 0) {
         return {};
     }
-    const qint64 latest = qMax(modified.toMSecsSinceEpoch(), changed.toMSecsSinceEpoch());
-    if (QDateTime::currentMSecsSinceEpoch() - latest < settleMs) {
+#ifdef __APPLE__
+    const qint64 modified = msecsOf(status.st_mtimespec);
+    const qint64 changed = msecsOf(status.st_ctimespec); // set by every write, chmod, utime
+#else
+    const qint64 modified = msecsOf(status.st_mtim);
+    const qint64 changed = msecsOf(status.st_ctim); // set by every write, chmod, utime
+#endif
+    if (QDateTime::currentMSecsSinceEpoch() - qMax(modified, changed) < settleMs) {
         return {};
     }
-    return QByteArray::number(modified.toMSecsSinceEpoch()) + ':' + QByteArray::number(changed.toMSecsSinceEpoch());
+    return QByteArray::number(modified) + ':' + QByteArray::number(changed);
 }
