@@ -17,12 +17,15 @@ qint64 msecsOf(const struct timespec& time)
 // The times come straight from stat(): QFileInfo hands them out as local QDateTimes, and turning
 // those back into milliseconds consults the time-zone file several times per call, which for a
 // thousand pages cost more than the rest of deciding what to send.
-QByteArray SettledFileStamp(const QFileInfo& file, qint64 settleMs)
+LocalFileState LookAtLocalFile(const QString& path, qint64 settleMs)
 {
     struct stat status = {};
-    if (::stat(QFile::encodeName(file.filePath()).constData(), &status) != 0) {
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return {};
     }
+    LocalFileState state;
+    state.isFile = true;
+    state.size = qint64(status.st_size);
 #ifdef __APPLE__
     const qint64 modified = msecsOf(status.st_mtimespec);
     const qint64 changed = msecsOf(status.st_ctimespec); // set by every write, chmod, utime
@@ -30,8 +33,8 @@ QByteArray SettledFileStamp(const QFileInfo& file, qint64 settleMs)
     const qint64 modified = msecsOf(status.st_mtim);
     const qint64 changed = msecsOf(status.st_ctim); // set by every write, chmod, utime
 #endif
-    if (QDateTime::currentMSecsSinceEpoch() - qMax(modified, changed) < settleMs) {
-        return {};
+    if (QDateTime::currentMSecsSinceEpoch() - qMax(modified, changed) >= settleMs) {
+        state.stamp = QByteArray::number(modified) + ':' + QByteArray::number(changed);
     }
-    return QByteArray::number(modified) + ':' + QByteArray::number(changed);
+    return state;
 }
