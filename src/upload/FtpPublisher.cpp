@@ -42,9 +42,10 @@ bool FtpPublisher::open(const QString& remoteDirectory)
         m_record.load(UploadRecord::pathFor(m_options.projectPath, settings.host, settings.port, settings.username,
                                             remoteDirectory));
     }
-    const std::optional<bool> early = takeEarlySession();
+    m_earlyListing.reset();
+    const std::optional<bool> early = takeEarlySession(); // the first try, when it was made ahead
     for (int attempt = 0;; ++attempt) {
-        if (attempt == 0 && early ? *early : connectOnce()) {
+        if ((attempt == 0 && early) ? *early : connectOnce()) {
             return true;
         }
         const QString why = m_client.errorString();
