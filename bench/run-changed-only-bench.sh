@@ -7,6 +7,8 @@
 #   bench/run-changed-only-bench.sh [WORK_FOLDER]      (default: /tmp/quorvel-changed-bench)
 #
 # QUORVEL=/path/to/quorvel uses a ready program; otherwise a Release build is made in build-bench/.
+# QUORVEL_BASELINE=/path/to/other/quorvel also times that program in the same rounds (a "before"
+# figure beside the "after" one on an equally busy machine).
 # BENCH_ARTICLES=N picks another size. The FTP server is pyftpdlib on loopback, stopped on exit.
 set -eu
 
@@ -47,7 +49,7 @@ project="$work/bench.prj"
 export QUORVEL_HOME="$work/home"
 now() { date +%s.%N; }
 elapsed() { echo "$1 $2" | awk '{ printf "%.3f", $2 - $1 }'; }
-quorvel_upload() { "$QUORVEL" build "$project" --yes --no-save --upload --changed-only 2>"$work/quorvel.err" >/dev/null ||
+quorvel_upload() { "${1:-$QUORVEL}" build "$project" --yes --no-save --upload --changed-only 2>"$work/quorvel.err" >/dev/null ||
     { cat "$work/quorvel.err" >&2; exit 1; }; }
 quorvel_build() { "$QUORVEL" build "$project" --yes --no-save >/dev/null 2>&1; }
 lftp_mirror() { lftp -u bench,bench -e "set ftp:passive-mode on; set net:max-retries 1; mirror -R --only-newer --parallel=1 $corpus/site /l; quit" \
@@ -59,11 +61,15 @@ lftp_mirror
 [ "$(find "$work/server/q" -type f | wc -l)" -eq "$(find "$work/server/l" -type f | wc -l)" ] ||
     { echo "the two uploads differ" >&2; exit 1; }
 
-best_q=999 best_l=999 best_b=999
+best_q=999 best_l=999 best_b=999 best_base=999
 i=0
 while [ $i -lt "$rounds" ]; do
     s=$(now); quorvel_upload; e=$(now); q=$(elapsed "$s" "$e")
     grep -q "Uploaded 0 file(s)" "$work/quorvel.err" || { echo "quorvel sent pages again:" >&2; cat "$work/quorvel.err" >&2; exit 1; }
+    if [ -n "${QUORVEL_BASELINE:-}" ]; then
+        s=$(now); quorvel_upload "$QUORVEL_BASELINE"; e=$(now); base=$(elapsed "$s" "$e")
+        best_base=$(echo "$best_base $base" | awk '{print ($2 < $1) ? $2 : $1}')
+    fi
     s=$(now); lftp_mirror; e=$(now); l=$(elapsed "$s" "$e")
     s=$(now); quorvel_build; e=$(now); b=$(elapsed "$s" "$e")
     best_q=$(echo "$best_q $q" | awk '{print ($2 < $1) ? $2 : $1}')
@@ -75,3 +81,7 @@ pages=$(find "$corpus/site" -type f | wc -l)
 printf '%-8s %-6s %-16s %-14s %-10s %s\n' server pages quorvel-second-s build-only-s lftp-s ratio
 echo "pyftpdlib $pages $best_q $best_b $best_l" |
     awk '{ printf "%-8s %-6d %-16.3f %-14.3f %-10.3f %.2f\n", $1, $2, $3, $4, $5, $3 / $5 }'
+if [ -n "${QUORVEL_BASELINE:-}" ]; then
+    echo "baseline $pages $best_base $best_l" |
+        awk '{ printf "%-8s %-6d %-16.3f %-14s %-10.3f %.2f\n", $1, $2, $3, "-", $4, $3 / $4 }'
+fi

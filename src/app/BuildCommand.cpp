@@ -98,8 +98,12 @@ int runBuildCommand(const QStringList& arguments)
     ConsoleRunHost host(parsed.host);
     RunPhases phases = parsed.upload ? fullPhases() : directoryPhases();
     bool uploaded = true;
+    // Connecting, logging in and listing the remote folder need nothing from the build: they run
+    // beside it. A session the upload does not take (a failed build) is closed without a word.
+    std::unique_ptr<FtpEarlySession> early;
     if (parsed.upload) {
-        phases.uploadOrSchedule = [&uploaded, &parsed](Project& p, RunState& state, RunHost& h) {
+        early = StartEarlyUploadSession(project);
+        phases.uploadOrSchedule = [&uploaded, &parsed, &early](Project& p, RunState& state, RunHost& h) {
             FtpClient client;
             if (parsed.verbose) {
                 client.settings().conversationLog = printLine;
@@ -108,6 +112,7 @@ int runBuildCommand(const QStringList& arguments)
             UploadBuildOptions options;
             options.changedOnly = parsed.changedOnly;
             options.log = printLine;
+            options.earlySession = early.get();
             uploaded = p.settings.chkEnableSchedule ? ScheduleBuild(p, h) : UploadBuild(p, state, h, client, options);
         };
     }

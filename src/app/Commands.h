@@ -1,7 +1,5 @@
 #pragma once
 
-#include "WindowStart.h"
-
 #include <QStringList>
 
 // The commands of the program's command line. Each runs headless under a QCoreApplication that main()
@@ -57,9 +55,3 @@ inline const Command commandTable[] = {
 // The command whose name (compared case-blind) the argument is; nullptr for none. The scheduled run
 // is never found by name.
 const Command* findNamedCommand(const QString& argument);
-
-// Without arguments, or with one ".prj" file, the program opens its window (wantsWindow). The
-// window's entry makes its own QApplication; scheduledStart tells it that the command line asked for
-// the scheduled run (AutoArgument.h).
-using WindowEntry = int (*)(int argc, char* argv[], bool scheduledStart);
-inline constexpr WindowEntry windowEntry = &startWindow;

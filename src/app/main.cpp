@@ -1,6 +1,7 @@
 #include "AutoArgument.h"
 #include "Commands.h"
 #include "Terminal.h"
+#include "WindowLauncher.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -51,8 +52,10 @@ QStringList argumentsAfterProgram(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    // The window makes its own QApplication; scheduledStart tells it that the command line asked for
+    // the scheduled run (AutoArgument.h).
     if (wantsWindow(argc, argv)) {
-        return windowEntry(argc, argv, autoArgumentIndex(argumentsAfterProgram(argc, argv)) >= 0);
+        return openWindow(argc, argv, autoArgumentIndex(argumentsAfterProgram(argc, argv)) >= 0);
     }
 
     QCoreApplication app(argc, argv);

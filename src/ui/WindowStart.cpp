@@ -2,7 +2,6 @@
 
 #include "MainWindow.h"
 #include "QuorvelApplication.h"
-#include "TextHelpers.h"
 
 #include <QFile>
 #include <QTimer>
@@ -21,14 +20,6 @@ int runMainWindow(int argc, char** argv, const QString& projectPath, bool schedu
         QTimer::singleShot(100, &window, [&window] { window.runScheduled(); });
     }
     return app.exec();
-}
-
-bool wantsWindow(int argc, char** argv)
-{
-    if (argc <= 1) {
-        return true;
-    }
-    return argc == 2 && TextHelpers::upperAscii(QString::fromLocal8Bit(argv[1])).endsWith(QStringLiteral(".PRJ"));
 }
 
 int startWindow(int argc, char** argv, bool scheduledStart)

@@ -10,6 +10,3 @@ int runMainWindow(int argc, char** argv, const QString& projectPath, bool schedu
 // The program's window entry: "quorvel" alone, or "quorvel PROJECT.prj" with that project loaded.
 // Whether the start is a scheduled one is the command line's decision, made before the window exists.
 int startWindow(int argc, char** argv, bool scheduledStart);
-
-// True when the command line asks for the window: no arguments, or one argument naming a ".prj" file.
-bool wantsWindow(int argc, char** argv);

@@ -1,8 +1,14 @@
 #include "FileStamp.h"
 
+#include <QFileInfo>
+
 // Qt gives the last write time as the metadata change time here, and programs can set that back: no
 // stamp, so pages are always read and compared.
-QByteArray SettledFileStamp(const QFileInfo&, qint64)
+LocalFileState LookAtLocalFile(const QString& path, qint64)
 {
-    return {};
+    const QFileInfo file(path);
+    LocalFileState state;
+    state.isFile = file.isFile();
+    state.size = state.isFile ? file.size() : -1;
+    return state;
 }

@@ -224,6 +224,24 @@ bool FtpClient::connected() const
     return d->control.stillOpen();
 }
 
+bool FtpClient::connectedAndQuiet() const
+{
+    return d->control.stillOpen() && !d->control.holdsUnreadBytes();
+}
+
+void FtpClient::takeSessionOf(FtpClient& other)
+{
+    FtpClientSettings mine = d->settings;
+    d->control.abort();
+    std::swap(d, other.d);
+    d->settings = std::move(mine); // the control connection reads the settings of its own Impl
+}
+
+void FtpClient::moveToThread(QThread* thread)
+{
+    d->control.moveToThread(thread);
+}
+
 void FtpClient::disconnect()
 {
     d->control.quit();

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QString>
 
+class QThread;
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,6 +88,15 @@ public:
     // file).
     bool failureMayPass() const;
     bool connected() const;
+    // Connected, and the server has sent nothing since the last reply (a server that announced it is
+    // closing an idle session has).
+    bool connectedAndQuiet() const;
+    // Takes over other's connection and its state (the last failure included), keeping this client's
+    // settings; other is left unconnected. For a session opened ahead on another thread
+    // (FtpEarlySession).
+    void takeSessionOf(FtpClient& other);
+    // Hands the connection's socket to another thread; call on the thread that uses it now.
+    void moveToThread(QThread* thread);
     // Closes the control connection (QUIT when possible).
     void disconnect();
 

@@ -30,10 +30,11 @@ bool FtpControlConnection::open(const QString& host, int port, const QString& pe
     m_extendedRefused = false;
     m_security = FtpSecurity();
     m_dataProtected = false;
+    prepareSocket();
     if (!connectSocket(host, port)) {
         return false;
     }
-    m_peerIsIpv6 = isRealIpv6(m_socket.peerAddress());
+    m_peerIsIpv6 = isRealIpv6(m_socket->peerAddress());
     if (m_settings.encryption == FtpEncryption::Implicit && !handshake()) {
         return false;
     }
@@ -42,27 +43,47 @@ bool FtpControlConnection::open(const QString& host, int port, const QString& pe
 
 bool FtpControlConnection::startTls()
 {
-    if (m_replies.holdsUnreadBytes() || m_socket.bytesAvailable() > 0) {
+    if (holdsUnreadBytes()) {
         return failAndClose(m_peer + QStringLiteral(" sent unencrypted data after agreeing to encrypt the "
                                                     "connection; the connection was closed."));
     }
     return handshake();
 }
 
+void FtpControlConnection::prepareSocket()
+{
+    const bool tlsWanted = m_settings.encryption != FtpEncryption::None;
+    if (tlsWanted == (tlsSocket() != nullptr)) {
+        return;
+    }
+    m_socket->abort();
+    m_socket = tlsWanted ? std::make_unique<QSslSocket>() : std::make_unique<QTcpSocket>();
+    m_replies.attach(*m_socket);
+}
+
+QSslSocket* FtpControlConnection::tlsSocket() const
+{
+    return qobject_cast<QSslSocket*>(m_socket.get());
+}
+
 bool FtpControlConnection::handshake()
 {
+    QSslSocket* const socket = tlsSocket();
+    if (!socket) { // not reached: a connection that may be encrypted gets a TLS socket
+        return failAndClose(QStringLiteral("Could not encrypt the connection to %1 (TLS).").arg(m_peer));
+    }
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     // Keeps the session, so that data connections can resume it.
     tls.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
-    m_socket.setSslConfiguration(tls);
+    socket->setSslConfiguration(tls);
     m_certificateProblems.clear();
     const QMetaObject::Connection check = QObject::connect(
-        &m_socket, &QSslSocket::sslErrors, [this](const QList<QSslError>& errors) { onCertificateProblems(errors); });
-    m_socket.startClientEncryption();
-    const bool ok = m_socket.waitForEncrypted(QtWaitMs(m_settings.readTimeoutMs));
+        socket, &QSslSocket::sslErrors, [this](const QList<QSslError>& errors) { onCertificateProblems(errors); });
+    socket->startClientEncryption();
+    const bool ok = socket->waitForEncrypted(QtWaitMs(m_settings.readTimeoutMs));
     QObject::disconnect(check);
-    const QSslCertificate certificate = m_socket.peerCertificate();
+    const QSslCertificate certificate = socket->peerCertificate();
     if (!certificate.isNull()) {
         m_security.fingerprint = CertificateFingerprint(certificate);
     }
@@ -70,13 +91,13 @@ bool FtpControlConnection::handshake()
         if (!m_certificateProblems.isEmpty() && !m_security.trustedByFingerprint) {
             return refuseCertificate();
         }
-        const QString why = m_socket.error() == QAbstractSocket::SocketTimeoutError
+        const QString why = socket->error() == QAbstractSocket::SocketTimeoutError
                                 ? QStringLiteral("no answer within %1 seconds.").arg(m_settings.readTimeoutMs / 1000.0)
-                                : m_socket.errorString();
+                                : socket->errorString();
         return failAndClose(QStringLiteral("Could not encrypt the connection to %1 (TLS): %2").arg(m_peer, why));
     }
     m_security.encrypted = true;
-    m_security.protocol = TlsProtocolName(m_socket.sessionProtocol());
+    m_security.protocol = TlsProtocolName(socket->sessionProtocol());
     log(QStringLiteral("* ") + m_security.description());
     return true;
 }
@@ -85,9 +106,10 @@ void FtpControlConnection::onCertificateProblems(const QList<QSslError>& errors)
 {
     m_certificateProblems = errors;
     const auto trusted = ParseFingerprint(m_settings.trustedCertificate);
-    if (trusted && *trusted == CertificateFingerprint(m_socket.peerCertificate())) {
+    QSslSocket* const socket = tlsSocket();
+    if (socket && trusted && *trusted == CertificateFingerprint(socket->peerCertificate())) {
         m_security.trustedByFingerprint = true;
-        m_socket.ignoreSslErrors();
+        socket->ignoreSslErrors();
     }
 }
 
@@ -107,7 +129,8 @@ bool FtpControlConnection::refuseCertificate()
 
 bool FtpControlConnection::encrypted() const
 {
-    return m_socket.isEncrypted();
+    const QSslSocket* const socket = tlsSocket();
+    return socket && socket->isEncrypted();
 }
 
 FtpSecurity& FtpControlConnection::security()
@@ -132,12 +155,14 @@ bool FtpControlConnection::dataProtected() const
 
 QSslConfiguration FtpControlConnection::dataTlsConfiguration() const
 {
-    return m_socket.sslConfiguration();
+    const QSslSocket* const socket = tlsSocket();
+    return socket ? socket->sslConfiguration() : QSslConfiguration();
 }
 
 QSslCertificate FtpControlConnection::peerCertificate() const
 {
-    return m_socket.peerCertificate();
+    const QSslSocket* const socket = tlsSocket();
+    return socket ? socket->peerCertificate() : QSslCertificate();
 }
 
 void FtpControlConnection::log(const QString& line) const
@@ -149,14 +174,14 @@ void FtpControlConnection::log(const QString& line) const
 
 bool FtpControlConnection::connectSocket(const QString& host, int port)
 {
-    m_socket.connectToHost(host, quint16(port));
-    if (m_socket.waitForConnected(QtWaitMs(m_settings.connectTimeoutMs))) {
+    m_socket->connectToHost(host, quint16(port));
+    if (m_socket->waitForConnected(QtWaitMs(m_settings.connectTimeoutMs))) {
         return true;
     }
     const QString why =
-        m_socket.error() == QAbstractSocket::SocketTimeoutError
+        m_socket->error() == QAbstractSocket::SocketTimeoutError
             ? QStringLiteral("no connection within %1 seconds.").arg(m_settings.connectTimeoutMs / 1000.0)
-            : m_socket.errorString();
+            : m_socket->errorString();
     return failAndClose(QStringLiteral("Could not connect to %1: %2").arg(m_peer, why));
 }
 
@@ -174,20 +199,30 @@ bool FtpControlConnection::takeGreeting()
 
 bool FtpControlConnection::isOpen() const
 {
-    return m_socket.state() == QAbstractSocket::ConnectedState;
+    return m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
 bool FtpControlConnection::stillOpen()
 {
-    if (isOpen() && m_socket.bytesAvailable() == 0) {
-        m_socket.waitForReadyRead(0);
+    if (isOpen() && m_socket->bytesAvailable() == 0) {
+        m_socket->waitForReadyRead(0);
     }
     return isOpen();
 }
 
+bool FtpControlConnection::holdsUnreadBytes() const
+{
+    return m_replies.holdsUnreadBytes() || m_socket->bytesAvailable() > 0;
+}
+
+void FtpControlConnection::moveToThread(QThread* thread)
+{
+    m_socket->moveToThread(thread);
+}
+
 void FtpControlConnection::abort()
 {
-    m_socket.abort();
+    m_socket->abort();
     m_replies.clear();
 }
 
@@ -266,11 +301,11 @@ bool FtpControlConnection::appendLine(const char* verb, const QString& argument,
 
 bool FtpControlConnection::writeLines(const QByteArray& lines, const char* verb, int timeoutMs)
 {
-    m_socket.write(lines);
-    while (m_socket.bytesToWrite() > 0) {
-        if (!m_socket.waitForBytesWritten(QtWaitMs(timeoutMs))) {
+    m_socket->write(lines);
+    while (m_socket->bytesToWrite() > 0) {
+        if (!m_socket->waitForBytesWritten(QtWaitMs(timeoutMs))) {
             return failAndClose(
-                QStringLiteral("Could not send %1 to %2: %3").arg(QLatin1String(verb), m_peer, m_socket.errorString()));
+                QStringLiteral("Could not send %1 to %2: %3").arg(QLatin1String(verb), m_peer, m_socket->errorString()));
         }
     }
     return true;
@@ -331,12 +366,12 @@ const QString& FtpControlConnection::peer() const
 
 QHostAddress FtpControlConnection::peerAddress() const
 {
-    return m_socket.peerAddress();
+    return m_socket->peerAddress();
 }
 
 QHostAddress FtpControlConnection::localAddress() const
 {
-    return m_socket.localAddress();
+    return m_socket->localAddress();
 }
 
 int FtpControlConnection::connectTimeoutMs() const

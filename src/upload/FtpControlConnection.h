@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 // True when text holds CR, LF or NUL. Sent as part of a command, such a text would end the command
@@ -35,6 +36,10 @@ public:
     // Like isOpen(), but first looks at the socket without waiting: a peer that hung up is only
     // noticed then.
     bool stillOpen();
+    // True when bytes came that no reply read yet has taken.
+    bool holdsUnreadBytes() const;
+    // Hands the socket to another thread; call on the thread that uses it now.
+    void moveToThread(QThread* thread);
     // Drops the connection, and any reply bytes not yet read, at once.
     void abort();
     // QUIT when open, waiting a few seconds at most for the answer; then drops the connection. The
@@ -114,8 +119,15 @@ private:
     void log(const QString& line) const;
 
     const FtpClientSettings& m_settings;
-    QSslSocket m_socket; // plain TCP until TLS starts
-    FtpReplyReader m_replies{m_socket};
+    // Makes the socket for the next connection: a QSslSocket only when this connection may be
+    // encrypted. Making the first QSslSocket loads the TLS library (about 15 ms), which a plain
+    // connection has no use for.
+    void prepareSocket();
+    // The socket as a TLS socket; null for a plain connection.
+    QSslSocket* tlsSocket() const;
+
+    std::unique_ptr<QTcpSocket> m_socket = std::make_unique<QTcpSocket>(); // plain TCP until TLS starts
+    FtpReplyReader m_replies{*m_socket};
     QString m_error;
     QString m_peer;
     bool m_peerIsIpv6 = false; // a real IPv6 address, not an IPv4 one mapped into IPv6

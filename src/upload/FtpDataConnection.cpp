@@ -102,17 +102,33 @@ private:
     bool m_closing = false;
 };
 
-// Hands out each connection as a QSslSocket, so that TLS can start on it.
+// A socket for a data connection: one that can start TLS when the data is protected.
+std::unique_ptr<QTcpSocket> makeDataSocket(bool tls, QObject* parent = nullptr)
+{
+    if (tls) {
+        return std::make_unique<FtpDataSocket>(parent);
+    }
+    return std::make_unique<QTcpSocket>(parent);
+}
+
+// Hands out each connection as a socket made by makeDataSocket(), so that TLS can start on it when the
+// data is protected.
 class TlsCapableListener : public QTcpServer
 {
+public:
+    explicit TlsCapableListener(bool tls) : m_tls(tls) {}
+
 protected:
     void incomingConnection(qintptr descriptor) override
     {
-        auto socket = std::make_unique<FtpDataSocket>(this);
+        auto socket = makeDataSocket(m_tls, this);
         if (socket->setSocketDescriptor(descriptor)) {
             addPendingConnection(socket.release());
         }
     }
+
+private:
+    bool m_tls;
 };
 
 } // namespace
@@ -182,7 +198,7 @@ bool FtpDataConnection::askPasvPort(std::optional<int>* port)
 
 bool FtpDataConnection::connectToPort(int port)
 {
-    m_socket = std::make_unique<FtpDataSocket>();
+    m_socket = makeDataSocket(m_control.dataProtected());
     m_socket->connectToHost(m_control.peerAddress(), quint16(port));
     if (!m_socket->waitForConnected(QtWaitMs(m_control.connectTimeoutMs()))) {
         return m_control.fail(QStringLiteral("Could not open the data connection to %1 (port %2): %3")
@@ -212,7 +228,7 @@ bool FtpDataConnection::openActive()
 
 bool FtpDataConnection::listen(const QHostAddress& local)
 {
-    m_listener = std::make_unique<TlsCapableListener>();
+    m_listener = std::make_unique<TlsCapableListener>(m_control.dataProtected());
     if (!m_listener->listen(local, 0)) {
         return m_control.fail(QStringLiteral("Could not listen for the data connection from %1: %2")
                                   .arg(m_control.peer(), m_listener->errorString()));
@@ -266,7 +282,7 @@ bool FtpDataConnection::acceptFromServer()
         if (!m_listener->hasPendingConnections() && !m_listener->waitForNewConnection(RemainingWaitMs(deadline))) {
             break;
         }
-        std::unique_ptr<QSslSocket> socket(static_cast<QSslSocket*>(m_listener->nextPendingConnection()));
+        std::unique_ptr<QTcpSocket> socket(m_listener->nextPendingConnection());
         if (!socket) {
             continue;
         }
@@ -293,21 +309,26 @@ bool FtpDataConnection::beginTransfer()
 
 bool FtpDataConnection::encrypt()
 {
+    // Made as an FtpDataSocket whenever the data is protected (makeDataSocket).
+    auto* const socket = dynamic_cast<FtpDataSocket*>(m_socket.get());
+    if (!socket) {
+        return m_control.fail(QStringLiteral("Could not encrypt the data connection to %1 (TLS).").arg(m_control.peer()));
+    }
     QSslConfiguration tls = m_control.dataTlsConfiguration();
     // The certificate was checked on the control connection; here it only has to be the same one.
     tls.setPeerVerifyMode(QSslSocket::QueryPeer);
-    m_socket->setSslConfiguration(tls);
-    static_cast<FtpDataSocket&>(*m_socket).setTimeoutMs(m_control.readTimeoutMs());
-    m_socket->startClientEncryption();
-    if (!m_socket->waitForEncrypted(QtWaitMs(m_control.readTimeoutMs()))) {
-        const QString why = m_socket->error() == QAbstractSocket::SocketTimeoutError
+    socket->setSslConfiguration(tls);
+    socket->setTimeoutMs(m_control.readTimeoutMs());
+    socket->startClientEncryption();
+    if (!socket->waitForEncrypted(QtWaitMs(m_control.readTimeoutMs()))) {
+        const QString why = socket->error() == QAbstractSocket::SocketTimeoutError
                                 ? QStringLiteral("no answer within %1 seconds.").arg(m_control.readTimeoutMs() / 1000.0)
-                                : m_socket->errorString();
+                                : socket->errorString();
         return m_control.fail(
             QStringLiteral("Could not encrypt the data connection to %1 (TLS): %2").arg(m_control.peer(), why));
     }
-    if (m_socket->peerCertificate() != m_control.peerCertificate()) {
-        m_socket->abort();
+    if (socket->peerCertificate() != m_control.peerCertificate()) {
+        socket->abort();
         return m_control.fail(m_control.peer() + QStringLiteral(" presented another certificate on the data "
                                                                 "connection than on the control connection."));
     }

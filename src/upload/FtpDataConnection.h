@@ -61,7 +61,9 @@ private:
     [[nodiscard]] bool encrypt();
 
     FtpControlConnection& m_control;
-    std::unique_ptr<QSslSocket> m_socket; // plain TCP unless the data is protected
+    // Plain TCP unless the data is protected (then an FtpDataSocket, a QSslSocket): making the first
+    // QSslSocket loads the TLS library, which a plain connection has no use for.
+    std::unique_ptr<QTcpSocket> m_socket;
     bool m_passive = true;
     std::unique_ptr<QTcpServer> m_listener; // active mode: waits for the server to connect
 };

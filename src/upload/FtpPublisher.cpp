@@ -2,8 +2,9 @@
 
 #include "TextHelpers.h"
 
-#include <QFileInfo>
 #include <QThread>
+
+#include <utility>
 
 namespace {
 
@@ -41,8 +42,10 @@ bool FtpPublisher::open(const QString& remoteDirectory)
         m_record.load(UploadRecord::pathFor(m_options.projectPath, settings.host, settings.port, settings.username,
                                             remoteDirectory));
     }
+    m_earlyListing.reset();
+    const std::optional<bool> early = takeEarlySession(); // the first try, when it was made ahead
     for (int attempt = 0;; ++attempt) {
-        if (connectOnce()) {
+        if ((attempt == 0 && early) ? *early : connectOnce()) {
             return true;
         }
         const QString why = m_client.errorString();
@@ -52,6 +55,26 @@ bool FtpPublisher::open(const QString& remoteDirectory)
             return false;
         }
     }
+}
+
+std::optional<bool> FtpPublisher::takeEarlySession()
+{
+    FtpEarlySession* const early = std::exchange(m_options.earlySession, nullptr);
+    if (!early) {
+        return std::nullopt;
+    }
+    if (m_client.connected()) {
+        m_client.disconnect();
+    }
+    switch (early->handOver(m_client, m_remoteDirectory, &m_earlyListing)) {
+    case FtpEarlySession::HandOver::Taken:
+        return true;
+    case FtpEarlySession::HandOver::Refused:
+        return false;
+    case FtpEarlySession::HandOver::Unused:
+        break;
+    }
+    return std::nullopt;
 }
 
 bool FtpPublisher::connectOnce()
@@ -85,13 +108,17 @@ bool FtpPublisher::ensureConnected()
 void FtpPublisher::readListing()
 {
     m_listingTried = true;
-    if (!ensureConnected()) {
-        return;
-    }
-    m_listing = m_client.listFiles();
-    if (!m_listing) {
-        note(m_client.errorString() + QStringLiteral(" Asking for the size of each file instead."));
-        return;
+    if (m_earlyListing) {
+        m_listing = std::exchange(m_earlyListing, std::nullopt);
+    } else {
+        if (!ensureConnected()) {
+            return;
+        }
+        m_listing = m_client.listFiles();
+        if (!m_listing) {
+            note(m_client.errorString() + QStringLiteral(" Asking for the size of each file instead."));
+            return;
+        }
     }
     // Temporary files of an upload that was cut off (a killed program, a lost connection).
     for (auto it = m_listing->begin(); it != m_listing->end();) {
@@ -118,24 +145,25 @@ qint64 FtpPublisher::remoteSize(const QString& name)
     return ensureConnected() ? m_client.size(name) : -1;
 }
 
-bool FtpPublisher::needsSending(const PublishFile& file, const QFileInfo& local, QByteArray* hash, QByteArray* stamp)
+bool FtpPublisher::needsSending(const PublishFile& file, const LocalFileState& local, QByteArray* hash,
+                                QByteArray* stamp)
 {
-    if (file.when == SendWhen::Always || remoteSize(file.remoteName) != local.size()) {
+    if (file.when == SendWhen::Always || remoteSize(file.remoteName) != local.size) {
         return true;
     }
     if (file.when == SendWhen::MissingOrSizeDiffers) {
         return false;
     }
     // Taken before the content is read: a write while it is read leaves the file with a newer stamp.
-    *stamp = UploadRecord::stampOf(local);
-    if (m_record.matchesStamp(file.remoteName, local.size(), *stamp)) {
+    *stamp = local.stamp;
+    if (m_record.matchesStamp(file.remoteName, local.size, *stamp)) {
         return false;
     }
     *hash = UploadRecord::hashOfFile(file.localPath);
-    if (!m_record.matches(file.remoteName, local.size(), *hash)) {
+    if (!m_record.matches(file.remoteName, local.size, *hash)) {
         return true;
     }
-    m_record.set(file.remoteName, local.size(), *hash, *stamp);
+    m_record.set(file.remoteName, local.size, *hash, *stamp);
     return false;
 }
 
@@ -144,7 +172,7 @@ bool FtpPublisher::sendOne(const PublishFile& file, qint64 localSize, QByteArray
     const QString what = QStringLiteral("The upload of ") + quotedName(file.remoteName);
     if (hash->isEmpty()) {
         // Read before the file goes: a change while it is sent then shows at the next upload.
-        *stamp = UploadRecord::stampOf(QFileInfo(file.localPath));
+        *stamp = UploadRecord::lookAt(file.localPath).stamp;
         *hash = UploadRecord::hashOfFile(file.localPath);
     }
     for (int attempt = 0;; ++attempt) {
@@ -191,8 +219,8 @@ bool FtpPublisher::send(const QList<PublishFile>& files)
         if (m_options.progress) {
             m_options.progress(file.remoteName, int(i + 1), int(files.size()));
         }
-        const QFileInfo local(file.localPath);
-        if (!local.isFile()) {
+        const LocalFileState local = UploadRecord::lookAt(file.localPath);
+        if (!local.isFile) {
             m_failures.append(QStringLiteral("Could not upload %1: %2 does not exist.")
                                   .arg(quotedName(file.remoteName), file.localPath));
             continue;
@@ -203,7 +231,7 @@ bool FtpPublisher::send(const QList<PublishFile>& files)
             ++m_unchanged;
             continue;
         }
-        (void)sendOne(file, local.size(), &hash, &stamp);
+        (void)sendOne(file, local.size, &hash, &stamp);
     }
     return m_failures.size() == failuresBefore;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "FtpClient.h"
+#include "FtpEarlySession.h"
 #include "UploadRecord.h"
 
-#include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -40,6 +40,9 @@ struct PublishOptions
     std::function<bool()> stopRequested;
     // The pauses before the second, third and fourth try of a transfer that failed for a passing cause.
     QList<int> retryPausesMs{1000, 2000, 4000};
+    // A session opened ahead while the pages were made: the first open() takes it over when it fits
+    // (see FtpEarlySession), with its listing. Not owned.
+    FtpEarlySession* earlySession = nullptr;
 };
 
 // Publishes local files into one remote folder without ever breaking the live site: every file goes
@@ -84,7 +87,9 @@ public:
 private:
     bool ensureConnected();
     bool connectOnce();
-    bool needsSending(const PublishFile& file, const QFileInfo& local, QByteArray* hash, QByteArray* stamp);
+    // The first try of open(): the early session's outcome when it has one.
+    std::optional<bool> takeEarlySession();
+    bool needsSending(const PublishFile& file, const LocalFileState& local, QByteArray* hash, QByteArray* stamp);
     qint64 remoteSize(const QString& name);
     void readListing();
     bool sendOne(const PublishFile& file, qint64 localSize, QByteArray* hash, QByteArray* stamp);
@@ -96,6 +101,7 @@ private:
     QString m_remoteDirectory;
     FtpStoreMode m_mode = FtpStoreMode::ViaTemporaryName;
     std::optional<QHash<QString, qint64>> m_listing;
+    std::optional<QHash<QString, qint64>> m_earlyListing; // read by the early session, not yet used
     bool m_listingTried = false;
     UploadRecord m_record;
     bool m_unreachable = false;

@@ -127,7 +127,7 @@ FtpReplyParser::Step FtpReplyParser::fault(QString text)
     return {Status::Fault, {}, std::move(text)};
 }
 
-FtpReplyReader::FtpReplyReader(QAbstractSocket& socket) : m_socket(socket) {}
+FtpReplyReader::FtpReplyReader(QAbstractSocket& socket) : m_socket(&socket) {}
 
 std::optional<FtpReply> FtpReplyReader::read(int timeoutMs, QString* fault)
 {
@@ -142,25 +142,25 @@ std::optional<FtpReply> FtpReplyReader::read(int timeoutMs, QString* fault)
             *fault = step.fault;
             return std::nullopt;
         }
-        if (m_socket.bytesAvailable() == 0 && !waitForBytes(wait, fault)) {
+        if (m_socket->bytesAvailable() == 0 && !waitForBytes(wait, fault)) {
             return std::nullopt;
         }
-        m_parser.append(m_socket.read(MaxReplyLineBytes + 2));
+        m_parser.append(m_socket->read(MaxReplyLineBytes + 2));
     }
 }
 
 bool FtpReplyReader::waitForBytes(const Wait& wait, QString* fault)
 {
     const QString closed = QStringLiteral("closed the connection.");
-    if (m_socket.state() != QAbstractSocket::ConnectedState) {
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
         *fault = closed;
         return false;
     }
-    if (m_socket.waitForReadyRead(RemainingWaitMs(wait.deadline))) {
+    if (m_socket->waitForReadyRead(RemainingWaitMs(wait.deadline))) {
         return true;
     }
-    const bool hungUp = m_socket.state() != QAbstractSocket::ConnectedState ||
-                        m_socket.error() == QAbstractSocket::RemoteHostClosedError;
+    const bool hungUp = m_socket->state() != QAbstractSocket::ConnectedState ||
+                        m_socket->error() == QAbstractSocket::RemoteHostClosedError;
     m_timedOut = !hungUp;
     *fault = hungUp ? closed : QStringLiteral("did not answer within %1 seconds.").arg(wait.timeoutMs / 1000.0);
     return false;

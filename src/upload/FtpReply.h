@@ -77,6 +77,12 @@ class FtpReplyReader
 {
 public:
     explicit FtpReplyReader(QAbstractSocket& socket);
+    // Reads from another socket from now on (a connection that was replaced), with nothing held.
+    void attach(QAbstractSocket& socket)
+    {
+        m_socket = &socket;
+        clear();
+    }
 
     // The next reply, read within timeoutMs (0 or less: no limit). On failure nothing, and *fault
     // says what the peer did, worded to follow its name ("closed the connection."); the connection is
@@ -99,7 +105,7 @@ private:
 
     bool waitForBytes(const Wait& wait, QString* fault);
 
-    QAbstractSocket& m_socket;
+    QAbstractSocket* m_socket;
     FtpReplyParser m_parser;
     bool m_timedOut = false;
 };

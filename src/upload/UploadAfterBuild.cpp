@@ -60,6 +60,7 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
     PublishOptions publishing;
     publishing.projectPath = project.Untitled ? QString() : project.ProjectPath;
     publishing.log = options.log;
+    publishing.earlySession = options.earlySession;
     publishing.stopRequested = [&host] { return host.stopRequested(); };
     publishing.progress = [&](const QString& name, int number, int count) {
         (void)count;
@@ -96,6 +97,18 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
             publisher.errorString().replace(QLatin1Char('\n'), QStringLiteral("\r\n")),
         MessageIcon::Warning, MessageButtons::Ok);
     return sent;
+}
+
+std::unique_ptr<FtpEarlySession> StartEarlyUploadSession(const Project& project)
+{
+    const ProjectSettings& settings = project.settings;
+    QString passwordError;
+    if (settings.chkEnableSchedule || !CheckFtpPasswords(settings, &passwordError)) {
+        return nullptr;
+    }
+    FtpClientSettings client;
+    ApplyFtpSettings(settings, client);
+    return std::make_unique<FtpEarlySession>(client, RemoteDirectory(settings.FTPDirectory));
 }
 
 bool ScheduleBuild(Project& project, RunHost& host)

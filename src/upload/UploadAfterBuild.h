@@ -1,11 +1,13 @@
 #pragma once
 
 #include "FtpClient.h"
+#include "FtpEarlySession.h"
 #include "Project.h"
 #include "RunHost.h"
 #include "RunState.h"
 
 #include <functional>
+#include <memory>
 
 // The ending of a run started as "Process And Upload All Files Now!": upload what the run produced,
 // or, with scheduled uploads enabled, register the project's articles in "Schedule.ini" instead.
@@ -18,7 +20,14 @@ struct UploadBuildOptions
     bool changedOnly = false;
     // Lines for the user that are no failure: retries, a server that cannot rename, a summary.
     std::function<void(const QString& line)> log;
+    // From StartEarlyUploadSession(): the session opened while the pages were made. Not owned.
+    FtpEarlySession* earlySession = nullptr;
 };
+
+// Opens the FTP session of the upload that follows a build ahead, on a thread of its own, so that
+// connecting, logging in and listing the folder overlap the build (FtpEarlySession). Null when the
+// run will not upload (scheduled uploads) or the passwords cannot be used (UploadBuild then says so).
+std::unique_ptr<FtpEarlySession> StartEarlyUploadSession(const Project& project);
 
 // Puts the run's article pages, its directory pages, the newest article page, the linked page and
 // then the sitemap and feed into the remote directory, each under its bare file name and safely (FtpPublisher: never a

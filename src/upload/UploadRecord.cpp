@@ -1,7 +1,6 @@
 #include "UploadRecord.h"
 
 #include "DataFolder.h"
-#include "FileStamp.h"
 #include "TextFile.h"
 
 #include <QCryptographicHash>
@@ -111,9 +110,9 @@ bool UploadRecord::matchesStamp(const QString& name, qint64 size, const QByteArr
     return it != m_entries.cend() && it->size == size && !stamp.isEmpty() && it->stamp == stamp;
 }
 
-QByteArray UploadRecord::stampOf(const QFileInfo& file)
+LocalFileState UploadRecord::lookAt(const QString& localPath)
 {
-    return SettledFileStamp(file, StampSettleMs);
+    return LookAtLocalFile(localPath, StampSettleMs);
 }
 
 void UploadRecord::set(const QString& name, qint64 size, const QByteArray& hash, const QByteArray& stamp)

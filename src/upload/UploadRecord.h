@@ -1,7 +1,8 @@
 #pragma once
 
+#include "FileStamp.h"
+
 #include <QByteArray>
-#include <QFileInfo>
 #include <QHash>
 #include <QString>
 
@@ -24,14 +25,15 @@ public:
     {
         qint64 size = -1;
         QByteArray hash;  // hex SHA-256 of the content
-        QByteArray stamp; // see stampOf(); empty: the content must be read to compare
+        QByteArray stamp; // see lookAt(); empty: the content must be read to compare
     };
 
     static constexpr qint64 StampSettleMs = 2000;
 
-    // The stamp of a local file when it may be kept (SettledFileStamp in FileStamp.h): the file last
-    // changed at least StampSettleMs before now. Empty otherwise, and always on Windows.
-    static QByteArray stampOf(const QFileInfo& file);
+    // One look at a local file (LookAtLocalFile in FileStamp.h): whether it is a file, its size, and
+    // its stamp when it may be kept (the file last changed at least StampSettleMs before now; empty
+    // otherwise, and always on Windows).
+    static LocalFileState lookAt(const QString& localPath);
 
     // The record file for a project (its file path) and a server, account and remote folder.
     static QString pathFor(const QString& projectPath, const QString& host, int port, const QString& user,
@@ -49,7 +51,7 @@ public:
     bool matches(const QString& name, qint64 size, const QByteArray& hash) const;
     // True when the record holds name with this size and this (non-empty) stamp.
     bool matchesStamp(const QString& name, qint64 size, const QByteArray& stamp) const;
-    // stamp: from stampOf(), taken before the content was hashed (empty when unknown).
+    // stamp: from lookAt(), taken before the content was hashed (empty when unknown).
     void set(const QString& name, qint64 size, const QByteArray& hash, const QByteArray& stamp = {});
     void forget(const QString& name);
     qsizetype size() const { return m_entries.size(); }
