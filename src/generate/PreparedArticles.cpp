@@ -4,23 +4,34 @@
 #include "PageName.h"
 #include "WordDocument.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSet>
 #include <QThread>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 namespace {
 
-// How far the worker may run ahead of the writes: enough to ride out a slow write, small enough
-// that the pages waiting in memory stay about two megabytes; a full ring lets the worker sleep until
-// half of it was taken, so it wakes about once per 64 articles.
+// How far the worker may run ahead of the writes: at most this many articles, and at most about
+// kBytesAhead of article text and page bytes in memory (always at least one article, however large).
+// A full ring lets the worker sleep until half of it was taken, so it wakes about once per 64 small
+// articles; the byte limit keeps large articles from filling memory with pages the writer cannot
+// write any faster.
 constexpr std::size_t kReadAhead = 128;
-// A waiting writer is woken when this many articles are ready (or the last one is).
+constexpr std::size_t kBytesAhead = 8 * 1024 * 1024;
+// A writer that caught up with the worker waits for this many articles, or for this long and then
+// for the next one: each article's wake-up would cost more than the overlap gains when the worker is
+// just behind, while a slow source (a slow disk, a network folder) still moves the stop check and
+// progress on with every article it gives.
 constexpr std::size_t kWakeTaker = 8;
+constexpr std::chrono::milliseconds kTakerPatience{10};
 
 QString folderOf(const QString& path)
 {
@@ -28,15 +39,20 @@ QString folderOf(const QString& path)
     return cut < 0 ? QStringLiteral(".") : path.left(cut + 1);
 }
 
-// True when some article lies directly in the output folder, where the run's pages go. Folders are
-// compared after resolving links, and without regard to case (a case-blind file system would see one
-// folder); a folder that cannot be resolved does not exist and holds no article.
-bool anyArticleInFolder(const QStringList& sources, const QString& outputFolder)
+// True when folder, resolved, is the output folder or lies inside it (output resolved too). Compared
+// without regard to case: a case-blind file system would see one folder.
+bool isInOutputFolder(const QString& resolved, const QString& output)
 {
-    const QString output = QFileInfo(outputFolder).canonicalFilePath();
-    if (output.isEmpty()) {
-        return false;
-    }
+    const QString inside = output.endsWith(u'/') ? output : output + u'/'; // "/" stays "/"
+    return !resolved.isEmpty() &&
+           (resolved.compare(output, Qt::CaseInsensitive) == 0 || resolved.startsWith(inside, Qt::CaseInsensitive));
+}
+
+// True when some article lies directly in the output folder, where the run's pages go. Folders are
+// compared after resolving links; a folder that cannot be resolved does not exist and holds no
+// article.
+bool anyArticleInFolder(const QStringList& sources, const QString& output)
+{
     QSet<QString> folders;
     for (const QString& source : sources) {
         folders.insert(folderOf(source));
@@ -50,18 +66,84 @@ bool anyArticleInFolder(const QStringList& sources, const QString& outputFolder)
     return false;
 }
 
-bool worthReadingAhead(const QStringList& sources, const QString& outputFolder)
+// How many articles from the start of the list the worker may read: none when a source is a
+// symbolic link into the output folder (an earlier page could be written over its target), else up
+// to the first source that is there but is no regular file. Such a file (a FIFO, a device, a folder)
+// is read on the calling thread, exactly as on one thread, with everything after it: a FIFO would
+// block the worker in open() and a stop could then never join it. One lstat per article.
+// Limits: a hard link to a page's file cannot be told from its own file and is still read ahead; a
+// hung network mount blocks the first lstat here, as it would block a run on one thread.
+qsizetype readableAhead(const QStringList& sources, const QString& output)
+{
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        const QFileInfo info(sources[i]);
+        if (!output.isEmpty() && info.isSymLink()) {
+            const QString target = info.canonicalFilePath();
+            if (!target.isEmpty() && isInOutputFolder(QFileInfo(target).absolutePath(), output)) {
+                return 0;
+            }
+        }
+        if (info.exists() && !info.isFile()) {
+            return i;
+        }
+    }
+    return sources.size();
+}
+
+// How many articles from the start of the list a worker thread should read ahead: 0 where reading
+// ahead does not pay or could read something other than reading in turn.
+qsizetype articlesToReadAhead(const QStringList& sources, const QString& outputFolder)
 {
     if (sources.size() < 2 || qEnvironmentVariableIntValue("QUORVEL_BUILD_THREADS") == 1 ||
         QThread::idealThreadCount() < 2) {
-        return false;
+        return 0;
     }
     for (const QString& source : sources) {
         if (isWordDocument(source)) {
-            return false;
+            return 0;
         }
     }
-    return !anyArticleInFolder(sources, outputFolder);
+    // Empty when the output folder is not there yet: then no article lies in it.
+    const QString output = QFileInfo(outputFolder).canonicalFilePath();
+    return !output.isEmpty() && anyArticleInFolder(sources, output) ? 0 : readableAhead(sources, output);
+}
+
+// The bytes an article made ready holds: its text and its page.
+std::size_t heldBytes(const PreparedArticle& prepared)
+{
+    qsizetype bytes = prepared.page.text.size() + prepared.entry.Description.size() + prepared.entry.Headline.size();
+    if (!prepared.fileBytes.isSharedWith(prepared.page.text)) {
+        bytes += prepared.fileBytes.size();
+    }
+    for (const QByteArray& line : prepared.entry.BodyLines) {
+        bytes += line.size();
+    }
+    return std::size_t(bytes);
+}
+
+PreparedArticle unreadableArticle(const QString& source, const QString& cause)
+{
+    PreparedArticle prepared;
+    prepared.error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source), cause);
+    return prepared;
+}
+
+// prepareArticle for the worker: a failure (such as running out of memory on a huge file) becomes
+// an unreadable article naming the cause, which ends the run there with its message, rather than
+// ending the program.
+PreparedArticle prepareOnWorker(const QString& source, const QString& folderPrefix,
+                                const ArticleTemplate& articleTemplate, const ProjectSettings& settings,
+                                int& prefixCounter) noexcept
+{
+    try {
+        return prepareArticle(source, folderPrefix, articleTemplate, settings, prefixCounter, nullptr);
+    } catch (const std::bad_alloc&) {
+        return unreadableArticle(source, QStringLiteral("not enough memory to read it"));
+    } catch (const std::exception& e) {
+        return unreadableArticle(source, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        return unreadableArticle(source, QStringLiteral("it could not be read"));
+    }
 }
 
 } // namespace
@@ -91,54 +173,75 @@ PreparedArticle prepareArticle(const QString& source, const QString& folderPrefi
 }
 
 // The thread that reads ahead, and a ring of articles it has made ready, in list order. Article i
-// goes into place i % kReadAhead of the ring, which the worker fills only once the calling thread is done with
-// what it held: the old article is then freed on the thread that made it, which keeps the memory
-// allocator from passing blocks between threads. Each side wakes the other only when that one waits,
-// and a full ring lets the worker sleep until half of it was taken: a wake-up for every article would
-// cost more than the overlap gains.
+// goes into place i % kReadAhead of the ring. The worker frees the articles the calling thread is done
+// with before it makes the next one, so each article is freed on the thread that made it (which keeps
+// the memory allocator from passing blocks between threads) and none stays in memory after it was
+// written. The worker wakes the calling thread as soon as an article is ready when that one waits (it
+// only waits when the worker is behind, and must then not wait for more than it needs: a slow source
+// would hold back the stop check and progress). A full ring lets the worker sleep until half of it
+// (and half of the byte limit) was taken: a wake-up for every article would cost more than the
+// overlap gains.
 struct PreparedArticles::Worker
 {
     std::mutex mutex;
     std::condition_variable roomFreed;
     std::condition_variable articleReady;
     std::vector<PreparedArticle> ring = std::vector<PreparedArticle>(kReadAhead);
+    std::vector<std::size_t> ringBytes = std::vector<std::size_t>(kReadAhead); // heldBytes of each place
     std::size_t head = 0;  // the place of the next article to take, or of the one being written
     std::size_t count = 0; // places from head on that hold made articles (the one being written too)
+    std::size_t bytes = 0; // what those places hold
+    std::size_t released = 0; // articles the calling thread is done with, from the first on
+    int prefixCounter = 0;    // the counter after the last article made
     bool holding = false;  // the calling thread works with ring[head]
     bool workerWaits = false;
     bool takerWaits = false;
+    bool takerWantsOne = false; // waited kTakerPatience: wake it for the next article
     bool stop = false;
-    bool finished = false; // every article was made ready
+    bool madeAll = false; // every article the worker reads was made
     std::thread thread;
 
-    void run(const QStringList& sources, const QString& folderPrefix, const ArticleTemplate& articleTemplate,
-             const ProjectSettings& settings, int prefixCounter)
+    void run(const QStringList& sources, qsizetype end, const QString& folderPrefix,
+             const ArticleTemplate& articleTemplate, const ProjectSettings& settings, int counter)
     {
-        const qsizetype count = sources.size();
-        for (qsizetype i = 0; i < count; ++i) {
-            if (!waitForRoom()) {
+        std::size_t freed = 0; // articles freed, from the first on
+        for (qsizetype i = 0; i < end; ++i) {
+            std::size_t done = 0;
+            if (!waitForRoom(&done)) {
                 return;
             }
-            ring[std::size_t(i) % kReadAhead] =
-                prepareArticle(sources[i], folderPrefix, articleTemplate, settings, prefixCounter, nullptr);
+            for (; freed < done; ++freed) {
+                ring[freed % kReadAhead] = PreparedArticle{};
+            }
+            const std::size_t place = std::size_t(i) % kReadAhead;
+            ring[place] = prepareOnWorker(sources[i], folderPrefix, articleTemplate, settings, counter);
+            const std::size_t made = heldBytes(ring[place]);
             const std::lock_guard lock(mutex);
-            ++this->count;
-            finished = i + 1 == count;
-            if (takerWaits && (finished || this->count >= kWakeTaker)) {
+            ringBytes[place] = made;
+            bytes += made;
+            ++count;
+            prefixCounter = counter;
+            madeAll = i + 1 == end;
+            if (takerWaits && (takerWantsOne || madeAll || count >= kWakeTaker)) {
                 articleReady.notify_one();
             }
         }
     }
 
-    // False once the run stopped.
-    bool waitForRoom()
+    std::size_t ahead() const { return count - (holding ? 1 : 0); }
+    bool full() const { return count >= kReadAhead || (bytes >= kBytesAhead && ahead() > 0); }
+    bool roomAgain() const { return count <= kReadAhead / 2 && (bytes <= kBytesAhead / 2 || ahead() == 0); }
+
+    // False once the run stopped. done: how many articles the calling thread is done with.
+    bool waitForRoom(std::size_t* done)
     {
         std::unique_lock lock(mutex);
-        if (count >= kReadAhead) {
+        if (full()) {
             workerWaits = true;
-            roomFreed.wait(lock, [this] { return stop || count <= kReadAhead / 2; });
+            roomFreed.wait(lock, [this] { return stop || roomAgain(); });
             workerWaits = false;
         }
+        *done = released;
         return !stop;
     }
 
@@ -146,20 +249,32 @@ struct PreparedArticles::Worker
     {
         std::unique_lock lock(mutex);
         if (holding) {
+            bytes -= ringBytes[head];
             head = (head + 1) % kReadAhead;
             --count;
+            ++released;
             holding = false;
-            if (workerWaits && count <= kReadAhead / 2) {
-                roomFreed.notify_one();
-            }
         }
         if (count == 0) {
             takerWaits = true;
-            articleReady.wait(lock, [this] { return finished || count >= kWakeTaker; });
+            if (!articleReady.wait_for(lock, kTakerPatience, [this] { return madeAll || count >= kWakeTaker; })) {
+                takerWantsOne = true;
+                articleReady.wait(lock, [this] { return count > 0; });
+                takerWantsOne = false;
+            }
             takerWaits = false;
         }
         holding = true;
+        if (workerWaits && roomAgain()) {
+            roomFreed.notify_one();
+        }
         return ring[head];
+    }
+
+    int counterAfterLast()
+    {
+        const std::lock_guard lock(mutex);
+        return prefixCounter;
     }
 
     void finish()
@@ -177,34 +292,45 @@ PreparedArticles::PreparedArticles(const QStringList& sources, const QString& fo
                                    const ArticleTemplate& articleTemplate, const ProjectSettings& settings,
                                    MessageHost& host)
     : m_sources(sources), m_folderPrefix(folderPrefix), m_template(articleTemplate), m_settings(settings), m_host(host),
-      m_prefixCounter(settings.Prefix)
+      m_prefixCounter(settings.Prefix), m_workerEnd(articlesToReadAhead(m_sources, folderPrefix))
 {
-    if (!worthReadingAhead(m_sources, folderPrefix)) {
+    if (m_workerEnd == 0) {
         return;
     }
     // The code page is chosen once, on first use: choose it here, before a second thread can ask.
     (void)CodePage::isUtf8();
     m_worker = std::make_unique<Worker>();
     Worker* worker = m_worker.get();
-    // The worker gets copies of its own: the calling thread may go on using (and detaching) its lists.
-    worker->thread = std::thread([worker, sources = m_sources, folderPrefix = m_folderPrefix,
-                                  articleTemplate = m_template, settings = m_settings, counter = m_prefixCounter] {
-        worker->run(sources, folderPrefix, articleTemplate, settings, counter);
-    });
+    try {
+        // The worker gets copies of its own: the calling thread may go on using (and detaching) its lists.
+        worker->thread = std::thread([worker, end = m_workerEnd, sources = m_sources, folderPrefix = m_folderPrefix,
+                                      articleTemplate = m_template, settings = m_settings, counter = m_prefixCounter] {
+            worker->run(sources, end, folderPrefix, articleTemplate, settings, counter);
+        });
+    } catch (const std::system_error&) {
+        m_worker.reset(); // no thread to be had: the run reads on its own thread
+        m_workerEnd = 0;
+    }
 }
 
 PreparedArticles::~PreparedArticles()
 {
-    if (!m_worker) {
-        return;
+    if (m_worker) {
+        m_worker->finish();
     }
-    m_worker->finish();
 }
 
 const PreparedArticle& PreparedArticles::takeNext()
 {
-    if (m_worker) {
+    if (m_worker && m_next < m_workerEnd) {
+        ++m_next;
         return m_worker->take();
+    }
+    if (m_worker) {
+        // The worker made every article before this one and has ended: go on where it left off.
+        m_prefixCounter = m_worker->counterAfterLast();
+        m_worker->finish();
+        m_worker.reset();
     }
     m_current = prepareArticle(std::as_const(m_sources)[m_next++], m_folderPrefix, m_template, m_settings,
                                m_prefixCounter, &m_host);

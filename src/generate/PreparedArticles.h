@@ -34,8 +34,10 @@ struct PreparedArticle
 //
 // The work stays on the calling thread, one article at a time when it is taken, where reading ahead
 // could differ from reading in turn: a Word document (its conversion may warn through the host, and
-// the batch of converted texts belongs to the calling thread), an article inside the output folder
-// (an earlier page of the run could be written over it), a single core, or QUORVEL_BUILD_THREADS=1.
+// the batch of converted texts belongs to the calling thread), an article inside the output folder or
+// a symbolic link into it (an earlier page of the run could be written over it), a single core, or
+// QUORVEL_BUILD_THREADS=1. From the first source that is no regular file (a FIFO, a device, a folder)
+// on, the calling thread reads the rest in turn: opening a FIFO could block the worker for good.
 class PreparedArticles
 {
 public:
@@ -62,6 +64,7 @@ private:
     MessageHost& m_host;
     int m_prefixCounter = 0;
     qsizetype m_next = 0;
+    qsizetype m_workerEnd = 0; // the worker reads the articles before this one; the calling thread the rest
     PreparedArticle m_current; // without a worker
     std::unique_ptr<Worker> m_worker;
 };

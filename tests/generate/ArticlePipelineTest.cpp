@@ -2,6 +2,7 @@
 // asks, writes and records. These tests hold that to what a run did on one thread: questions come
 // before any later page is written, a stop ends the run where it was asked for, an unreadable
 // article ends it at that article, and every byte and record is the same either way.
+#include "CodePage.h"
 #include "GenerationRun.h"
 #include "PreparedArticles.h"
 #include "RecordingHost.h"
@@ -14,7 +15,18 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <map>
+#include <optional>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -96,6 +108,53 @@ struct RunRecord
     friend bool operator==(const RunRecord&, const RunRecord&) = default;
 };
 
+#ifdef Q_OS_UNIX
+// Writes an article into a FIFO once the run opens it for reading, as a program feeding it would. A
+// reader may open and close it before reading (to look at what it is): then it writes again to the
+// next reader.
+class FifoFeeder
+{
+public:
+    explicit FifoFeeder(const QString& path) : m_path(QFile::encodeName(path))
+    {
+        m_thread = std::thread([this] {
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipe, nullptr); // a reader gone is EPIPE here, not a signal
+            const QByteArray text = "Desc\nHead of the FIFO\nBody from the FIFO\n";
+            while (!m_done) {
+                const int fd = ::open(m_path.constData(), O_WRONLY); // waits for a reader
+                const bool written = fd >= 0 && ::write(fd, text.constData(), size_t(text.size())) == text.size();
+                if (fd >= 0) {
+                    ::close(fd);
+                }
+                if (written || fd < 0) {
+                    return;
+                }
+            }
+        });
+    }
+    // Opens the FIFO once for reading without waiting, so that a feeder whose run never read it ends.
+    ~FifoFeeder()
+    {
+        m_done = true;
+        const int fd = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK);
+        m_thread.join();
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    FifoFeeder(const FifoFeeder&) = delete;
+    FifoFeeder& operator=(const FifoFeeder&) = delete;
+
+private:
+    QByteArray m_path;
+    std::atomic<bool> m_done = false;
+    std::thread m_thread;
+};
+#endif
+
 } // namespace
 
 class ArticlePipelineTest : public QObject
@@ -112,12 +171,14 @@ private:
     void setUpCase(const QString& name);
     RunRecord runCase(const QString& name);
     bool readsAhead();
+    bool lastRunReadAhead = false;
 
 private slots:
     void init();
     void questionComesBeforeLaterWrites();
     void stopEndsTheRunWhereAsked();
     void unreadableArticleEndsTheRunAtIt();
+    void fifoLaterInTheListCannotHoldTheRun();
     void sameRunOnOneThreadAndTwo_data();
     void sameRunOnOneThreadAndTwo();
     void readsAheadOnlyWhereSound_data();
@@ -149,7 +210,8 @@ void ArticlePipelineTest::addArticles(int count)
 bool ArticlePipelineTest::readsAhead()
 {
     RecordingHost host;
-    return PreparedArticles(project.FilesListBox, out(QString()), {}, project.settings, host).readsAhead();
+    const QString folderPrefix = project.settings.TargetDirectory + u'/';
+    return PreparedArticles(project.FilesListBox, folderPrefix, {}, project.settings, host).readsAhead();
 }
 
 // The question about the third page is asked before the fourth page is written, with the status and
@@ -213,16 +275,63 @@ void ArticlePipelineTest::unreadableArticleEndsTheRunAtIt()
     QCOMPARE(project.continuation.FileNameList.size(), 59);
 }
 
+// A FIFO later in the list is not opened by the worker (it would wait there for a writer, and the
+// run could never end): a run that ends early at a missing article ends, with the message one thread
+// gives, and writes the same pages.
+void ArticlePipelineTest::fifoLaterInTheListCannotHoldTheRun()
+{
+#ifdef Q_OS_UNIX
+    const auto run = [this] {
+        init();
+        addArticles(100);
+        project.FilesListBox[39] = path(QStringLiteral("missing.txt"));
+        project.FilesListBox[59] = path(QStringLiteral("fifo.txt"));
+        const bool made = ::mkfifo(QFile::encodeName(project.FilesListBox[59]).constData(), 0600) == 0;
+        lastRunReadAhead = made && readsAhead();
+        StoppingHost host; // slow enough for the worker to reach the FIFO long before the run ends
+        host.stopAfter = 1000;
+        RunRecord r;
+        r.outcome = runGeneration(project, host, RunStart::Process, {});
+        r.files = filesUnder(dir.path());
+        r.messages = host.messageTexts();
+        r.fileNames = project.continuation.FileNameList;
+        return r;
+    };
+    RunRecord single;
+    {
+        const OneThread oneThread;
+        single = run();
+    }
+    const RunRecord twoThreads = run();
+    QCOMPARE(lastRunReadAhead, QThread::idealThreadCount() > 1);
+    QCOMPARE(single.outcome, RunOutcome::Failed);
+    QCOMPARE(single.messages.size(), 1);
+    QVERIFY2(single.messages[0].contains(QStringLiteral("missing.txt")), qPrintable(single.messages[0]));
+    QCOMPARE(single.fileNames.size(), 39);
+    QVERIFY(twoThreads == single);
+#else
+    QSKIP("no FIFOs here");
+#endif
+}
+
 void ArticlePipelineTest::sameRunOnOneThreadAndTwo_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("plain articles") << QStringLiteral("plain");
-    QTest::newRow("tokens, keyword link, emphasis, links, italic headline") << QStringLiteral("options");
-    QTest::newRow("prefix counter over short and empty articles") << QStringLiteral("prefix");
-    QTest::newRow("UTF-16 and 8-bit articles with odd breaks") << QStringLiteral("utf16");
-    QTest::newRow("no description, underscores") << QStringLiteral("nodescription");
-    QTest::newRow("pages there before: questions and skips") << QStringLiteral("questions");
-    QTest::newRow("an article written over by an earlier page") << QStringLiteral("sharedfolder");
+    QTest::addColumn<bool>("readsAhead");
+    QTest::newRow("plain articles") << QStringLiteral("plain") << true;
+    QTest::newRow("tokens, keyword link, emphasis, links, italic headline") << QStringLiteral("options") << true;
+    QTest::newRow("prefix counter over short and empty articles") << QStringLiteral("prefix") << true;
+    QTest::newRow("UTF-16 and 8-bit articles with odd breaks") << QStringLiteral("utf16") << true;
+    QTest::newRow("no description, underscores") << QStringLiteral("nodescription") << true;
+    QTest::newRow("pages there before: questions and skips") << QStringLiteral("questions") << true;
+    QTest::newRow("an article written over by an earlier page") << QStringLiteral("sharedfolder") << false;
+    QTest::newRow("a linked article written over by an earlier page") << QStringLiteral("linkedarticle") << false;
+    QTest::newRow("two articles") << QStringLiteral("short2") << true;
+    QTest::newRow("seven articles") << QStringLiteral("short7") << true;
+#ifdef Q_OS_UNIX
+    // The calling thread reads the FIFO and what follows it, the counter going on from the worker's.
+    QTest::newRow("a FIFO fed by another program, prefix counter") << QStringLiteral("fifo") << true;
+#endif
 }
 
 // Sets up the named case in a fresh folder.
@@ -275,12 +384,37 @@ void ArticlePipelineTest::setUpCase(const QString& name)
         project.FilesListBox.insert(10, path(QStringLiteral("p.md")));
         project.FilesListBox.insert(20, path(QStringLiteral("p.txt")));
         project.AutoRun = true;
+    } else if (name == QLatin1String("linkedarticle")) {
+        // As above, with the article listed through a symbolic link from beside the other articles.
+        s.FileExtension = QStringLiteral(".txt");
+        writeFile(path(QStringLiteral("p.md")), "Desc\nHead p\nBody of p.md\n");
+        writeFile(out(QStringLiteral("p.txt")), "Desc\nHead\nBody of p.txt\n");
+        QVERIFY(QFile::link(out(QStringLiteral("p.txt")), path(QStringLiteral("linked.txt"))));
+        project.FilesListBox.insert(10, path(QStringLiteral("p.md")));
+        project.FilesListBox.insert(20, path(QStringLiteral("linked.txt")));
+        project.AutoRun = true;
+    } else if (name.startsWith(QLatin1String("short"))) {
+        project.FilesListBox.resize(name.mid(5).toInt());
+    } else if (name == QLatin1String("fifo")) {
+#ifdef Q_OS_UNIX
+        s.chkPrefix = s.chkAutoIncrease = true;
+        s.Prefix = 3;
+        project.FilesListBox[29] = path(QStringLiteral("fifo.txt"));
+        QCOMPARE(::mkfifo(QFile::encodeName(project.FilesListBox[29]).constData(), 0600), 0);
+#endif
     }
 }
 
 RunRecord ArticlePipelineTest::runCase(const QString& name)
 {
     setUpCase(name);
+    lastRunReadAhead = readsAhead();
+#ifdef Q_OS_UNIX
+    std::optional<FifoFeeder> feeder;
+    if (name == QLatin1String("fifo")) {
+        feeder.emplace(path(QStringLiteral("fifo.txt")));
+    }
+#endif
     RecordingHost host;
     // Skip the first page that is there, overwrite the next, then skip everything after.
     host.overwriteAnswers = {OverwriteAnswer::Skip, OverwriteAnswer::Overwrite, OverwriteAnswer::Skip,
@@ -305,14 +439,17 @@ RunRecord ArticlePipelineTest::runCase(const QString& name)
 void ArticlePipelineTest::sameRunOnOneThreadAndTwo()
 {
     QFETCH(QString, name);
+    QFETCH(bool, readsAhead);
     RunRecord single;
     {
         const OneThread oneThread;
         single = runCase(name);
     }
     const RunRecord twoThreads = runCase(name);
+    // Else the comparison would compare one thread with itself.
+    QCOMPARE(lastRunReadAhead, readsAhead && QThread::idealThreadCount() > 1);
     QCOMPARE(single.outcome, RunOutcome::Completed);
-    QVERIFY(single.fileNames.size() >= 60);
+    QVERIFY(single.fileNames.size() >= (name.startsWith(QLatin1String("short")) ? name.mid(5).toInt() : 60));
     QCOMPARE(twoThreads.files.size(), single.files.size());
     for (const auto& [file, bytes] : single.files) {
         QCOMPARE(twoThreads.files.at(file), bytes);
@@ -399,7 +536,9 @@ void ArticlePipelineTest::pageBytesWithoutSecondBreakPass()
     for (const bool utf16 : {false, true}) {
         QCOMPARE(articlePageFileBytes(page, utf16), articlePageFileBytes(page.text, utf16));
     }
-    QVERIFY(!articlePageFileBytes(page, false).contains("\xE2\x80\xA8"));
+    if (CodePage::isUtf8()) { // E2 80 A8 is a line break only in UTF-8
+        QVERIFY(!articlePageFileBytes(page, false).contains("\xE2\x80\xA8"));
+    }
 }
 
 QTEST_GUILESS_MAIN(ArticlePipelineTest)
