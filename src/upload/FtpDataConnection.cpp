@@ -174,8 +174,7 @@ bool FtpDataConnection::waitForData(int timeoutMs)
     for (;;) {
         const int remaining = RemainingWaitMs(deadline);
         const int slice = remaining < 0 ? TlsEndCheckMs : qMin(remaining, TlsEndCheckMs);
-        if (m_socket->waitForReadyRead(slice) || m_socket->error() != QAbstractSocket::SocketTimeoutError ||
-            serverEnded()) {
+        if (m_socket->waitForReadyRead(slice) || serverEnded()) {
             return true;
         }
         if (deadline.hasExpired()) {
