@@ -7,12 +7,14 @@
 #   rebuild    quorvel build again over its own unchanged site (--overwrite=all): the path of a
 #              scheduled turn's rebuild, where every page already holds its bytes
 #   before     the same two with QUORVEL_BEFORE, an older program, when given
+#   one-thread the same two with QUORVEL_BUILD_THREADS=1 (no article read ahead), when BENCH_ONE_THREAD=1
 #   hugo       Debian's hugo building the same pages from Markdown (bench/site/hugo-site)
 # Prints medians of the wall times and of the CPU times (user + sys), the peak memory of each and the
 # ratios of both. Only the ratios of one run mean anything on a shared machine.
 #
 #   bench/run-side-by-side.sh [N] [ROUNDS]          (default 10000 articles, 5 rounds)
-#   QUORVEL=path QUORVEL_BEFORE=path BENCH_WORK=folder BENCH_HUGO=0|1 bench/run-side-by-side.sh ...
+#   QUORVEL=path QUORVEL_BEFORE=path BENCH_WORK=folder BENCH_HUGO=0|1 BENCH_ONE_THREAD=0|1 \
+#       bench/run-side-by-side.sh ...
 #
 # Without QUORVEL a Release build is made in build-bench/. Hugo runs by default up to 20,000 articles
 # (it needs about 60 KB of memory per article); BENCH_HUGO=1 forces it, 0 leaves it out. The corpus is
@@ -88,6 +90,8 @@ declare -A PREP=(
     [rebuild]="true"
     [before]="rm -rf $W/out-b"
     [before-rebuild]="true"
+    [one-thread]="rm -rf $W/out-1"
+    [one-thread-rebuild]="true"
     [hugo]="rm -rf $W/out-h"
 )
 declare -A CMD=(
@@ -97,10 +101,13 @@ declare -A CMD=(
     [rebuild]="quorvel_into $QUORVEL $W/out-q"
     [before]="quorvel_into ${QUORVEL_BEFORE:-false} $W/out-b"
     [before-rebuild]="quorvel_into ${QUORVEL_BEFORE:-false} $W/out-b"
+    [one-thread]="QUORVEL_BUILD_THREADS=1 quorvel_into $QUORVEL $W/out-1"
+    [one-thread-rebuild]="QUORVEL_BUILD_THREADS=1 quorvel_into $QUORVEL $W/out-1"
     [hugo]="hugo --quiet --cacheDir $W/hugo-cache -s $S/hugo-site -c $corpus/hugo/content -d $W/out-h"
 )
 tools="floor cp quorvel rebuild"
 [ -n "${QUORVEL_BEFORE:-}" ] && tools="$tools before before-rebuild"
+[ "${BENCH_ONE_THREAD:-0}" = 1 ] && tools="$tools one-thread one-thread-rebuild"
 [ "$hugo_wanted" = 1 ] && tools="$tools hugo"
 
 # Round 0 warms the caches and is not counted. The preparation (removing the last output, then sync so
@@ -114,7 +121,14 @@ for ((r = 0; r <= R; r++)); do
         [ "$r" -gt 0 ] && echo "$t $(cat "$W/t")" >>"$T"
     done
 done
-rm -rf "$W/out-f" "$W/out-c" "$W/out-h"
+if [ "${BENCH_ONE_THREAD:-0}" = 1 ]; then
+    if diff -r "$W/out-1" "$W/out-q" >/dev/null; then
+        echo "one thread and two write the same site, byte for byte"
+    else
+        echo "WARNING: one thread and two write different sites" >&2
+    fi
+fi
+rm -rf "$W/out-f" "$W/out-c" "$W/out-h" "$W/out-1"
 
 /usr/bin/python3 - "$T" "$N" "$R" <<'PY'
 import sys, statistics as st
@@ -134,6 +148,8 @@ line = f"  quorvel/floor {w['quorvel'] / w['floor']:.2f}   rebuild/floor {w['reb
        f"   quorvel/cp {w['quorvel'] / w['cp']:.2f}"
 if 'before' in w:
     line += f"   before/quorvel {w['before'] / w['quorvel']:.2f}   before-rebuild/rebuild {w['before-rebuild'] / w['rebuild']:.2f}"
+if 'one-thread' in w:
+    line += f"   one-thread/quorvel {w['one-thread'] / w['quorvel']:.2f}   one-thread-rebuild/rebuild {w['one-thread-rebuild'] / w['rebuild']:.2f}"
 if 'hugo' in w:
     line += f"   hugo/quorvel {w['hugo'] / w['quorvel']:.1f}"
 print(line)

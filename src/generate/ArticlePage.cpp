@@ -90,24 +90,42 @@ ArticlePage BuildArticlePage(const ArticleTemplate& articleTemplate, const Artic
     // Template and body lines already end in CR LF: the text is split and joined again only when a
     // value brought another kind of break.
     text = TextFile::normalized(text);
+    // Taking tags out of the title could join bytes into a break of another kind: only a page left
+    // as it was keeps the normalized form for certain.
+    bool stripped = false;
     if (articleTemplate.TitleTakesHeadline) {
+        const qsizetype before = text.size();
         text = StripTitleItalics(text);
+        stripped = text.size() != before;
     }
     const QByteArray pageName = CodePage::encode(entry.PageName);
     const QByteArray link = "<a href=\"" + pageName + "\">" + entry.Keyword + "</a>";
     QByteArray linked = replaceAllCaseBlind(text, "%CLICKABLEKEYWORD%", link);
     // The lines are split and joined again only when the link went in: otherwise the text already
     // has its final form.
-    page.text = linked.size() == text.size() && linked == text ? std::move(text) : TextFile::normalized(linked);
+    if (linked.size() == text.size() && linked == text) {
+        page.text = std::move(text);
+        page.breaksNormalized = !stripped;
+    } else {
+        page.text = TextFile::normalized(linked);
+        page.breaksNormalized = true;
+    }
     return page;
+}
+
+QByteArray articlePageFileBytes(const QByteArray& text, bool wasUtf16)
+{
+    // The same bytes as TextFile::write() gives, without copying a page that already has its final form.
+    return wasUtf16 ? TextFile::encodeForFile(text, true) : TextFile::normalized(text);
+}
+
+QByteArray articlePageFileBytes(const ArticlePage& page, bool wasUtf16)
+{
+    return page.breaksNormalized && !wasUtf16 ? page.text : articlePageFileBytes(page.text, wasUtf16);
 }
 
 bool SaveArticlePage(const QByteArray& text, const QString& path, bool wasUtf16, QString* error,
                      TextFile::WriteMode mode)
 {
-    if (wasUtf16) {
-        return TextFile::write(path, text, true, error, mode);
-    }
-    // The same bytes as write() gives, without copying a page that already has its final form.
-    return TextFile::writeBytes(path, TextFile::normalized(text), error, mode);
+    return TextFile::writeBytes(path, articlePageFileBytes(text, wasUtf16), error, mode);
 }

@@ -12,6 +12,8 @@ struct ArticlePage
 {
     QByteArray text;     // the page, every line followed by CR LF
     QByteArray headline; // the headline as the page shows it (with the keyword emphasis)
+    // Known to need no line-break pass: text is what normalizing gave, untouched since.
+    bool breaksNormalized = false;
 };
 
 // Fills the template's tokens from the article, in this order: %MAINKEYWORD%, %MAINHEADLINE%,
@@ -30,6 +32,12 @@ void replaceArticleTokens(QByteArray& text, const QList<QPair<QByteArray, QByteA
 
 // Replaces every occurrence of needle (a..z compared case-blind) in one pass over the text.
 QByteArray replaceAllCaseBlind(const QByteArray& text, QByteArrayView needle, QByteArrayView value);
+
+// The bytes of the page's file, in the form of its article: FF FE and UTF-16 LE when wasUtf16, else
+// 8-bit bytes; every line followed by CR LF.
+QByteArray articlePageFileBytes(const QByteArray& text, bool wasUtf16);
+// The same for a page from BuildArticlePage, without a second look at breaks it knows are final.
+QByteArray articlePageFileBytes(const ArticlePage& page, bool wasUtf16);
 
 // Writes the page in the form of its article: FF FE and UTF-16 LE when wasUtf16, else 8-bit bytes;
 // every line followed by CR LF. Replaces any file at path; DirectNew when the caller knows there was

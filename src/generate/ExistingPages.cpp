@@ -17,6 +17,11 @@ bool namesNoFile(const QString& name)
 
 } // namespace
 
+ExistingPages::Name ExistingPages::nameOf(const QString& name)
+{
+    return {name, looseName(name)};
+}
+
 void ExistingPages::list(const QString& folder)
 {
     m_names.clear();
@@ -36,24 +41,24 @@ void ExistingPages::list(const QString& folder)
     }
 }
 
-ExistingPages::Presence ExistingPages::presence(const QString& name) const
+ExistingPages::Presence ExistingPages::presence(const Name& name) const
 {
-    if (!m_listed || namesNoFile(name)) {
+    if (!m_listed || namesNoFile(name.exact)) {
         return Presence::Unsure;
     }
-    if (m_names.contains(name)) {
+    if (m_names.contains(name.exact)) {
         return Presence::Present;
     }
-    if (m_looseNames.isEmpty() || !m_looseNames.contains(looseName(name))) {
+    if (m_looseNames.isEmpty() || !m_looseNames.contains(name.loose)) {
         return Presence::Absent;
     }
     return Presence::Unsure;
 }
 
-void ExistingPages::noteWritten(const QString& name)
+void ExistingPages::noteWritten(const Name& name)
 {
-    if (m_listed && !m_names.contains(name)) {
-        m_names.insert(name);
-        m_looseNames.insert(looseName(name));
+    if (m_listed && !m_names.contains(name.exact)) {
+        m_names.insert(name.exact);
+        m_looseNames.insert(name.loose);
     }
 }

@@ -18,9 +18,17 @@ public:
         Unsure // ask the file system
     };
 
+    // A page's file name and its case-folded, composed form; made once per page, on any thread.
+    struct Name
+    {
+        QString exact;
+        QString loose;
+    };
+    static Name nameOf(const QString& name);
+
     void list(const QString& folder);
-    Presence presence(const QString& name) const;
-    void noteWritten(const QString& name);
+    Presence presence(const Name& name) const;
+    void noteWritten(const Name& name);
 
 private:
     bool m_listed = false;

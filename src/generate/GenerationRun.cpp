@@ -8,6 +8,7 @@
 #include "ExistingPages.h"
 #include "OutputFolder.h"
 #include "PageName.h"
+#include "PreparedArticles.h"
 #include "SummaryRows.h"
 #include "TextHelpers.h"
 #include "WordDocument.h"
@@ -123,10 +124,10 @@ private:
     void begin();
     bool loadArticleTemplate();
     bool writeArticlePages();
-    bool writeArticlePage(const QString& source);
+    bool writeArticlePage(const PreparedArticle& prepared);
     bool shouldWritePage(const QString& pagePath, ExistingPages::Presence presence);
     bool pageExists(const QString& pagePath, ExistingPages::Presence presence) const;
-    void recordPage(const ArticleEntry& entry, const QString& pagePath);
+    void recordPage(const PreparedArticle& prepared);
     bool runDirectoryPhases();
     bool writePageLinks();
     void complete();
@@ -150,7 +151,6 @@ private:
     ArticleTemplate m_articleTemplate;
     QString m_folderPrefix; // the output folder with its trailing separator
     ExistingPages m_existingPages;
-    int m_prefixCounter = 0;
     qsizetype m_articleCount = 0; // the article files listed when the run began
     // Once "Overwrite All" or "Skip All" was chosen, that answer stands for every later page, also
     // for pages that do not exist yet.
@@ -185,7 +185,6 @@ void GenerationRun::begin()
 {
     m_host.setProgress(0, 100);
     m_host.setProgressVisible(true);
-    m_prefixCounter = m_settings.Prefix;
     m_host.setControlsEnabled(false);
     m_state.ProcessAndUpload = m_processAndUpload;
     m_state.ScheduleOnly = m_processAndUpload && m_settings.chkEnableSchedule;
@@ -216,12 +215,13 @@ bool GenerationRun::loadArticleTemplate()
 bool GenerationRun::writeArticlePages()
 {
     m_articleCount = m_project.FilesListBox.size();
+    PreparedArticles articles(m_project.FilesListBox, m_folderPrefix, m_articleTemplate, m_settings, m_host);
     for (qsizetype i = 0; i < m_articleCount; ++i) {
         if (m_host.stopRequested()) {
             restoreControls(m_host);
             return false;
         }
-        if (!writeArticlePage(m_project.FilesListBox[i])) {
+        if (!writeArticlePage(articles.takeNext())) {
             return false;
         }
         m_host.setProgress(progressPercent(i + 1, m_articleCount), 100);
@@ -230,42 +230,43 @@ bool GenerationRun::writeArticlePages()
     return true;
 }
 
-// Reads one article and writes its page; an article with too few lines is noted and passed over.
-bool GenerationRun::writeArticlePage(const QString& source)
+// Writes the page of one article read and rendered ahead; an article with too few lines is noted and
+// passed over.
+bool GenerationRun::writeArticlePage(const PreparedArticle& prepared)
 {
-    ArticleEntry entry;
-    const ArticleReadResult read = ReadArticle(source, m_settings.chkNoDescription, m_host, &entry, &m_error);
-    if (read == ArticleReadResult::Unreadable) {
+    if (prepared.read == ArticleReadResult::Unreadable) {
+        m_error = prepared.error;
         return failed(QStringLiteral("An article file could not be read."));
     }
-    if (read == ArticleReadResult::TooFewLines) {
+    if (prepared.read == ArticleReadResult::TooFewLines) {
+        m_error = prepared.error;
         m_skipped.append(m_error);
         return true;
     }
-    MakePageName(entry, m_settings, m_prefixCounter);
-    const ArticlePage page = BuildArticlePage(m_articleTemplate, entry, m_settings);
+    const ArticleEntry& entry = prepared.entry;
+    const ArticlePage& page = prepared.page;
     m_project.LatestHeadline = page.headline;
     if (!entry.BodyLines.isEmpty()) {
         m_project.LatestParagraph = entry.BodyLines.first();
     }
     m_host.setStatusText(QStringLiteral("Saving HTML file \"") + entry.PageName + QStringLiteral("\"..."));
 
-    const QString pagePath = m_folderPrefix + entry.PageName;
-    const ExistingPages::Presence presence = m_existingPages.presence(entry.PageName);
+    const QString& pagePath = prepared.pagePath;
+    const ExistingPages::Presence presence = m_existingPages.presence(prepared.pageName);
     if (shouldWritePage(pagePath, presence)) {
         if (!m_state.ScheduleOnly) {
             // A page that was not there needs no look for a file that already holds its bytes.
             const auto mode = presence == ExistingPages::Presence::Absent ? TextFile::WriteMode::DirectNew
                                                                             : TextFile::WriteMode::Direct;
-            if (!SaveArticlePage(page.text, pagePath, entry.WasUtf16, &m_error, mode)) {
+            if (!TextFile::writeBytes(pagePath, prepared.fileBytes, &m_error, mode)) {
                 return failed(QStringLiteral("An article page could not be written."));
             }
-            m_existingPages.noteWritten(entry.PageName);
+            m_existingPages.noteWritten(prepared.pageName);
         }
-        recordPage(entry, pagePath);
+        recordPage(prepared);
     } else if (m_processAndUpload) {
         // A page the user kept is still part of what gets uploaded.
-        recordPage(entry, pagePath);
+        recordPage(prepared);
     }
     return true;
 }
@@ -311,13 +312,14 @@ bool GenerationRun::pageExists(const QString& pagePath, ExistingPages::Presence 
     return QFileInfo::exists(pagePath);
 }
 
-void GenerationRun::recordPage(const ArticleEntry& entry, const QString& pagePath)
+void GenerationRun::recordPage(const PreparedArticle& prepared)
 {
-    m_state.ArticlePagePaths.append(pagePath);
+    const ArticleEntry& entry = prepared.entry;
+    m_state.ArticlePagePaths.append(prepared.pagePath);
     m_state.ArticleHeadlines.append(entry.Headline);
     m_state.ArticleDescriptions.append(entry.Description);
     ContinuationState& continuation = m_project.continuation;
-    continuation.FileNameList.append(CodePage::encode(entry.PageName));
+    continuation.FileNameList.append(prepared.encodedPageName);
     continuation.HeadlineList.append(entry.Headline);
     continuation.DescriptionList.append(entry.Description);
     ++m_state.RecordedCount;

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ArticleEntry.h"
+#include "ArticlePage.h"
+#include "ArticleReader.h"
+#include "ArticleTemplate.h"
+#include "ExistingPages.h"
+#include "MessageHost.h"
+#include "ProjectSettings.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// One article made ready for writing: read, named and rendered (only read when it could not be).
+struct PreparedArticle
+{
+    ArticleReadResult read = ArticleReadResult::Unreadable;
+    ArticleEntry entry;
+    ArticlePage page;
+    QByteArray fileBytes; // what the page's file holds (articlePageFileBytes)
+    ExistingPages::Name pageName;
+    QByteArray encodedPageName; // the page's file name in the code page
+    QString pagePath;           // the output folder's path with its separator, then the page's name
+    QString error;              // names the file and the cause when read is not Ok
+};
+
+// Reads the run's articles and makes their pages, in list order, while the run writes the pages
+// before them. Making a page has no effect outside this object (it reads the article and renders
+// bytes), so the run's questions, writes, messages and records stay on the calling thread in the
+// order they always had; only the reading and rendering of later articles move ahead of them, on
+// one worker thread a bounded number of articles ahead.
+//
+// The work stays on the calling thread, one article at a time when it is taken, where reading ahead
+// could differ from reading in turn: a Word document (its conversion may warn through the host, and
+// the batch of converted texts belongs to the calling thread), an article inside the output folder
+// (an earlier page of the run could be written over it), a single core, or QUORVEL_BUILD_THREADS=1.
+class PreparedArticles
+{
+public:
+    // folderPrefix: the output folder with its trailing separator.
+    PreparedArticles(const QStringList& sources, const QString& folderPrefix, const ArticleTemplate& articleTemplate,
+                     const ProjectSettings& settings, MessageHost& host);
+    ~PreparedArticles(); // stops the worker and waits for it: at most the article it is reading
+    PreparedArticles(const PreparedArticles&) = delete;
+    PreparedArticles& operator=(const PreparedArticles&) = delete;
+
+    // The next article of the list, in order; waits while the worker is still on it. The article
+    // stays valid until the next call.
+    const PreparedArticle& takeNext();
+
+    // True when a worker thread reads ahead (for tests and the benchmark's figures).
+    bool readsAhead() const;
+
+private:
+    struct Worker;
+    QStringList m_sources;
+    QString m_folderPrefix;
+    ArticleTemplate m_template;
+    ProjectSettings m_settings;
+    MessageHost& m_host;
+    int m_prefixCounter = 0;
+    qsizetype m_next = 0;
+    PreparedArticle m_current; // without a worker
+    std::unique_ptr<Worker> m_worker;
+};
+
+// Reads the article at source and, when it makes a page, names it (advancing prefixCounter as the
+// settings say) and renders it. host hears a Word document's warning; nullptr for a text file read
+// off the calling thread.
+PreparedArticle prepareArticle(const QString& source, const QString& folderPrefix,
+                               const ArticleTemplate& articleTemplate, const ProjectSettings& settings,
+                               int& prefixCounter, MessageHost* host);

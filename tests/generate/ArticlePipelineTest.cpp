@@ -1,0 +1,406 @@
+// The article phase reads and renders later articles on a second thread while the calling thread
+// asks, writes and records. These tests hold that to what a run did on one thread: questions come
+// before any later page is written, a stop ends the run where it was asked for, an unreadable
+// article ends it at that article, and every byte and record is the same either way.
+#include "GenerationRun.h"
+#include "PreparedArticles.h"
+#include "RecordingHost.h"
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <map>
+
+namespace {
+
+// Runs with QUORVEL_BUILD_THREADS=1 while it lives: everything on the calling thread.
+class OneThread
+{
+public:
+    OneThread() { qputenv("QUORVEL_BUILD_THREADS", "1"); }
+    ~OneThread() { qunsetenv("QUORVEL_BUILD_THREADS"); }
+    OneThread(const OneThread&) = delete;
+    OneThread& operator=(const OneThread&) = delete;
+};
+
+// Every file under folder, by its path inside it.
+std::map<QString, QByteArray> filesUnder(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[QDir(folder).relativeFilePath(path)] = readFile(path);
+    }
+    return files;
+}
+
+// Answers the overwrite question slowly, so that the worker has long run ahead, and notes which
+// pages were on disk at that moment.
+class SlowQuestionHost : public RecordingHost
+{
+public:
+    QString folder;
+    QStringList statusWhenAsked;
+    QList<bool> laterPageExistedWhenAsked;
+    QList<bool> earlierPageExistedWhenAsked;
+    int progressCallsWhenAsked = -1;
+
+    OverwriteAnswer askOverwrite(const QString& path) override
+    {
+        QThread::msleep(100);
+        statusWhenAsked.append(statusTexts.isEmpty() ? QString() : statusTexts.last());
+        earlierPageExistedWhenAsked.append(QFileInfo::exists(folder + QStringLiteral("/a2.html")));
+        laterPageExistedWhenAsked.append(QFileInfo::exists(folder + QStringLiteral("/a4.html")));
+        progressCallsWhenAsked = int(progress.size());
+        return RecordingHost::askOverwrite(path);
+    }
+};
+
+// Asks to stop once a number of articles are done; each article's events take a moment, so that the
+// worker fills its queue and waits for room.
+class StoppingHost : public RecordingHost
+{
+public:
+    int stopAfter = 0;
+    int done = 0;
+
+    void processEvents() override
+    {
+        ++done;
+        QThread::usleep(500);
+    }
+    bool stopRequested() const override { return done >= stopAfter; }
+};
+
+// What a run left behind that the threads could change: the files, what the host was told and asked,
+// and what the project recorded.
+struct RunRecord
+{
+    RunOutcome outcome = RunOutcome::Stopped;
+    std::map<QString, QByteArray> files;
+    QStringList messages;
+    QStringList statusTexts;
+    QStringList asked;
+    QList<int> progress;
+    QByteArrayList fileNames, headlines, descriptions;
+    QStringList pagePaths;
+    QByteArray latestHeadline, latestParagraph;
+    int prefix = 0;
+
+    friend bool operator==(const RunRecord&, const RunRecord&) = default;
+};
+
+} // namespace
+
+class ArticlePipelineTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    Project project;
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString out(const QString& name) const { return dir.filePath(QStringLiteral("out/") + name); }
+    void addArticles(int count);
+    void setUpCase(const QString& name);
+    RunRecord runCase(const QString& name);
+    bool readsAhead();
+
+private slots:
+    void init();
+    void questionComesBeforeLaterWrites();
+    void stopEndsTheRunWhereAsked();
+    void unreadableArticleEndsTheRunAtIt();
+    void sameRunOnOneThreadAndTwo_data();
+    void sameRunOnOneThreadAndTwo();
+    void readsAheadOnlyWhereSound_data();
+    void readsAheadOnlyWhereSound();
+    void pageBytesWithoutSecondBreakPass_data();
+    void pageBytesWithoutSecondBreakPass();
+};
+
+void ArticlePipelineTest::init()
+{
+    QVERIFY(dir.isValid());
+    QDir(dir.path()).removeRecursively();
+    QVERIFY(QDir().mkpath(dir.path()));
+    project = Project{};
+    writeFile(path(QStringLiteral("article.tpl")), "<title>%MAINHEADLINE%</title>\n%MAINBODY%");
+    project.settings.HTMLTemplate = path(QStringLiteral("article.tpl"));
+    project.settings.TargetDirectory = path(QStringLiteral("out"));
+}
+
+void ArticlePipelineTest::addArticles(int count)
+{
+    for (int i = 1; i <= count; ++i) {
+        const QString name = QStringLiteral("a%1.txt").arg(i);
+        writeFile(path(name), "Desc " + QByteArray::number(i) + "\nHead " + QByteArray::number(i) + "\nBody\n");
+        project.FilesListBox.append(path(name));
+    }
+}
+
+bool ArticlePipelineTest::readsAhead()
+{
+    RecordingHost host;
+    return PreparedArticles(project.FilesListBox, out(QString()), {}, project.settings, host).readsAhead();
+}
+
+// The question about the third page is asked before the fourth page is written, with the status and
+// progress of the third article, however far the worker has read ahead.
+void ArticlePipelineTest::questionComesBeforeLaterWrites()
+{
+    if (QThread::idealThreadCount() < 2) {
+        QSKIP("one core: the run reads no article ahead");
+    }
+    addArticles(200);
+    writeFile(out(QStringLiteral("a3.html")), "old");
+    writeFile(out(QStringLiteral("a150.html")), "old");
+    SlowQuestionHost host;
+    host.folder = out(QString()).chopped(1);
+    QCOMPARE(runGeneration(project, host, RunStart::Process, {}), RunOutcome::Completed);
+    QCOMPARE(host.overwriteAsked, (QStringList{out(QStringLiteral("a3.html")), out(QStringLiteral("a150.html"))}));
+    QCOMPARE(host.statusWhenAsked, (QStringList{QStringLiteral("Saving HTML file \"a3.html\"..."),
+                                                QStringLiteral("Saving HTML file \"a150.html\"...")}));
+    QCOMPARE(host.earlierPageExistedWhenAsked, (QList<bool>{true, true}));
+    QCOMPARE(host.laterPageExistedWhenAsked, (QList<bool>{false, true}));
+    // The bar showed the start and the 149 articles before the second question, nothing after them.
+    QCOMPARE(host.progressCallsWhenAsked, 150);
+    QVERIFY(readFile(out(QStringLiteral("a150.html"))).contains("Head 150"));
+}
+
+// A stop asked for after some articles ends the run there: their pages are written and recorded,
+// no later one, even though the worker had read further.
+void ArticlePipelineTest::stopEndsTheRunWhereAsked()
+{
+    addArticles(300);
+    StoppingHost host;
+    host.stopAfter = 40;
+    QCOMPARE(runGeneration(project, host, RunStart::Process, {}), RunOutcome::Failed);
+    QCOMPARE(fileNames(out(QString())).size(), 40);
+    QVERIFY(QFileInfo::exists(out(QStringLiteral("a40.html"))));
+    QVERIFY(!QFileInfo::exists(out(QStringLiteral("a41.html"))));
+    QCOMPARE(project.continuation.FileNameList.size(), 40);
+    QVERIFY(host.messages.isEmpty());
+    QVERIFY(host.controlsEnabled && !host.statusVisible && !host.progressVisible);
+    QVERIFY(!project.continuation.AddToLast);
+}
+
+// An article that cannot be read in the middle of the list ends the run with a message that names
+// it; the pages before it stay, and none after it is written, although later articles were read.
+void ArticlePipelineTest::unreadableArticleEndsTheRunAtIt()
+{
+    addArticles(120);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("folder-not-article.txt"))));
+    project.FilesListBox[59] = path(QStringLiteral("folder-not-article.txt"));
+    project.FilesListBox[61] = path(QStringLiteral("missing.txt"));
+    RecordingHost host;
+    QCOMPARE(runGeneration(project, host, RunStart::Process, {}), RunOutcome::Failed);
+    QCOMPARE(host.messages.size(), 1);
+    QVERIFY(host.messages[0].text.startsWith(QStringLiteral("An article file could not be read.")));
+    QVERIFY2(host.messages[0].text.contains(QStringLiteral("folder-not-article.txt")),
+             qPrintable(host.messages[0].text));
+    QVERIFY(!host.messages[0].text.contains(QStringLiteral("missing.txt")));
+    QCOMPARE(fileNames(out(QString())).size(), 59);
+    QVERIFY(QFileInfo::exists(out(QStringLiteral("a59.html"))));
+    QVERIFY(!QFileInfo::exists(out(QStringLiteral("a61.html"))));
+    QCOMPARE(project.continuation.FileNameList.size(), 59);
+}
+
+void ArticlePipelineTest::sameRunOnOneThreadAndTwo_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain articles") << QStringLiteral("plain");
+    QTest::newRow("tokens, keyword link, emphasis, links, italic headline") << QStringLiteral("options");
+    QTest::newRow("prefix counter over short and empty articles") << QStringLiteral("prefix");
+    QTest::newRow("UTF-16 and 8-bit articles with odd breaks") << QStringLiteral("utf16");
+    QTest::newRow("no description, underscores") << QStringLiteral("nodescription");
+    QTest::newRow("pages there before: questions and skips") << QStringLiteral("questions");
+    QTest::newRow("an article written over by an earlier page") << QStringLiteral("sharedfolder");
+}
+
+// Sets up the named case in a fresh folder.
+void ArticlePipelineTest::setUpCase(const QString& name)
+{
+    init();
+    ProjectSettings& s = project.settings;
+    addArticles(70);
+    if (name == QLatin1String("options")) {
+        writeFile(path(QStringLiteral("article.tpl")),
+                  "<TITLE><i>%MAINHEADLINE%</i></TITLE>\n%MAINKEYWORD% %MAINDESCRIPTION% %COLOR%\n%MAINBODY%\n"
+                  "%clickablekeyword%\r\n");
+        for (int i = 1; i <= 70; i += 3) {
+            writeFile(path(QStringLiteral("a%1.txt").arg(i)),
+                      "COLOR=<%SHADE%>\nSHADE=dark " + QByteArray::number(i) +
+                          "\nDesc\nA1 head with a1\nSee www.example.com/a1 and A1.\r\rMore a1 text\n");
+        }
+        s.chkHItalic = s.chkABold = s.chkAItalic = s.chkMakeURLs = true;
+    } else if (name == QLatin1String("prefix")) {
+        writeFile(path(QStringLiteral("a10.txt")), "ONLY=a token\nheadline alone\n");
+        writeFile(path(QStringLiteral("a20.txt")), "");
+        writeFile(path(QStringLiteral("a30.txt")), "\n\n   \n");
+        s.chkPrefix = s.chkAutoIncrease = true;
+        s.Prefix = 7;
+    } else if (name == QLatin1String("utf16")) {
+        for (int i = 2; i <= 70; i += 4) {
+            writeFile(path(QStringLiteral("a%1.txt").arg(i)),
+                      utf16le(QStringLiteral("Desc \u00e9\r\nHead \u2028 %1\nBody \u00fc\vtwo\fthree\r").arg(i)));
+        }
+        writeFile(path(QStringLiteral("a5.txt")), "Desc\rHead\rBody\x85no break\r\n");
+    } else if (name == QLatin1String("nodescription")) {
+        s.chkNoDescription = true;
+        s.radioDash = false;
+        for (int i = 1; i <= 70; i += 7) {
+            const QString renamed = path(QStringLiteral("my-article-%1.txt").arg(i));
+            QVERIFY(QFile::rename(project.FilesListBox[i - 1], renamed));
+            project.FilesListBox[i - 1] = renamed;
+        }
+    } else if (name == QLatin1String("questions")) {
+        for (const int i : {3, 4, 30, 31, 50}) {
+            writeFile(out(QStringLiteral("a%1.html").arg(i)), "old");
+        }
+        writeFile(out(QStringLiteral("A40.html")), "old, another case");
+    } else if (name == QLatin1String("sharedfolder")) {
+        // "p.md" makes the page p.txt over the article p.txt listed after it, which then reads the page.
+        s.TargetDirectory = dir.path();
+        s.FileExtension = QStringLiteral(".txt");
+        writeFile(path(QStringLiteral("p.md")), "Desc\nHead p\nBody of p.md\n");
+        writeFile(path(QStringLiteral("p.txt")), "Desc\nHead\nBody of p.txt\n");
+        project.FilesListBox.insert(10, path(QStringLiteral("p.md")));
+        project.FilesListBox.insert(20, path(QStringLiteral("p.txt")));
+        project.AutoRun = true;
+    }
+}
+
+RunRecord ArticlePipelineTest::runCase(const QString& name)
+{
+    setUpCase(name);
+    RecordingHost host;
+    // Skip the first page that is there, overwrite the next, then skip everything after.
+    host.overwriteAnswers = {OverwriteAnswer::Skip, OverwriteAnswer::Overwrite, OverwriteAnswer::Skip,
+                             OverwriteAnswer::SkipAll};
+    RunRecord r;
+    r.outcome = runGeneration(project, host,
+                              name == QLatin1String("questions") ? RunStart::ProcessAndUpload : RunStart::Process, {});
+    r.files = filesUnder(dir.path());
+    r.messages = host.messageTexts();
+    r.statusTexts = host.statusTexts;
+    r.asked = host.overwriteAsked;
+    r.progress = host.progressPositions(100);
+    r.fileNames = project.continuation.FileNameList;
+    r.headlines = project.continuation.HeadlineList;
+    r.descriptions = project.continuation.DescriptionList;
+    r.latestHeadline = project.LatestHeadline;
+    r.latestParagraph = project.LatestParagraph;
+    r.prefix = project.settings.Prefix;
+    return r;
+}
+
+void ArticlePipelineTest::sameRunOnOneThreadAndTwo()
+{
+    QFETCH(QString, name);
+    RunRecord single;
+    {
+        const OneThread oneThread;
+        single = runCase(name);
+    }
+    const RunRecord twoThreads = runCase(name);
+    QCOMPARE(single.outcome, RunOutcome::Completed);
+    QVERIFY(single.fileNames.size() >= 60);
+    QCOMPARE(twoThreads.files.size(), single.files.size());
+    for (const auto& [file, bytes] : single.files) {
+        QCOMPARE(twoThreads.files.at(file), bytes);
+    }
+    QCOMPARE(twoThreads.messages, single.messages);
+    QCOMPARE(twoThreads.statusTexts, single.statusTexts);
+    QCOMPARE(twoThreads.asked, single.asked);
+    QVERIFY(twoThreads == single);
+}
+
+void ArticlePipelineTest::readsAheadOnlyWhereSound_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("text articles beside the output folder") << QStringLiteral("text") << true;
+    QTest::newRow("a Word document among them") << QStringLiteral("word") << false;
+    QTest::newRow("an article in the output folder") << QStringLiteral("inside") << false;
+    QTest::newRow("the output folder reached through a link") << QStringLiteral("link") << false;
+    QTest::newRow("one article") << QStringLiteral("one") << false;
+    QTest::newRow("QUORVEL_BUILD_THREADS=1") << QStringLiteral("onethread") << false;
+}
+
+// Reading ahead is left out wherever it could read something other than reading in turn would.
+void ArticlePipelineTest::readsAheadOnlyWhereSound()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, expected);
+    if (QThread::idealThreadCount() < 2) {
+        QSKIP("one core: the run reads no article ahead");
+    }
+    addArticles(3);
+    QVERIFY(QDir().mkpath(out(QString())));
+    if (name == QLatin1String("word")) {
+        project.FilesListBox.append(path(QStringLiteral("letter.DOCX")));
+    } else if (name == QLatin1String("inside")) {
+        project.FilesListBox.append(out(QStringLiteral("x.txt")));
+    } else if (name == QLatin1String("link")) {
+        QVERIFY(QFile::link(out(QString()), path(QStringLiteral("linked"))));
+        project.FilesListBox.append(path(QStringLiteral("linked/x.txt")));
+    } else if (name == QLatin1String("one")) {
+        project.FilesListBox = {project.FilesListBox.first()};
+    }
+    if (name == QLatin1String("onethread")) {
+        const OneThread oneThread;
+        QCOMPARE(readsAhead(), expected);
+        return;
+    }
+    QCOMPARE(readsAhead(), expected);
+}
+
+void ArticlePipelineTest::pageBytesWithoutSecondBreakPass_data()
+{
+    QTest::addColumn<QByteArray>("tpl");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("italicHeadline");
+    QTest::newRow("plain") << QByteArray("<title>%MAINHEADLINE%</title>\n%MAINBODY%") << QByteArray("Body") << false;
+    QTest::newRow("italics taken out of the title") << QByteArray("<title>%MAINHEADLINE%</title>\n%MAINBODY%")
+                                                    << QByteArray("Body") << true;
+    // Taking the template's own <i> out of the title joins E2 80 and A8 into U+2028, a line break.
+    QTest::newRow("title italics joined into a break")
+        << QByteArray("<TITLE>\xE2\x80<i>\xA8 %MAINHEADLINE%</TITLE>\r\n%MAINBODY%") << QByteArray("Body") << false;
+    QTest::newRow("a value brought a break") << QByteArray("<title>%MAINHEADLINE%</title>\n%MAINBODY%")
+                                             << QByteArray("one\vtwo\rthree") << false;
+    QTest::newRow("keyword link went in") << QByteArray("%MAINBODY%\n%CLICKABLEKEYWORD% %clickablekeyword%")
+                                          << QByteArray("Body") << false;
+}
+
+// The page bytes written are those a full line-break pass over the page gives, also where the run
+// leaves that pass out because the page is known to be final.
+void ArticlePipelineTest::pageBytesWithoutSecondBreakPass()
+{
+    QFETCH(QByteArray, tpl);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, italicHeadline);
+    ArticleEntry entry;
+    entry.Headline = "Keyword here";
+    entry.Description = "Desc";
+    entry.Keyword = "Keyword";
+    entry.BodyLines = {body, "last"};
+    entry.PageName = QStringLiteral("page.html");
+    ProjectSettings settings;
+    settings.chkHItalic = italicHeadline;
+    const ArticlePage page = BuildArticlePage(prepareArticleTemplate(tpl), entry, settings);
+    for (const bool utf16 : {false, true}) {
+        QCOMPARE(articlePageFileBytes(page, utf16), articlePageFileBytes(page.text, utf16));
+    }
+    QVERIFY(!articlePageFileBytes(page, false).contains("\xE2\x80\xA8"));
+}
+
+QTEST_GUILESS_MAIN(ArticlePipelineTest)
+#include "ArticlePipelineTest.moc"
