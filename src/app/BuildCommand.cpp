@@ -99,10 +99,14 @@ int runBuildCommand(const QStringList& arguments)
     RunPhases phases = parsed.upload ? fullPhases() : directoryPhases();
     bool uploaded = true;
     // Connecting, logging in and listing the remote folder need nothing from the build: they run
-    // beside it. A session the upload does not take (a failed build) is closed without a word.
+    // beside it. A session the upload does not take (a failed build) is closed without a word. Not
+    // when the build will ask something first: a user who declines should cause no log-in, and one
+    // who answers slowly would leave an idle session that the upload then opens again.
     std::unique_ptr<FtpEarlySession> early;
     if (parsed.upload) {
-        early = StartEarlyUploadSession(project);
+        if (!host.mayAsk()) {
+            early = StartEarlyUploadSession(project);
+        }
         phases.uploadOrSchedule = [&uploaded, &parsed, &early](Project& p, RunState& state, RunHost& h) {
             FtpClient client;
             if (parsed.verbose) {

@@ -24,6 +24,11 @@ bool ConsoleRunHost::stderrIsTerminal()
     return Terminal::isTerminal(stderr);
 }
 
+bool ConsoleRunHost::mayAsk() const
+{
+    return stdinIsTerminal() && (m_options.confirmSummary || m_options.overwrite == OverwritePolicy::Ask);
+}
+
 ConsoleRunHost::ConsoleRunHost(const Options& options) : m_options(options)
 {
     if (!stderrIsTerminal()) {

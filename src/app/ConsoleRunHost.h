@@ -40,6 +40,8 @@ public:
 
     static bool stdinIsTerminal();
     static bool stderrIsTerminal();
+    // True when the run may stop for an answer at the terminal: the Summary or "File Already Exists".
+    bool mayAsk() const;
 
 private:
     void drawProgress(bool force = false);

@@ -4,6 +4,8 @@
 #include <QStringEncoder>
 #include <QtGlobal>
 
+#include <atomic>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -14,44 +16,55 @@ struct Choice
     QByteArray qtName; // empty for UTF-8
 };
 
-std::optional<Choice>& cached()
-{
-    static std::optional<Choice> choice;
-    return choice;
-}
-
 bool isUtf8Name(const QString& name)
 {
     const QString n = name.toLower();
     return n == QLatin1String("utf-8") || n == QLatin1String("utf8");
 }
 
+Choice readChoice()
+{
+    Choice made;
+    QString requested = qEnvironmentVariable("QUORVEL_CODEPAGE").trimmed();
+#ifdef Q_OS_WIN
+    if (requested.isEmpty()) {
+        requested = QStringLiteral("Locale");
+    }
+#endif
+    if (requested.isEmpty() || isUtf8Name(requested)) {
+        made.name = QStringLiteral("UTF-8");
+    } else {
+        QStringEncoder probe(requested.toLatin1().constData());
+        if (probe.isValid()) {
+            made.name = requested;
+            made.qtName = requested.toLatin1();
+        } else {
+            qWarning("QUORVEL_CODEPAGE names an unknown code page; UTF-8 is used instead.");
+            made.name = QStringLiteral("UTF-8");
+        }
+    }
+    return made;
+}
+
+// The choice is read once, by whichever thread first converts text; the others then read it without
+// a lock. reset() (tests only, with no conversion under way) makes the next use read it again.
+std::mutex choiceLock;
+std::atomic<const Choice*> currentChoice{nullptr};
+
 const Choice& choice()
 {
-    auto& c = cached();
-    if (!c) {
-        Choice made;
-        QString requested = qEnvironmentVariable("QUORVEL_CODEPAGE").trimmed();
-#ifdef Q_OS_WIN
-        if (requested.isEmpty()) {
-            requested = QStringLiteral("Locale");
-        }
-#endif
-        if (requested.isEmpty() || isUtf8Name(requested)) {
-            made.name = QStringLiteral("UTF-8");
-        } else {
-            QStringEncoder probe(requested.toLatin1().constData());
-            if (probe.isValid()) {
-                made.name = requested;
-                made.qtName = requested.toLatin1();
-            } else {
-                qWarning("QUORVEL_CODEPAGE names an unknown code page; UTF-8 is used instead.");
-                made.name = QStringLiteral("UTF-8");
-            }
-        }
-        c = made;
+    if (const Choice* const known = currentChoice.load(std::memory_order_acquire)) {
+        return *known;
     }
-    return *c;
+    const std::lock_guard<std::mutex> guard(choiceLock);
+    const Choice* known = currentChoice.load(std::memory_order_relaxed);
+    if (!known) {
+        static std::optional<Choice> stored;
+        stored = readChoice();
+        known = &*stored;
+        currentChoice.store(known, std::memory_order_release);
+    }
+    return *known;
 }
 
 // Named code pages write 0x1A for a character they lack; the program wants "?". Converting with
@@ -114,7 +127,8 @@ QString decode(QByteArrayView bytes)
 
 void reset()
 {
-    cached().reset();
+    const std::lock_guard<std::mutex> guard(choiceLock);
+    currentChoice.store(nullptr, std::memory_order_release);
 }
 
 } // namespace CodePage

@@ -8,6 +8,7 @@
 
 class QThread;
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,6 +50,9 @@ struct FtpClientSettings
     // The SHA-256 fingerprint (64 hexadecimal digits, any case, colons allowed) of the one certificate
     // accepted although it fails the checks: a server's own certificate that the user chose to trust.
     QString trustedCertificate;
+    // When set, every wait on the control connection ends soon after another thread sets the flag, as
+    // if its time was up: for a session on a thread of its own that its owner may have to stop.
+    const std::atomic<bool>* giveUp = nullptr;
 };
 
 // A blocking FTP client: one control connection at a time, binary transfers, the proxy log-in

@@ -111,6 +111,9 @@ private:
     [[nodiscard]] bool writeLines(const QByteArray& lines, const char* verb, int timeoutMs);
     [[nodiscard]] std::optional<FtpReply> readReplyWithin(int timeoutMs);
     [[nodiscard]] bool connectSocket(const QString& host, int port);
+    // After connectToHost(): true once connected; false on failure, on time-out (the socket still
+    // connecting) or once settings.giveUp is set.
+    [[nodiscard]] bool waitConnectedUnlessGivenUp();
     [[nodiscard]] bool takeGreeting();
     [[nodiscard]] bool handshake();
     // Called while the certificate is checked: accepts it when it is the one the project trusts.

@@ -67,15 +67,30 @@ QString portArgument(quint32 v4, int port)
         .arg(port & 0xff);
 }
 
+// How long an encrypted data connection waits at a time while the server may have ended it: Qt 6.4
+// notes TLS's close_notify only as an error (RemoteHostClosedError, the socket still connected), and
+// a waitForReadyRead() under way when it comes goes on waiting for data that will never follow.
+constexpr int TlsEndCheckMs = 20;
+
 // The data socket. bytesToWrite() also counts the encrypted bytes not yet sent: QSslSocket counts
 // only what waits to be encrypted, so a writer that waits until nothing is left and then closes would
 // cut off the end of the file. An encrypted connection ends in order (FtpSocketClose.h).
 class FtpDataSocket : public QSslSocket
 {
 public:
-    using QSslSocket::QSslSocket;
+    explicit FtpDataSocket(QObject* parent = nullptr) : QSslSocket(parent)
+    {
+        connect(this, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+            if (error == QAbstractSocket::RemoteHostClosedError) {
+                m_peerClosed = true;
+            }
+        });
+    }
 
     void setTimeoutMs(int timeoutMs) { m_timeoutMs = timeoutMs; }
+
+    // The server sent close_notify, or closed the connection.
+    bool peerClosed() const { return m_peerClosed; }
 
     qint64 bytesToWrite() const override { return QSslSocket::bytesToWrite() + encryptedBytesToWrite(); }
 
@@ -100,6 +115,7 @@ public:
 private:
     int m_timeoutMs = 0;
     bool m_closing = false;
+    bool m_peerClosed = false;
 };
 
 // A socket for a data connection: one that can start TLS when the data is protected.
@@ -140,6 +156,39 @@ FtpDataConnection::~FtpDataConnection() = default;
 QTcpSocket& FtpDataConnection::socket()
 {
     return *m_socket;
+}
+
+bool FtpDataConnection::serverEnded() const
+{
+    const auto* const tls = dynamic_cast<const FtpDataSocket*>(m_socket.get());
+    return m_socket->state() != QAbstractSocket::ConnectedState || (tls && tls->peerClosed());
+}
+
+bool FtpDataConnection::waitForData(int timeoutMs)
+{
+    if (!dynamic_cast<FtpDataSocket*>(m_socket.get())) {
+        return m_socket->waitForReadyRead(QtWaitMs(timeoutMs)) ||
+               m_socket->error() != QAbstractSocket::SocketTimeoutError;
+    }
+    const QDeadlineTimer deadline = DeadlineAfter(timeoutMs);
+    for (;;) {
+        const int remaining = RemainingWaitMs(deadline);
+        const int slice = remaining < 0 ? TlsEndCheckMs : qMin(remaining, TlsEndCheckMs);
+        if (m_socket->waitForReadyRead(slice) || serverEnded()) {
+            return true;
+        }
+        if (deadline.hasExpired()) {
+            return false;
+        }
+    }
+}
+
+void FtpDataConnection::close()
+{
+    m_socket->disconnectFromHost();
+    if (m_socket->state() != QAbstractSocket::UnconnectedState) {
+        m_socket->waitForDisconnected(QtWaitMs(m_control.readTimeoutMs()));
+    }
 }
 
 bool FtpDataConnection::openPassive()

@@ -42,6 +42,16 @@ public:
     [[nodiscard]] bool beginTransfer();
     // The connected data socket: after openPassive(), or after acceptFromServer().
     QTcpSocket& socket();
+    // The server has sent all it will send: it closed the connection, or on an encrypted connection
+    // it sent TLS's close_notify. The close_notify is the signed end of the data, so nothing can be
+    // missing after it; vsftpd then keeps the connection open until the client ends it too, and only
+    // then sends the transfer's final reply.
+    bool serverEnded() const;
+    // Waits up to timeoutMs (0 or less: no limit) for more data or the server's end; false when the
+    // time passed without either.
+    [[nodiscard]] bool waitForData(int timeoutMs);
+    // Ends the data connection in order (FtpSocketClose.h), waiting up to the read time-out.
+    void close();
 
 private:
     // How the server answered EPSV or EPRT.

@@ -21,22 +21,22 @@ bool sameSession(const FtpClientSettings& a, const FtpClientSettings& b)
 } // namespace
 
 FtpEarlySession::FtpEarlySession(const FtpClientSettings& settings, const QString& remoteDirectory)
-    : m_settings(settings), m_remoteDirectory(remoteDirectory)
+    : m_settings(settings), m_remoteDirectory(remoteDirectory), m_home(QThread::currentThread())
 {
-    QThread* const home = QThread::currentThread();
-    m_thread.reset(QThread::create([this, home] { run(home); }));
+    m_thread.reset(QThread::create([this] { run(); }));
     m_thread->start();
 }
 
 FtpEarlySession::~FtpEarlySession()
 {
+    m_giveUp = true; // also makes close() send QUIT without waiting for the answer
     if (m_thread) {
         m_thread->wait();
     }
     close();
 }
 
-void FtpEarlySession::run(QThread* home)
+void FtpEarlySession::run()
 {
     // Made here, so that its sockets belong to this thread while it works.
     m_client = std::make_unique<FtpClient>();
@@ -46,18 +46,20 @@ void FtpEarlySession::run(QThread* home)
     early.readTimeoutMs = cappedWait(m_settings.readTimeoutMs);
     early.conversationLog = [this](const QString& line) { m_lines.append({false, line}); };
     early.notice = [this](const QString& line) { m_lines.append({true, line}); };
-    m_loggedIn =
-        m_client->connectAndLogin() && (m_remoteDirectory.isEmpty() || m_client->changeDirectory(m_remoteDirectory));
-    if (m_loggedIn) {
+    early.giveUp = &m_giveUp;
+    m_loggedIn = m_client->connectAndLogin() && !m_giveUp &&
+                 (m_remoteDirectory.isEmpty() || m_client->changeDirectory(m_remoteDirectory));
+    if (m_loggedIn && !m_giveUp) {
         m_listing = m_client->listFiles();
     }
     m_sinceDone.start();
-    m_client->moveToThread(home); // the upload goes on on the thread that started this one
+    m_client->moveToThread(m_home); // the upload goes on on the thread that started this one
 }
 
 FtpEarlySession::HandOver FtpEarlySession::handOver(FtpClient& client, const QString& remoteDirectory,
                                                     std::optional<QHash<QString, qint64>>* listing)
 {
+    Q_ASSERT(QThread::currentThread() == m_home);
     if (!m_thread) {
         return HandOver::Unused;
     }
@@ -97,6 +99,7 @@ void FtpEarlySession::replayTo(FtpClient& client) const
 
 void FtpEarlySession::close()
 {
+    Q_ASSERT(QThread::currentThread() == m_home);
     if (m_client && m_client->connected()) {
         m_client->disconnect(); // QUIT; its lines are not told either
     }

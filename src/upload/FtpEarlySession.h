@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -26,9 +27,12 @@ class QThread;
 // and messages. A session that is never taken (the build failed) is closed with QUIT, silently.
 //
 // The waits of the early try are capped at EarlyWaitCapMs (a time-out then only means "start again
-// the usual way"), so that a build that fails while a server hangs is not held up for the project's
-// full time-outs. The cap leaves room for servers that answer a wrong password only after a pause
-// (a few seconds is common), so that such a refusal is still taken as the first try.
+// the usual way"). The cap leaves room for servers that answer a wrong password only after a pause
+// (a few seconds is common), so that such a refusal is still taken as the first try. A session that
+// is never taken gives up at once: the waits on its control connection end within a fraction of a
+// second, so that a build that failed is not held up by a server that hangs.
+//
+// Made, handed over and destroyed on one thread (the connection is moved back to it).
 class FtpEarlySession
 {
 public:
@@ -61,7 +65,7 @@ private:
         QString text;
     };
 
-    void run(QThread* home);
+    void run();
     bool fits(const FtpClient& client, const QString& remoteDirectory) const;
     void replayTo(FtpClient& client) const;
     void close();
@@ -73,5 +77,7 @@ private:
     std::optional<QHash<QString, qint64>> m_listing;
     QList<Line> m_lines;
     QElapsedTimer m_sinceDone;
+    QThread* const m_home;             // the thread that made this session and takes it
+    std::atomic<bool> m_giveUp{false}; // set by the destructor: the early try ends as soon as it can
     std::unique_ptr<QThread> m_thread;
 };

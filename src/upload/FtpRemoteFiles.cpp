@@ -142,21 +142,21 @@ bool storeDirectly(FtpControlConnection& control, bool passive, const QString& l
            sizeMatches(control, remoteName, remoteName, localSize);
 }
 
-bool readAll(FtpControlConnection& control, QTcpSocket& data, QByteArray* bytes)
+// Everything the server sends on the data connection, up to its end (FtpDataConnection::serverEnded).
+bool readAll(FtpControlConnection& control, FtpDataConnection& data, QByteArray* bytes)
 {
     for (;;) {
-        *bytes += data.readAll();
+        *bytes += data.socket().readAll();
         if (bytes->size() > MaxListingBytes) {
             // The listing's closing reply is never read: the conversation cannot go on.
             return control.failAndClose(control.peer() +
                                         QStringLiteral(" sent a listing larger than %1 bytes.").arg(MaxListingBytes));
         }
-        if (data.state() != QAbstractSocket::ConnectedState) {
-            *bytes += data.readAll();
+        if (data.serverEnded()) {
+            *bytes += data.socket().readAll();
             return true;
         }
-        if (!data.waitForReadyRead(QtWaitMs(control.readTimeoutMs())) &&
-            data.error() == QAbstractSocket::SocketTimeoutError) {
+        if (!data.waitForData(control.readTimeoutMs())) {
             return control.failAndClose(
                 control.peer() +
                 QStringLiteral(" stopped sending the listing for %1 seconds.").arg(control.readTimeoutMs() / 1000.0));
@@ -229,9 +229,11 @@ std::optional<QByteArray> FtpRetrieveListing(FtpControlConnection& control, bool
         return std::nullopt;
     }
     QByteArray bytes;
-    if (!readAll(control, data.socket(), &bytes)) {
+    if (!readAll(control, data, &bytes)) {
         return std::nullopt;
     }
+    // Ended here rather than when data goes: a server may send its final reply only after that.
+    data.close();
     const auto done = control.readReply();
     if (!done) {
         return std::nullopt;

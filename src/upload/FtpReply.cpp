@@ -129,9 +129,9 @@ FtpReplyParser::Step FtpReplyParser::fault(QString text)
 
 FtpReplyReader::FtpReplyReader(QAbstractSocket& socket) : m_socket(&socket) {}
 
-std::optional<FtpReply> FtpReplyReader::read(int timeoutMs, QString* fault)
+std::optional<FtpReply> FtpReplyReader::read(int timeoutMs, QString* fault, const std::atomic<bool>* giveUp)
 {
-    const Wait wait{DeadlineAfter(timeoutMs), timeoutMs};
+    const Wait wait{DeadlineAfter(timeoutMs), timeoutMs, giveUp};
     m_timedOut = false;
     for (;;) {
         FtpReplyParser::Step step = m_parser.take();
@@ -156,7 +156,9 @@ bool FtpReplyReader::waitForBytes(const Wait& wait, QString* fault)
         *fault = closed;
         return false;
     }
-    if (m_socket->waitForReadyRead(RemainingWaitMs(wait.deadline))) {
+    QAbstractSocket* const socket = m_socket;
+    if (WaitUnlessGivenUp(*socket, wait.deadline, wait.giveUp,
+                          [socket](int ms) { return socket->waitForReadyRead(ms); })) {
         return true;
     }
     const bool hungUp = m_socket->state() != QAbstractSocket::ConnectedState ||

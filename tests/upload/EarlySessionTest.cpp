@@ -5,9 +5,12 @@
 #include "FtpEarlySession.h"
 #include "FtpPublisher.h"
 #include "FtpTestServer.h"
+#include "TestCertificates.h"
 #include "TestFiles.h"
+#include "UploadTestSite.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -70,6 +73,16 @@ Report publish(const FtpClientSettings& settings, const QString& folder, const Q
     return report;
 }
 
+// How many commands of the log at path begin with verb.
+int commandCount(const QString& path, const char* verb)
+{
+    int count = 0;
+    for (const QByteArray& line : readFile(path).split('\n')) {
+        count += line.startsWith(verb) ? 1 : 0;
+    }
+    return count;
+}
+
 // A port nothing listens on.
 quint16 closedPort()
 {
@@ -106,11 +119,15 @@ private slots:
     // and does what it says and does without a session opened ahead.
     void handOver_data()
     {
-        QTest::addColumn<QString>("server");   // "up", "wrong password", "none", "gone during the build"
+        // "up", "up over TLS", "wrong password", "missing folder", "none", "gone during the build",
+        // "other folder"
+        QTest::addColumn<QString>("server");
         QTest::addColumn<int>("outcome");      // FtpEarlySession::HandOver
         QTest::addColumn<QString>("reported"); // in the failures ("" : none)
         QTest::newRow("server up") << "up" << int(FtpEarlySession::HandOver::Taken) << "";
+        QTest::newRow("server up over TLS") << "up over TLS" << int(FtpEarlySession::HandOver::Taken) << "";
         QTest::newRow("refused log-in") << "wrong password" << int(FtpEarlySession::HandOver::Refused) << "530";
+        QTest::newRow("missing folder") << "missing folder" << int(FtpEarlySession::HandOver::Refused) << "550";
         QTest::newRow("nothing listening") << "none" << int(FtpEarlySession::HandOver::Unused) << "Could not connect";
         QTest::newRow("server stopped during the build")
             << "gone during the build" << int(FtpEarlySession::HandOver::Unused) << "Could not connect";
@@ -122,18 +139,33 @@ private slots:
         QFETCH(int, outcome);
         QFETCH(QString, reported);
         FtpTestServer ftp;
+        QTemporaryDir work;
+        const QString commandLog = work.filePath(QStringLiteral("commands.log"));
         quint16 port = closedPort();
+        const bool tls = server == QLatin1String("up over TLS");
+        TestCertificates certificates;
+        QStringList faults{QStringLiteral("--command-log"), commandLog};
+        if (tls) {
+            QVERIFY2(certificates.make(), qPrintable(certificates.errorString()));
+            certificates.trustAuthority();
+            faults << QStringLiteral("--tls-cert") << certificates.certificate(QStringLiteral("verified"))
+                   << QStringLiteral("--tls-key") << certificates.key(QStringLiteral("verified"))
+                   << QStringLiteral("--tls-required");
+        }
         if (server != QLatin1String("none")) {
-            QVERIFY2(ftp.startPyftpdlib(m_root.path()), qPrintable(ftp.errorString()));
+            QVERIFY2(ftp.startPyftpdlib(m_root.path(), faults), qPrintable(ftp.errorString()));
             port = ftp.port();
         }
         const QString password = server == QLatin1String("wrong password") ? QStringLiteral("wrong") : ftp.password();
-        const FtpClientSettings settings = settingsFor(port, ftp.user(), password);
-        const QString folder = server == QLatin1String("other folder") ? QString() : QStringLiteral("site");
+        FtpClientSettings settings = settingsFor(port, ftp.user(), password);
+        settings.encryption = tls ? FtpEncryption::Required : FtpEncryption::None;
+        const QString earlyFolder =
+            server == QLatin1String("missing folder") ? QStringLiteral("no such folder") : QStringLiteral("site");
+        const QString folder = server == QLatin1String("other folder") ? QString() : earlyFolder;
 
         // Two sessions opened ahead: one to look at, one for an upload. Then the build.
-        FtpEarlySession looked(settings, QStringLiteral("site"));
-        FtpEarlySession used(settings, QStringLiteral("site"));
+        FtpEarlySession looked(settings, earlyFolder);
+        FtpEarlySession used(settings, earlyFolder);
         const bool refused = server == QLatin1String("wrong password");
         QThread::msleep(refused ? 4000 : 1000); // servers answer a wrong password after a pause
         if (server == QLatin1String("gone during the build")) {
@@ -145,10 +177,18 @@ private slots:
         std::optional<QHash<QString, qint64>> listing;
         QCOMPARE(int(looked.handOver(client, folder, &listing)), outcome);
         QCOMPARE(listing.has_value(), outcome == int(FtpEarlySession::HandOver::Taken));
-        QCOMPARE(client.connected(), outcome == int(FtpEarlySession::HandOver::Taken));
+        // A refused folder leaves the logged-in connection with the client, as its own try would.
+        QCOMPARE(client.connected(),
+                 outcome == int(FtpEarlySession::HandOver::Taken) || server == QLatin1String("missing folder"));
         client.disconnect();
 
+        const int loginsBefore = commandCount(commandLog, "USER");
         const Report ahead = publish(settings, folder, m_files, &used);
+        if (server != QLatin1String("none") && server != QLatin1String("gone during the build")) {
+            // A session taken over (or a refusal taken as the first try) spares the upload its own log-in.
+            QCOMPARE(commandCount(commandLog, "USER") - loginsBefore,
+                     outcome == int(FtpEarlySession::HandOver::Unused) ? 1 : 0);
+        }
         const Report plain = publish(settings, folder, m_files, nullptr);
         QCOMPARE(ahead.lines, plain.lines);
         QCOMPARE(ahead.opened, plain.opened);
@@ -174,22 +214,102 @@ private slots:
         QVERIFY2(told.isEmpty(), qPrintable(told.join(u'\n')));
     }
 
-    // A server that takes the connection and never greets: a build that fails meanwhile is held up
-    // by the capped wait of the early session at most, not by the project's time-outs.
-    void silentServerHoldsAFailedBuildBriefly()
+    // A build that fails while the server hangs ends at once: the session opened ahead gives up its
+    // waits instead of sitting out their time-outs.
+    void hungServerDoesNotHoldAFailedBuild_data()
     {
+        QTest::addColumn<QString>("hang"); // "greeting", "log-in", "listing"
+        QTest::newRow("never greets") << "greeting";
+        QTest::newRow("stops answering at the log-in") << "log-in";
+        QTest::newRow("stops answering at the listing") << "listing";
+    }
+    void hungServerDoesNotHoldAFailedBuild()
+    {
+        QFETCH(QString, hang);
         QTcpServer silent; // never accepts: the system completes the connection and nothing is sent
         QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
-        FtpClientSettings settings = settingsFor(silent.serverPort(), QStringLiteral("u"), QStringLiteral("p"));
+        FtpTestServer ftp;
+        QTemporaryDir work;
+        const QString commandLog = work.filePath(QStringLiteral("commands.log"));
+        quint16 port = silent.serverPort();
+        if (hang != QLatin1String("greeting")) {
+            const int answered = hang == QLatin1String("log-in") ? 1 : commandsBeforeListing();
+            QVERIFY(answered > 0);
+            QVERIFY2(ftp.startPyftpdlib(m_root.path(), {QStringLiteral("--stall-after"), QString::number(answered),
+                                                        QStringLiteral("--command-log"), commandLog}),
+                     qPrintable(ftp.errorString()));
+            port = ftp.port();
+        }
+        FtpClientSettings settings = settingsFor(port, ftp.user(), ftp.password());
         settings.connectTimeoutMs = 60000;
         settings.readTimeoutMs = 60000;
         QElapsedTimer waited;
-        waited.start();
         {
-            FtpEarlySession early(settings, QString());
+            FtpEarlySession early(settings, QStringLiteral("site"));
+            QThread::msleep(1500); // the build, failing; the session is stuck by now
+            waited.start();
         }
-        QVERIFY2(waited.elapsed() < FtpEarlySession::EarlyWaitCapMs + 5000,
-                 qPrintable(QString::number(waited.elapsed())));
+        QVERIFY2(waited.elapsed() < 1000, qPrintable(QString::number(waited.elapsed())));
+        if (hang == QLatin1String("listing")) { // the session did get as far as the listing
+            QVERIFY(commandCount(commandLog, "MLSD") + commandCount(commandLog, "LIST") > 0);
+        }
+    }
+
+    // `build --upload` at a terminal asks before it builds: a user who declines, however long they
+    // took, caused no log-in on the server.
+    void noLoginBeforeTheQuestionsAreAnswered()
+    {
+        QTemporaryDir root;
+        const QString commandLog = root.filePath(QStringLiteral("commands.log"));
+        FtpTestServer ftp;
+        QVERIFY2(ftp.startPyftpdlib(m_root.path(), {QStringLiteral("--command-log"), commandLog}),
+                 qPrintable(ftp.errorString()));
+        TestSite site = TestSite::make(root.filePath(QStringLiteral("site")), 2);
+        site.pointAt(ftp, QStringLiteral("site"));
+        QVERIFY(site.save());
+        // Standard input is a terminal; "n" comes a second and a half later.
+        const QString script = root.filePath(QStringLiteral("at_terminal.py"));
+        writeFile(script, "import os, pty, subprocess, sys, time\n"
+                          "master, slave = pty.openpty()\n"
+                          "child = subprocess.Popen(sys.argv[1:], stdin=slave, stdout=subprocess.DEVNULL,\n"
+                          "                         stderr=subprocess.DEVNULL)\n"
+                          "os.close(slave)\n"
+                          "time.sleep(1.5)\n"
+                          "os.write(master, b'n\\n')\n"
+                          "sys.exit(child.wait(timeout=60))\n");
+        QProcess run;
+        run.start(QStringLiteral("/usr/bin/python3"), {script, QStringLiteral(QUORVEL_PROGRAM), QStringLiteral("build"),
+                                                       site.projectPath, QStringLiteral("--upload")});
+        QVERIFY(run.waitForFinished(90000));
+        QCOMPARE(run.exitCode(), 1); // declined
+        QCOMPARE(commandCount(commandLog, "USER"), 0);
+    }
+
+private:
+    // How many commands the session opened ahead sends before it asks for the listing.
+    int commandsBeforeListing()
+    {
+        FtpTestServer ftp;
+        QTemporaryDir work;
+        const QString commandLog = work.filePath(QStringLiteral("commands.log"));
+        if (!ftp.startPyftpdlib(m_root.path(), {QStringLiteral("--command-log"), commandLog})) {
+            return -1;
+        }
+        FtpEarlySession early(settingsFor(ftp.port(), ftp.user(), ftp.password()), QStringLiteral("site"));
+        FtpClient client;
+        client.settings() = settingsFor(ftp.port(), ftp.user(), ftp.password());
+        std::optional<QHash<QString, qint64>> listing;
+        if (early.handOver(client, QStringLiteral("site"), &listing) != FtpEarlySession::HandOver::Taken) {
+            return -1;
+        }
+        client.disconnect();
+        const QList<QByteArray> commands = readFile(commandLog).split('\n');
+        for (int i = 0; i < commands.size(); ++i) {
+            if (commands[i].startsWith("MLSD") || commands[i].startsWith("LIST")) {
+                return i;
+            }
+        }
+        return -1;
     }
 };
 

@@ -78,6 +78,8 @@ private slots:
     void uploadsOverTls_data();
     void uploadsOverTls();
     void vsftpdRefusedWithoutTls();
+    void listsOverTls_data();
+    void listsOverTls();
     void proxyThatRefusesAuth_data();
     void proxyThatRefusesAuth();
 
@@ -391,6 +393,76 @@ void FtpTlsTest::vsftpdRefusedWithoutTls()
     QVERIFY2(client.errorString().contains(QStringLiteral("530")) ||
                  client.errorString().contains(QStringLiteral("550")),
              qPrintable(client.errorString()));
+}
+
+// A listing over TLS ends as soon as the server has sent it, empty folder or not: vsftpd waits for
+// the client to end the encrypted data connection before it confirms the listing, so a client that
+// waits for the server to close first would stall until its read time-out. The short time-out makes
+// such a stall a failure here rather than a slow test.
+void FtpTlsTest::listsOverTls_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<int>("encryption");
+    QTest::addColumn<bool>("passive");
+    QTest::addColumn<int>("pages");
+
+    for (const bool passive : {true, false}) {
+        const char* mode = passive ? "passive" : "active";
+        for (const int pages : {0, 3}) {
+            QTest::addRow("vsftpd, %s, %d pages", mode, pages)
+                << "vsftpd" << int(FtpEncryption::Required) << passive << pages;
+            QTest::addRow("pyftpdlib, %s, %d pages", mode, pages)
+                << "pyftpdlib" << int(FtpEncryption::Required) << passive << pages;
+        }
+        QTest::addRow("vsftpd implicit, %s", mode) << "vsftpd" << int(FtpEncryption::Implicit) << passive << 2;
+    }
+}
+
+void FtpTlsTest::listsOverTls()
+{
+    QFETCH(QString, server);
+    QFETCH(int, encryption);
+    QFETCH(bool, passive);
+    QFETCH(int, pages);
+    const bool implicit = FtpEncryption(encryption) == FtpEncryption::Implicit;
+    QTemporaryDir root;
+    for (int n = 0; n < pages; ++n) {
+        writeFile(QDir(root.path()).filePath(QStringLiteral("page%1.html").arg(n)), pageBytes(1000 + n, 'p'));
+    }
+    FtpTestServer peer;
+    if (server == QLatin1String("vsftpd")) {
+        const FtpTestTls tls{m_certificates.certificate(QStringLiteral("verified")),
+                             m_certificates.key(QStringLiteral("verified")), true, implicit};
+        if (!peer.startVsftpd(root.path(), tls)) {
+            if (!peer.skipReason().isEmpty()) {
+                QSKIP(qPrintable(peer.skipReason()));
+            }
+            QFAIL(qPrintable(peer.errorString()));
+        }
+    } else {
+        QVERIFY2(peer.startPyftpdlib(root.path(), pyftpdlibTls(m_certificates, QStringLiteral("verified"), true)),
+                 qPrintable(peer.errorString()));
+    }
+    FtpClient client;
+    pointAt(client, peer, FtpEncryption(encryption));
+    client.settings().passive = passive;
+    client.settings().readTimeoutMs = 3000;
+    QVERIFY2(client.connectAndLogin(), qPrintable(client.errorString()));
+    const auto before = client.listFiles();
+    QVERIFY2(before.has_value(), qPrintable(client.errorString()));
+    QCOMPARE(before->size(), pages);
+    for (int n = 0; n < pages; ++n) {
+        QCOMPARE(before->value(QStringLiteral("page%1.html").arg(n), -1), qint64(1000 + n));
+    }
+    // The session goes on: a store, then a listing that shows it.
+    const QString added = m_local.filePath(QStringLiteral("added.html"));
+    writeFile(added, pageBytes(777, 'a'));
+    QVERIFY2(client.put(added, QStringLiteral("added.html")), qPrintable(client.errorString()));
+    const auto after = client.listFiles();
+    QVERIFY2(after.has_value(), qPrintable(client.errorString()));
+    QCOMPARE(after->size(), pages + 1);
+    QCOMPARE(after->value(QStringLiteral("added.html"), -1), qint64(777));
+    client.disconnect();
 }
 
 // The real ftp-proxy in front of a TLS server answers AUTH itself (500): "if offered" goes on in
