@@ -419,6 +419,11 @@ int FtpControlConnection::readTimeoutMs() const
     return m_settings.readTimeoutMs;
 }
 
+const std::atomic<bool>* FtpControlConnection::giveUpFlag() const
+{
+    return m_settings.giveUp;
+}
+
 bool FtpControlConnection::tryExtendedCommands() const
 {
     return m_peerIsIpv6 && !m_extendedRefused;

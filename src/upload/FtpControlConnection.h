@@ -97,6 +97,9 @@ public:
     QHostAddress localAddress() const;
     int connectTimeoutMs() const;
     int readTimeoutMs() const;
+    // Set by another thread when this connection's work is no longer wanted (FtpClientSettings);
+    // null for a client nobody gives up on.
+    const std::atomic<bool>* giveUpFlag() const;
 
     // The extended data-connection commands (EPSV, EPRT) are tried on IPv6 only, and only until the
     // server on this connection refuses them once.

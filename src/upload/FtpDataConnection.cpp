@@ -166,18 +166,22 @@ bool FtpDataConnection::serverEnded() const
 
 bool FtpDataConnection::waitForData(int timeoutMs)
 {
-    if (!dynamic_cast<FtpDataSocket*>(m_socket.get())) {
-        return m_socket->waitForReadyRead(QtWaitMs(timeoutMs)) ||
-               m_socket->error() != QAbstractSocket::SocketTimeoutError;
-    }
+    const std::atomic<bool>* const giveUp = m_control.giveUpFlag();
     const QDeadlineTimer deadline = DeadlineAfter(timeoutMs);
+    if (!dynamic_cast<FtpDataSocket*>(m_socket.get())) {
+        QTcpSocket* const socket = m_socket.get();
+        const bool ready =
+            WaitUnlessGivenUp(*socket, deadline, giveUp, [socket](int ms) { return socket->waitForReadyRead(ms); });
+        const bool givenUp = giveUp && giveUp->load();
+        return ready || (!givenUp && socket->error() != QAbstractSocket::SocketTimeoutError);
+    }
     for (;;) {
         const int remaining = RemainingWaitMs(deadline);
         const int slice = remaining < 0 ? TlsEndCheckMs : qMin(remaining, TlsEndCheckMs);
         if (m_socket->waitForReadyRead(slice) || serverEnded()) {
             return true;
         }
-        if (deadline.hasExpired()) {
+        if (deadline.hasExpired() || (giveUp && giveUp->load())) {
             return false;
         }
     }

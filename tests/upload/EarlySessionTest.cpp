@@ -222,6 +222,7 @@ private slots:
         QTest::newRow("never greets") << "greeting";
         QTest::newRow("stops answering at the log-in") << "log-in";
         QTest::newRow("stops answering at the listing") << "listing";
+        QTest::newRow("stops sending the listing's data") << "listing data";
     }
     void hungServerDoesNotHoldAFailedBuild()
     {
@@ -232,7 +233,12 @@ private slots:
         QTemporaryDir work;
         const QString commandLog = work.filePath(QStringLiteral("commands.log"));
         quint16 port = silent.serverPort();
-        if (hang != QLatin1String("greeting")) {
+        if (hang == QLatin1String("listing data")) {
+            QVERIFY2(ftp.startPyftpdlib(m_root.path(), {QStringLiteral("--stall-listing"),
+                                                        QStringLiteral("--command-log"), commandLog}),
+                     qPrintable(ftp.errorString()));
+            port = ftp.port();
+        } else if (hang != QLatin1String("greeting")) {
             const int answered = hang == QLatin1String("log-in") ? 1 : commandsBeforeListing();
             QVERIFY(answered > 0);
             QVERIFY2(ftp.startPyftpdlib(m_root.path(), {QStringLiteral("--stall-after"), QString::number(answered),
@@ -250,7 +256,7 @@ private slots:
             waited.start();
         }
         QVERIFY2(waited.elapsed() < 1000, qPrintable(QString::number(waited.elapsed())));
-        if (hang == QLatin1String("listing")) { // the session did get as far as the listing
+        if (hang.startsWith(QLatin1String("listing"))) { // the session did get as far as the listing
             QVERIFY(commandCount(commandLog, "MLSD") + commandCount(commandLog, "LIST") > 0);
         }
     }
