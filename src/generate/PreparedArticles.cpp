@@ -5,6 +5,7 @@
 #include "WordDocument.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QThread>
@@ -16,6 +17,10 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -66,28 +71,33 @@ bool anyArticleInFolder(const QStringList& sources, const QString& output)
     return false;
 }
 
-// How many articles from the start of the list the worker may read: none when a source is a
-// symbolic link into the output folder (an earlier page could be written over its target), else up
-// to the first source that is there but is no regular file. Such a file (a FIFO, a device, a folder)
-// is read on the calling thread, exactly as on one thread, with everything after it: a FIFO would
-// block the worker in open() and a stop could then never join it. One lstat per article.
+// True when the worker must leave this article, and every one after it, to the calling thread: a
+// symbolic link into the output folder (an earlier page of the run could be written over its target
+// before the article's turn), or a source that is there but is no regular file (a FIFO, a device, a
+// folder: a FIFO would block the worker in open() and a stop could then never join it). The calling
+// thread reads such an article in its turn, after every earlier page was written, exactly as on one
+// thread. Looked at on the worker, one lstat per article, so the check costs the writes nothing.
 // Limits: a hard link to a page's file cannot be told from its own file and is still read ahead; a
-// hung network mount blocks the first lstat here, as it would block a run on one thread.
-qsizetype readableAhead(const QStringList& sources, const QString& output)
+// hung network mount blocks the worker here, as it would block a run on one thread.
+bool mustReadInTurn(const QString& source, const QString& output)
 {
-    for (qsizetype i = 0; i < sources.size(); ++i) {
-        const QFileInfo info(sources[i]);
-        if (!output.isEmpty() && info.isSymLink()) {
-            const QString target = info.canonicalFilePath();
-            if (!target.isEmpty() && isInOutputFolder(QFileInfo(target).absolutePath(), output)) {
-                return 0;
-            }
-        }
-        if (info.exists() && !info.isFile()) {
-            return i;
+#ifdef Q_OS_UNIX
+    struct stat status;
+    if (::lstat(QFile::encodeName(source).constData(), &status) != 0) {
+        return false; // not there: reading it fails the same way on either thread
+    }
+    if (S_ISREG(status.st_mode)) {
+        return false;
+    }
+#endif
+    const QFileInfo info(source);
+    if (!output.isEmpty() && info.isSymLink()) {
+        const QString target = info.canonicalFilePath();
+        if (!target.isEmpty() && isInOutputFolder(QFileInfo(target).absolutePath(), output)) {
+            return true;
         }
     }
-    return sources.size();
+    return info.exists() && !info.isFile();
 }
 
 // How many articles from the start of the list a worker thread should read ahead: 0 where reading
@@ -105,7 +115,7 @@ qsizetype articlesToReadAhead(const QStringList& sources, const QString& outputF
     }
     // Empty when the output folder is not there yet: then no article lies in it.
     const QString output = QFileInfo(outputFolder).canonicalFilePath();
-    return !output.isEmpty() && anyArticleInFolder(sources, output) ? 0 : readableAhead(sources, output);
+    return !output.isEmpty() && anyArticleInFolder(sources, output) ? 0 : sources.size();
 }
 
 // The bytes an article made ready holds: its text and its page.
@@ -202,7 +212,8 @@ struct PreparedArticles::Worker
     std::thread thread;
 
     void run(const QStringList& sources, qsizetype end, const QString& folderPrefix,
-             const ArticleTemplate& articleTemplate, const ProjectSettings& settings, int counter)
+             const ArticleTemplate& articleTemplate, const ProjectSettings& settings, int counter,
+             const QString& output)
     {
         std::size_t freed = 0; // articles freed, from the first on
         for (qsizetype i = 0; i < end; ++i) {
@@ -212,6 +223,10 @@ struct PreparedArticles::Worker
             }
             for (; freed < done; ++freed) {
                 ring[freed % kReadAhead] = PreparedArticle{};
+            }
+            if (mustReadInTurn(sources[i], output)) {
+                endEarly();
+                return;
             }
             const std::size_t place = std::size_t(i) % kReadAhead;
             ring[place] = prepareOnWorker(sources[i], folderPrefix, articleTemplate, settings, counter);
@@ -225,6 +240,17 @@ struct PreparedArticles::Worker
             if (takerWaits && (takerWantsOne || madeAll || count >= kWakeTaker)) {
                 articleReady.notify_one();
             }
+        }
+    }
+
+    // No more articles come from the worker: the calling thread reads the rest in turn once it took
+    // what was made.
+    void endEarly()
+    {
+        const std::lock_guard lock(mutex);
+        madeAll = true;
+        if (takerWaits) {
+            articleReady.notify_one();
         }
     }
 
@@ -245,7 +271,8 @@ struct PreparedArticles::Worker
         return !stop;
     }
 
-    const PreparedArticle& take()
+    // The next article made, or null when the worker ended before it (endEarly).
+    const PreparedArticle* take()
     {
         std::unique_lock lock(mutex);
         if (holding) {
@@ -259,16 +286,19 @@ struct PreparedArticles::Worker
             takerWaits = true;
             if (!articleReady.wait_for(lock, kTakerPatience, [this] { return madeAll || count >= kWakeTaker; })) {
                 takerWantsOne = true;
-                articleReady.wait(lock, [this] { return count > 0; });
+                articleReady.wait(lock, [this] { return count > 0 || madeAll; });
                 takerWantsOne = false;
             }
             takerWaits = false;
+            if (count == 0) {
+                return nullptr; // made all it will make
+            }
         }
         holding = true;
         if (workerWaits && roomAgain()) {
             roomFreed.notify_one();
         }
-        return ring[head];
+        return &ring[head];
     }
 
     int counterAfterLast()
@@ -303,10 +333,12 @@ PreparedArticles::PreparedArticles(const QStringList& sources, const QString& fo
     Worker* worker = m_worker.get();
     try {
         // The worker gets copies of its own: the calling thread may go on using (and detaching) its lists.
-        worker->thread = std::thread([worker, end = m_workerEnd, sources = m_sources, folderPrefix = m_folderPrefix,
-                                      articleTemplate = m_template, settings = m_settings, counter = m_prefixCounter] {
-            worker->run(sources, end, folderPrefix, articleTemplate, settings, counter);
-        });
+        const QString output = QFileInfo(folderPrefix).canonicalFilePath();
+        worker->thread =
+            std::thread([worker, end = m_workerEnd, sources = m_sources, folderPrefix = m_folderPrefix, output,
+                         articleTemplate = m_template, settings = m_settings, counter = m_prefixCounter] {
+                worker->run(sources, end, folderPrefix, articleTemplate, settings, counter, output);
+            });
     } catch (const std::system_error&) {
         m_worker.reset(); // no thread to be had: the run reads on its own thread
         m_workerEnd = 0;
@@ -323,8 +355,10 @@ PreparedArticles::~PreparedArticles()
 const PreparedArticle& PreparedArticles::takeNext()
 {
     if (m_worker && m_next < m_workerEnd) {
-        ++m_next;
-        return m_worker->take();
+        if (const PreparedArticle* made = m_worker->take()) {
+            ++m_next;
+            return *made;
+        }
     }
     if (m_worker) {
         // The worker made every article before this one and has ended: go on where it left off.

@@ -325,7 +325,8 @@ void ArticlePipelineTest::sameRunOnOneThreadAndTwo_data()
     QTest::newRow("no description, underscores") << QStringLiteral("nodescription") << true;
     QTest::newRow("pages there before: questions and skips") << QStringLiteral("questions") << true;
     QTest::newRow("an article written over by an earlier page") << QStringLiteral("sharedfolder") << false;
-    QTest::newRow("a linked article written over by an earlier page") << QStringLiteral("linkedarticle") << false;
+    // The worker reads up to the link; the calling thread reads the link, in its turn, and what follows.
+    QTest::newRow("a linked article written over by an earlier page") << QStringLiteral("linkedarticle") << true;
     QTest::newRow("two articles") << QStringLiteral("short2") << true;
     QTest::newRow("seven articles") << QStringLiteral("short7") << true;
 #ifdef Q_OS_UNIX
