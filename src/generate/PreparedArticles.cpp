@@ -91,6 +91,9 @@ bool mustReadInTurn(const QString& source, const QString& output)
     }
 #endif
     const QFileInfo info(source);
+    if (info.isSymLink() && info.canonicalFilePath().isEmpty()) {
+        return true; // its target may be a page this run has yet to write
+    }
     if (!output.isEmpty() && info.isSymLink()) {
         const QString target = info.canonicalFilePath();
         if (!target.isEmpty() && isInOutputFolder(QFileInfo(target).absolutePath(), output)) {
@@ -330,6 +333,8 @@ PreparedArticles::PreparedArticles(const QStringList& sources, const QString& fo
     // The code page is chosen once, on first use: choose it here, before a second thread can ask.
     (void)CodePage::isUtf8();
     m_worker = std::make_unique<Worker>();
+    // What the calling thread goes on with should the worker leave the very first article to it.
+    m_worker->prefixCounter = m_prefixCounter;
     Worker* worker = m_worker.get();
     try {
         // The worker gets copies of its own: the calling thread may go on using (and detaching) its lists.

@@ -34,10 +34,11 @@ struct PreparedArticle
 //
 // The work stays on the calling thread, one article at a time when it is taken, where reading ahead
 // could differ from reading in turn: a Word document (its conversion may warn through the host, and
-// the batch of converted texts belongs to the calling thread), an article inside the output folder or
-// a symbolic link into it (an earlier page of the run could be written over it), a single core, or
-// QUORVEL_BUILD_THREADS=1. From the first source that is no regular file (a FIFO, a device, a folder)
-// on, the calling thread reads the rest in turn: opening a FIFO could block the worker for good.
+// the batch of converted texts belongs to the calling thread), an article inside the output folder
+// (an earlier page of the run could be written over it), a single core, or QUORVEL_BUILD_THREADS=1.
+// From the first source that is a symbolic link into the output folder (or one that does not resolve
+// yet) or no regular file (a FIFO, a device, a folder) on, the calling thread reads the rest in turn:
+// an earlier page could be written over a link's target, and opening a FIFO could block the worker.
 class PreparedArticles
 {
 public:

@@ -167,6 +167,9 @@ bool FtpDataConnection::serverEnded() const
 bool FtpDataConnection::waitForData(int timeoutMs)
 {
     const std::atomic<bool>* const giveUp = m_control.giveUpFlag();
+    if (giveUp && giveUp->load()) {
+        return false; // a server that keeps sending must not hold a given-up listing either
+    }
     const QDeadlineTimer deadline = DeadlineAfter(timeoutMs);
     if (!dynamic_cast<FtpDataSocket*>(m_socket.get())) {
         QTcpSocket* const socket = m_socket.get();

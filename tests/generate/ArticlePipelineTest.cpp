@@ -332,6 +332,8 @@ void ArticlePipelineTest::sameRunOnOneThreadAndTwo_data()
 #ifdef Q_OS_UNIX
     // The calling thread reads the FIFO and what follows it, the counter going on from the worker's.
     QTest::newRow("a FIFO fed by another program, prefix counter") << QStringLiteral("fifo") << true;
+    // The worker leaves every article to the calling thread, which starts from the project's counter.
+    QTest::newRow("a FIFO first in the list, prefix counter") << QStringLiteral("fifofirst") << true;
 #endif
 }
 
@@ -396,12 +398,13 @@ void ArticlePipelineTest::setUpCase(const QString& name)
         project.AutoRun = true;
     } else if (name.startsWith(QLatin1String("short"))) {
         project.FilesListBox.resize(name.mid(5).toInt());
-    } else if (name == QLatin1String("fifo")) {
+    } else if (name.startsWith(QLatin1String("fifo"))) {
 #ifdef Q_OS_UNIX
         s.chkPrefix = s.chkAutoIncrease = true;
         s.Prefix = 3;
-        project.FilesListBox[29] = path(QStringLiteral("fifo.txt"));
-        QCOMPARE(::mkfifo(QFile::encodeName(project.FilesListBox[29]).constData(), 0600), 0);
+        const qsizetype at = name == QLatin1String("fifofirst") ? 0 : 29;
+        project.FilesListBox[at] = path(QStringLiteral("fifo.txt"));
+        QCOMPARE(::mkfifo(QFile::encodeName(project.FilesListBox[at]).constData(), 0600), 0);
 #endif
     }
 }
@@ -412,7 +415,7 @@ RunRecord ArticlePipelineTest::runCase(const QString& name)
     lastRunReadAhead = readsAhead();
 #ifdef Q_OS_UNIX
     std::optional<FifoFeeder> feeder;
-    if (name == QLatin1String("fifo")) {
+    if (name.startsWith(QLatin1String("fifo"))) {
         feeder.emplace(path(QStringLiteral("fifo.txt")));
     }
 #endif
