@@ -6,10 +6,19 @@
 #include "TextFile.h"
 #include "TextHelpers.h"
 
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 QString scheduleFilePath()
 {
@@ -23,10 +32,60 @@ ScheduleLock::ScheduleLock(const QString& schedulePath)
     m_lock.setStaleLockTime(0);
 }
 
+namespace {
+
+// How old an empty lock file must be before it counts as abandoned: a live copy of the program
+// writes its owner into the file microseconds after making it.
+constexpr qint64 AbandonedLockAgeMs = 5000;
+
+// A copy of the program killed between making the lock file and writing its owner into it leaves an
+// empty (or cut short) file. QLockFile cannot tell whose it is, so with no stale time it would never be taken again
+// and every scheduled run after that would fail. Removes such a file when it is old enough and
+// nobody holds it (QLockFile keeps an flock on the file it holds; on Windows a held file cannot be
+// removed). True when it was removed.
+bool removeAbandonedLock(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.lastModified().msecsTo(QDateTime::currentDateTime()) < AbandonedLockAgeMs) {
+        return false;
+    }
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (QLockFile(path).getLockInfo(&pid, &host, &application)) {
+        return false; // its owner is known: QLockFile itself decides whether that one still runs
+    }
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const bool removed = free && QFile::remove(path); // removed while this process holds the flock
+    ::close(fd);
+    return removed;
+#else
+    return QFile::remove(path);
+#endif
+}
+
+} // namespace
+
 bool ScheduleLock::acquire(int timeoutMs, QString* error)
 {
-    if (m_lock.tryLock(timeoutMs)) {
-        return true;
+    // Tried in slices of at most a second, so that an abandoned lock file is noticed while waiting.
+    const QDeadlineTimer deadline(timeoutMs >= 0 ? qint64(timeoutMs) : -1);
+    for (;;) {
+        const int slice = deadline.isForever() ? 1000 : int(qMin<qint64>(deadline.remainingTime(), 1000));
+        if (m_lock.tryLock(slice)) {
+            return true;
+        }
+        if (m_lock.error() != QLockFile::LockFailedError) {
+            break;
+        }
+        if (!removeAbandonedLock(m_lockPath) && deadline.hasExpired()) {
+            break;
+        }
     }
     if (error) {
         const QString where = QDir::toNativeSeparators(m_lockPath);

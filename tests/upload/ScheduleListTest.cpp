@@ -6,6 +6,7 @@
 #include "ScheduledRun.h"
 #include "TextFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -269,6 +270,36 @@ private slots:
         other.unlock();
         QVERIFY2(RegisterProject(ProjectName, {QStringLiteral("/a/one.txt")}, 0, &error, Now, 200), qPrintable(error));
         QVERIFY(!QFile::exists(scheduleFilePath() + QStringLiteral(".lock")));
+    }
+
+    // A copy killed between making the lock file and writing its owner into it leaves an empty file:
+    // once it is old enough and nobody holds it, the next run takes the lock over; a fresh one or one
+    // that is held is left alone.
+    void abandonedEmptyLockIsTakenOver()
+    {
+        const QString lockPath = scheduleFilePath() + QStringLiteral(".lock");
+        const auto makeEmptyLock = [&](qint64 ageSeconds, const QByteArray& content = {}) {
+            QFile file(lockPath);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(content), content.size());
+            QVERIFY(
+                file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+        };
+        QString error;
+        makeEmptyLock(0);
+        QVERIFY(!RegisterProject(ProjectName, {QStringLiteral("/a/one.txt")}, 0, &error, Now, 200));
+        QVERIFY2(error.contains(QStringLiteral("another copy")), qPrintable(error));
+        QVERIFY(QFile::exists(lockPath));
+
+        makeEmptyLock(60);
+        QVERIFY2(RegisterProject(ProjectName, {QStringLiteral("/a/one.txt")}, 0, &error, Now, 200), qPrintable(error));
+        QVERIFY(!QFile::exists(lockPath));
+
+        // Cut short while its owner was written: taken over as well.
+        makeEmptyLock(60, "12");
+        QVERIFY2(RegisterProject(ProjectName, {QStringLiteral("/a/two.txt")}, 0, &error, Now, 200), qPrintable(error));
+        QVERIFY(readSchedule().hasSection(CodePage::encode(ProjectName)));
+        QVERIFY(!QFile::exists(lockPath));
     }
 
     void unwritableListFailsWithTheFileName()
