@@ -1,6 +1,7 @@
 #include "GenerationRun.h"
 
 #include "ArticlePage.h"
+#include "ArticlePageRecord.h"
 #include "ArticleReader.h"
 #include "ArticleTemplate.h"
 #include "CodePage.h"
@@ -13,6 +14,7 @@
 #include "TextHelpers.h"
 #include "WordDocument.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -124,7 +126,11 @@ private:
     void begin();
     bool loadArticleTemplate();
     bool writeArticlePages();
-    bool writeArticlePage(const PreparedArticle& prepared);
+    bool writeArticlesInOrder(PreparedArticles& articles);
+    bool writeArticlePage(const PreparedArticle& taken);
+    PreparedArticle remakeInTurn(const PreparedArticle& taken);
+    void keepLatestParagraph(const PreparedArticle& prepared);
+    void takeLatestParagraphFromSource();
     bool shouldWritePage(const QString& pagePath, ExistingPages::Presence presence);
     bool pageExists(const QString& pagePath, ExistingPages::Presence presence) const;
     void recordPage(const PreparedArticle& prepared);
@@ -156,6 +162,11 @@ private:
     // for pages that do not exist yet.
     std::optional<bool> m_standingWriteAnswer;
     QStringList m_skipped; // why each article with too few lines was passed over
+    qint64 m_startMs = 0;
+    ArticlePageRecord m_record; // what the last build made from each article; off while scheduling only
+    // The last article that set the latest paragraph but came from the record, which keeps no body
+    // text: its file is read once the pages are written. Empty when a made article set it last.
+    QString m_paragraphSource;
     QString m_error;
     // Where scheduled turns start from, as it was when the run began (see keepScheduledStart).
     ContinuationState m_continuationBefore;
@@ -189,6 +200,7 @@ void GenerationRun::begin()
     m_state.ProcessAndUpload = m_processAndUpload;
     m_state.ScheduleOnly = m_processAndUpload && m_settings.chkEnableSchedule;
     m_state.PageNumber = m_settings.StartIndex;
+    m_startMs = QDateTime::currentMSecsSinceEpoch();
     m_host.setStatusText(QStringLiteral("Waiting..."));
     m_host.setStatusVisible(true);
     m_continuationBefore = m_project.continuation;
@@ -209,13 +221,28 @@ bool GenerationRun::loadArticleTemplate()
     m_state.OutputFolder = resolveOutputFolder(m_settings.TargetDirectory, dataFolder());
     m_folderPrefix = TextHelpers::WithTrailingSeparator(m_state.OutputFolder);
     m_existingPages.list(m_state.OutputFolder);
+    if (!m_state.ScheduleOnly) {
+        m_record.open(m_project, m_state.OutputFolder,
+                      ArticlePageRecord::contextOf(m_project, m_articleTemplate, m_folderPrefix), m_startMs);
+    }
     return true;
 }
 
 bool GenerationRun::writeArticlePages()
 {
     m_articleCount = m_project.FilesListBox.size();
-    PreparedArticles articles(m_project.FilesListBox, m_folderPrefix, m_articleTemplate, m_settings, m_host);
+    PreparedArticles articles(m_project.FilesListBox, m_folderPrefix, m_articleTemplate, m_settings, m_host, &m_record);
+    const bool written = writeArticlesInOrder(articles);
+    takeLatestParagraphFromSource();
+    // A record left by a run that ended part-way would lose the entries of the articles after it.
+    if (written) {
+        (void)m_record.save(); // no record costs the next build time, never a page
+    }
+    return written;
+}
+
+bool GenerationRun::writeArticlesInOrder(PreparedArticles& articles)
+{
     for (qsizetype i = 0; i < m_articleCount; ++i) {
         if (m_host.stopRequested()) {
             restoreControls(m_host);
@@ -231,9 +258,15 @@ bool GenerationRun::writeArticlePages()
 }
 
 // Writes the page of one article read and rendered ahead; an article with too few lines is noted and
-// passed over.
-bool GenerationRun::writeArticlePage(const PreparedArticle& prepared)
+// passed over. An article taken from the record is made in full here when its page file is no longer
+// the one the record knows (written since, or by an earlier article of this run).
+bool GenerationRun::writeArticlePage(const PreparedArticle& taken)
 {
+    std::optional<PreparedArticle> remade;
+    if (taken.recorded && m_record.pageIdentity(taken.pagePath) != taken.recorded->pageId) {
+        remade = remakeInTurn(taken);
+    }
+    const PreparedArticle& prepared = remade ? *remade : taken;
     if (prepared.read == ArticleReadResult::Unreadable) {
         m_error = prepared.error;
         return failed(QStringLiteral("An article file could not be read."));
@@ -246,22 +279,35 @@ bool GenerationRun::writeArticlePage(const PreparedArticle& prepared)
     const ArticleEntry& entry = prepared.entry;
     const ArticlePage& page = prepared.page;
     m_project.LatestHeadline = page.headline;
-    if (!entry.BodyLines.isEmpty()) {
-        m_project.LatestParagraph = entry.BodyLines.first();
-    }
+    keepLatestParagraph(prepared);
     m_host.setStatusText(QStringLiteral("Saving HTML file \"") + entry.PageName + QStringLiteral("\"..."));
 
     const QString& pagePath = prepared.pagePath;
     const ExistingPages::Presence presence = m_existingPages.presence(prepared.pageName);
+    if (prepared.recorded) {
+        // The page file holds this page (looked at above): whatever the answer, nothing to write.
+        m_record.keep(entry.SourcePath, prepared.prefixBefore, *prepared.recorded);
+        ++m_state.PagesFromRecord;
+        if (shouldWritePage(pagePath, presence) || m_processAndUpload) {
+            recordPage(prepared);
+        }
+        return true;
+    }
     if (shouldWritePage(pagePath, presence)) {
         if (!m_state.ScheduleOnly) {
             // A page that was not there needs no look for a file that already holds its bytes.
-            const auto mode = presence == ExistingPages::Presence::Absent ? TextFile::WriteMode::DirectNew
-                                                                            : TextFile::WriteMode::Direct;
+            const bool wasAbsent = presence == ExistingPages::Presence::Absent;
+            const auto mode = wasAbsent ? TextFile::WriteMode::DirectNew : TextFile::WriteMode::Direct;
+            // Looked at before the write: a page found to hold these bytes keeps this identity, and a
+            // page written now gets another one, so the entry can never match a page it does not hold.
+            const QByteArray pageId = wasAbsent ? QByteArray() : m_record.pageIdentity(pagePath);
             if (!TextFile::writeBytes(pagePath, prepared.fileBytes, &m_error, mode)) {
                 return failed(QStringLiteral("An article page could not be written."));
             }
             m_existingPages.noteWritten(prepared.pageName);
+            m_record.keep(entry.SourcePath, prepared.prefixBefore,
+                          {prepared.sourceId, prepared.prefixAfter, entry.PageName, entry.Headline, page.headline,
+                           entry.Description, !entry.BodyLines.isEmpty(), pageId});
         }
         recordPage(prepared);
     } else if (m_processAndUpload) {
@@ -269,6 +315,54 @@ bool GenerationRun::writeArticlePage(const PreparedArticle& prepared)
         recordPage(prepared);
     }
     return true;
+}
+
+// The article of an entry whose page file changed, read and rendered now under the counter it had. Its
+// page name and the counter after it are those the record gave (both come from the file's path, the
+// settings and the counter), unless the file changed a moment ago so that it no longer makes a page
+// (then the pages after it were named as if it did): that ends the run with a message naming it.
+PreparedArticle GenerationRun::remakeInTurn(const PreparedArticle& taken)
+{
+    const QString& source = taken.entry.SourcePath;
+    const QByteArray sourceId = m_record.articleIdentity(source);
+    int counter = taken.prefixBefore;
+    PreparedArticle made =
+        prepareArticle(source, m_folderPrefix, m_articleTemplate, m_settings, counter, &m_host, nullptr);
+    made.sourceId = sourceId;
+    if (made.read != ArticleReadResult::Unreadable && made.prefixAfter != taken.recorded->prefixAfter) {
+        made.read = ArticleReadResult::Unreadable;
+        made.error = QStringLiteral("%1: the article changed while the site was being built. Please build again.")
+                         .arg(QDir::toNativeSeparators(source));
+    }
+    return made;
+}
+
+// The latest paragraph is the first body line of the last article that has one.
+void GenerationRun::keepLatestParagraph(const PreparedArticle& prepared)
+{
+    if (prepared.recorded) {
+        if (prepared.recorded->hasBody) {
+            m_paragraphSource = prepared.entry.SourcePath;
+        }
+    } else if (!prepared.entry.BodyLines.isEmpty()) {
+        m_project.LatestParagraph = prepared.entry.BodyLines.first();
+        m_paragraphSource.clear();
+    }
+}
+
+void GenerationRun::takeLatestParagraphFromSource()
+{
+    if (m_paragraphSource.isEmpty()) {
+        return;
+    }
+    TextFile::Decoded text;
+    ArticleEntry entry;
+    QString ignored;
+    if (TextFile::read(m_paragraphSource, &text, &ignored) &&
+        parseArticle(m_paragraphSource, text, m_settings.chkNoDescription, &entry, &ignored) == ArticleReadResult::Ok &&
+        !entry.BodyLines.isEmpty()) {
+        m_project.LatestParagraph = entry.BodyLines.first();
+    }
 }
 
 // The "File Already Exists" decision: a scheduled run overwrites silently; otherwise a page that

@@ -146,10 +146,10 @@ PreparedArticle unreadableArticle(const QString& source, const QString& cause)
 // ending the program.
 PreparedArticle prepareOnWorker(const QString& source, const QString& folderPrefix,
                                 const ArticleTemplate& articleTemplate, const ProjectSettings& settings,
-                                int& prefixCounter) noexcept
+                                int& prefixCounter, const ArticlePageRecord* record) noexcept
 {
     try {
-        return prepareArticle(source, folderPrefix, articleTemplate, settings, prefixCounter, nullptr);
+        return prepareArticle(source, folderPrefix, articleTemplate, settings, prefixCounter, nullptr, record);
     } catch (const std::bad_alloc&) {
         return unreadableArticle(source, QStringLiteral("not enough memory to read it"));
     } catch (const std::exception& e) {
@@ -159,13 +159,46 @@ PreparedArticle prepareOnWorker(const QString& source, const QString& folderPref
     }
 }
 
+// The article as the record keeps it, when the record holds it at this counter and the file is the one
+// it was made from; a page name comes from the file's path, the settings and the counter alone.
+bool takeFromRecord(const QString& source, const QString& folderPrefix, const ArticlePageRecord& record,
+                    int& prefixCounter, PreparedArticle* prepared)
+{
+    if (isWordDocument(source)) {
+        return false; // converted by another program on each build
+    }
+    prepared->sourceId = record.articleIdentity(source);
+    const ArticlePageRecord::Entry* recorded =
+        prepared->sourceId.isEmpty() ? nullptr : record.find(source, prefixCounter);
+    if (!recorded || recorded->sourceId != prepared->sourceId) {
+        return false;
+    }
+    prepared->read = ArticleReadResult::Ok;
+    prepared->recorded = recorded;
+    prepared->entry.SourcePath = source;
+    prepared->entry.Headline = recorded->headline;
+    prepared->entry.Description = recorded->description;
+    prepared->entry.PageName = recorded->pageName;
+    prepared->page.headline = recorded->pageHeadline;
+    prepared->pageName = ExistingPages::nameOf(recorded->pageName);
+    prepared->encodedPageName = CodePage::encode(recorded->pageName);
+    prepared->pagePath = folderPrefix + recorded->pageName;
+    prefixCounter = recorded->prefixAfter;
+    prepared->prefixAfter = prefixCounter;
+    return true;
+}
+
 } // namespace
 
 PreparedArticle prepareArticle(const QString& source, const QString& folderPrefix,
                                const ArticleTemplate& articleTemplate, const ProjectSettings& settings,
-                               int& prefixCounter, MessageHost* host)
+                               int& prefixCounter, MessageHost* host, const ArticlePageRecord* record)
 {
     PreparedArticle prepared;
+    prepared.prefixBefore = prefixCounter;
+    if (record && record->isOn() && takeFromRecord(source, folderPrefix, *record, prefixCounter, &prepared)) {
+        return prepared;
+    }
     if (host) {
         prepared.read = ReadArticle(source, settings.chkNoDescription, *host, &prepared.entry, &prepared.error);
     } else {
@@ -182,6 +215,7 @@ PreparedArticle prepareArticle(const QString& source, const QString& folderPrefi
         prepared.encodedPageName = CodePage::encode(prepared.entry.PageName);
         prepared.pagePath = folderPrefix + prepared.entry.PageName;
     }
+    prepared.prefixAfter = prefixCounter;
     return prepared;
 }
 
@@ -216,7 +250,7 @@ struct PreparedArticles::Worker
 
     void run(const QStringList& sources, qsizetype end, const QString& folderPrefix,
              const ArticleTemplate& articleTemplate, const ProjectSettings& settings, int counter,
-             const QString& output)
+             const QString& output, const ArticlePageRecord* record)
     {
         std::size_t freed = 0; // articles freed, from the first on
         for (qsizetype i = 0; i < end; ++i) {
@@ -232,7 +266,7 @@ struct PreparedArticles::Worker
                 return;
             }
             const std::size_t place = std::size_t(i) % kReadAhead;
-            ring[place] = prepareOnWorker(sources[i], folderPrefix, articleTemplate, settings, counter);
+            ring[place] = prepareOnWorker(sources[i], folderPrefix, articleTemplate, settings, counter, record);
             const std::size_t made = heldBytes(ring[place]);
             const std::lock_guard lock(mutex);
             ringBytes[place] = made;
@@ -323,9 +357,9 @@ struct PreparedArticles::Worker
 
 PreparedArticles::PreparedArticles(const QStringList& sources, const QString& folderPrefix,
                                    const ArticleTemplate& articleTemplate, const ProjectSettings& settings,
-                                   MessageHost& host)
+                                   MessageHost& host, const ArticlePageRecord* record)
     : m_sources(sources), m_folderPrefix(folderPrefix), m_template(articleTemplate), m_settings(settings), m_host(host),
-      m_prefixCounter(settings.Prefix), m_workerEnd(articlesToReadAhead(m_sources, folderPrefix))
+      m_record(record), m_prefixCounter(settings.Prefix), m_workerEnd(articlesToReadAhead(m_sources, folderPrefix))
 {
     if (m_workerEnd == 0) {
         return;
@@ -339,11 +373,11 @@ PreparedArticles::PreparedArticles(const QStringList& sources, const QString& fo
     try {
         // The worker gets copies of its own: the calling thread may go on using (and detaching) its lists.
         const QString output = QFileInfo(folderPrefix).canonicalFilePath();
-        worker->thread =
-            std::thread([worker, end = m_workerEnd, sources = m_sources, folderPrefix = m_folderPrefix, output,
-                         articleTemplate = m_template, settings = m_settings, counter = m_prefixCounter] {
-                worker->run(sources, end, folderPrefix, articleTemplate, settings, counter, output);
-            });
+        worker->thread = std::thread([worker, end = m_workerEnd, sources = m_sources, folderPrefix = m_folderPrefix,
+                                      output, articleTemplate = m_template, settings = m_settings,
+                                      counter = m_prefixCounter, record = m_record] {
+            worker->run(sources, end, folderPrefix, articleTemplate, settings, counter, output, record);
+        });
     } catch (const std::system_error&) {
         m_worker.reset(); // no thread to be had: the run reads on its own thread
         m_workerEnd = 0;
@@ -372,7 +406,7 @@ const PreparedArticle& PreparedArticles::takeNext()
         m_worker.reset();
     }
     m_current = prepareArticle(std::as_const(m_sources)[m_next++], m_folderPrefix, m_template, m_settings,
-                               m_prefixCounter, &m_host);
+                               m_prefixCounter, &m_host, m_record);
     return m_current;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ArticleEntry.h"
 #include "ArticlePage.h"
+#include "ArticlePageRecord.h"
 #include "ArticleReader.h"
 #include "ArticleTemplate.h"
 #include "ExistingPages.h"
@@ -24,6 +25,13 @@ struct PreparedArticle
     QByteArray encodedPageName; // the page's file name in the code page
     QString pagePath;           // the output folder's path with its separator, then the page's name
     QString error;              // names the file and the cause when read is not Ok
+    int prefixBefore = 0;       // the prefix counter when the article was named
+    int prefixAfter = 0;        // and after
+    QByteArray sourceId;        // the article file's identity before it was read; empty when not kept
+    // Set when the record says the page is already made: the article was not read and the page not
+    // rendered (page.text and fileBytes are empty). Its turn looks at the page file and makes the page
+    // in full when the file no longer holds it.
+    const ArticlePageRecord::Entry* recorded = nullptr;
 };
 
 // Reads the run's articles and makes their pages, in list order, while the run writes the pages
@@ -43,8 +51,9 @@ class PreparedArticles
 {
 public:
     // folderPrefix: the output folder with its trailing separator.
+    // record: the last build's record, or nullptr; it must outlive this object.
     PreparedArticles(const QStringList& sources, const QString& folderPrefix, const ArticleTemplate& articleTemplate,
-                     const ProjectSettings& settings, MessageHost& host);
+                     const ProjectSettings& settings, MessageHost& host, const ArticlePageRecord* record = nullptr);
     ~PreparedArticles(); // stops the worker and waits for it: at most the article it is reading
     PreparedArticles(const PreparedArticles&) = delete;
     PreparedArticles& operator=(const PreparedArticles&) = delete;
@@ -63,6 +72,7 @@ private:
     ArticleTemplate m_template;
     ProjectSettings m_settings;
     MessageHost& m_host;
+    const ArticlePageRecord* m_record;
     int m_prefixCounter = 0;
     qsizetype m_next = 0;
     qsizetype m_workerEnd = 0; // the worker reads the articles before this one; the calling thread the rest
@@ -72,7 +82,8 @@ private:
 
 // Reads the article at source and, when it makes a page, names it (advancing prefixCounter as the
 // settings say) and renders it. host hears a Word document's warning; nullptr for a text file read
-// off the calling thread.
+// off the calling thread. With a record whose entry for this article and counter holds the article
+// file's present identity, the article is taken from the record instead (see PreparedArticle).
 PreparedArticle prepareArticle(const QString& source, const QString& folderPrefix,
                                const ArticleTemplate& articleTemplate, const ProjectSettings& settings,
-                               int& prefixCounter, MessageHost* host);
+                               int& prefixCounter, MessageHost* host, const ArticlePageRecord* record = nullptr);

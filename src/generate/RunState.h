@@ -17,6 +17,7 @@ struct RunState
     QStringList DirectoryPagePaths; // every directory page of this run, full paths
     qsizetype LinkedDirectoryPages = 0; // the last pages of DirectoryPagePaths, written with their links
     int RecordedCount = 0;
+    int PagesFromRecord = 0; // article pages known to be made already, without reading their articles
 
     // Where the directory phase starts: the carried directory name, the first page number and the
     // number of articles carried over from the previous build.

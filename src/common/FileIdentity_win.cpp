@@ -1,0 +1,8 @@
+#include "FileIdentity.h"
+
+// Windows lets programs set every time a file keeps, so no look at a file can tell that it was not
+// written since an earlier look: every file has to be read.
+QByteArray fileIdentity(const QString&, FileLinks, qint64, qint64)
+{
+    return {};
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "ArticleTemplate.h"
+#include "Project.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+// What the last build of a project made from each article, so that the next one can tell, from one
+// look at the article file and one at its page, that the page already holds what it would make,
+// without reading the article or rendering the page. The record is a file in the program's data
+// folder ("ArticlePageRecords", one per project and output folder), written atomically and never
+// inside the site. A missing, damaged or foreign record is an empty one: every article is made in
+// full, which costs time but never a page.
+//
+// An entry stands for one article of the list at one value of the prefix counter:
+// - the article file's identity (FileIdentity.h) when it was read;
+// - what the run keeps of the article besides its page (name, headlines, description);
+// - the page file's identity at a moment the page was known to hold the bytes made from it.
+// The whole record is bound to one context: the program file, the code page, the output folder, the
+// article template and every setting a page could depend on. A change to any of them leaves the
+// record unused, and the next build replaces it.
+//
+// Entries are kept only for files that had settled (no change for SettleMs before the run began),
+// and never on Windows: see fileIdentity(). The record keeps at most MaxBytes of entries; articles
+// after that are always made in full, which bounds its memory on very large projects.
+class ArticlePageRecord
+{
+public:
+    struct Entry
+    {
+        QByteArray sourceId; // the article file's identity when it was read
+        int prefixAfter = 0; // the prefix counter after the article's page was named
+        QString pageName;
+        QByteArray headline;     // ArticleEntry::Headline
+        QByteArray pageHeadline; // ArticlePage::headline
+        QByteArray description;  // ArticleEntry::Description
+        bool hasBody = false;    // the article has at least one body line
+        QByteArray pageId;       // the page file's identity while it held the article's page
+    };
+
+    static constexpr qint64 SettleMs = 2000;
+    static constexpr qsizetype MaxBytes = 8 * 1024 * 1024;
+
+    // The context a run's pages are made in (see above); empty when no record can be kept.
+    static QByteArray contextOf(const Project& project, const ArticleTemplate& articleTemplate,
+                                const QString& folderPrefix);
+
+    // Loads the record for this project and output folder when it was made in context; otherwise
+    // starts empty. nowMs: when the run began (file identities are taken against it). An empty
+    // context leaves the record off: nothing is found and nothing is kept.
+    void open(const Project& project, const QString& outputFolder, const QByteArray& context, qint64 nowMs);
+    bool isOn() const { return !m_context.isEmpty(); }
+
+    // Identities as the record takes them, against the run's start.
+    QByteArray articleIdentity(const QString& source) const;
+    QByteArray pageIdentity(const QString& pagePath) const;
+
+    // The entry of the last build for this article at this prefix counter; nullptr when none. Safe to
+    // call from several threads while nothing is kept.
+    const Entry* find(const QString& source, int prefixBefore) const;
+
+    // Adds an entry to the record this run leaves behind (in list order).
+    void keep(const QString& source, int prefixBefore, const Entry& entry);
+
+    // Writes the record this run made when it differs from the one loaded. False when it could not be
+    // written (the old record then stays, which is always safe).
+    bool save();
+
+    // Shortens the settle time for tests, which cannot wait for files to settle; 0 restores it.
+    static void setSettleMsForTests(qint64 settleMs);
+
+private:
+    QString m_path;
+    QByteArray m_context;
+    qint64 m_nowMs = 0;
+    QByteArray m_loaded;              // the file as read
+    QHash<QByteArray, Entry> m_found; // by source path (UTF-8), a NUL and the prefix counter
+    QByteArray m_made;                // the record this run leaves, as it is written
+    bool m_full = false;              // m_made reached MaxBytes
+};
