@@ -131,30 +131,23 @@ void ArticlePageRecord::open(const Project& project, const QString& outputFolder
     }
     m_made.reserve(m_loaded.size()); // most builds leave the record they found
     qsizetype at = m_made.size();
-    QHash<QByteArray, Entry> found;
+    QHash<QByteArray, QByteArrayView> entries;
+    entries.reserve(m_loaded.size() / 256);
     while (at < m_loaded.size()) {
-        QByteArray fields[fieldsPerEntry];
-        for (QByteArray& field : fields) {
+        const qsizetype begin = at;
+        QByteArray key;
+        QByteArray field;
+        if (!takeField(m_loaded, &at, &key)) {
+            return; // damaged: an empty record
+        }
+        for (int i = 1; i < fieldsPerEntry; ++i) {
             if (!takeField(m_loaded, &at, &field)) {
-                return; // damaged: an empty record
+                return;
             }
         }
-        bool counterOk = false;
-        // Copies: the run's lists and the project keep these texts after the record is gone.
-        Entry entry{owned(fields[1]),
-                    fields[2].toInt(&counterOk),
-                    QString::fromUtf8(fields[3]),
-                    owned(fields[4]),
-                    owned(fields[5]),
-                    owned(fields[6]),
-                    fields[7] == "1",
-                    owned(fields[8])};
-        if (!counterOk) {
-            return;
-        }
-        found.insert(owned(fields[0]), std::move(entry));
+        entries.insert(key, QByteArrayView(m_loaded.constData() + begin, at - begin));
     }
-    m_found = std::move(found);
+    m_entries = std::move(entries);
 }
 
 QByteArray ArticlePageRecord::articleIdentity(const QString& source) const
@@ -167,13 +160,42 @@ QByteArray ArticlePageRecord::pageIdentity(const QString& pagePath) const
     return isOn() ? fileIdentity(pagePath, FileLinks::Refuse, m_nowMs, settleMs()) : QByteArray();
 }
 
-const ArticlePageRecord::Entry* ArticlePageRecord::find(const QString& source, int prefixBefore) const
+std::optional<ArticlePageRecord::Entry> ArticlePageRecord::find(const QString& source, int prefixBefore) const
 {
-    if (m_found.isEmpty()) {
-        return nullptr;
+    if (m_entries.isEmpty()) {
+        return std::nullopt;
     }
-    const auto it = m_found.constFind(keyOf(source, prefixBefore));
-    return it == m_found.cend() ? nullptr : &it.value();
+    const auto it = m_entries.constFind(keyOf(source, prefixBefore));
+    if (it == m_entries.cend()) {
+        return std::nullopt;
+    }
+    // Copies: the run's lists and the project keep these texts after the record is gone.
+    const QByteArray stored = QByteArray::fromRawData(it->data(), it->size());
+    QByteArray fields[fieldsPerEntry];
+    qsizetype at = 0;
+    for (QByteArray& field : fields) {
+        if (!takeField(stored, &at, &field)) {
+            return std::nullopt;
+        }
+        field = owned(field);
+    }
+    bool counterOk = false;
+    // The page headline is "=" when it is the headline itself (the usual case, kept once), else "+" and
+    // the text.
+    const bool sameHeadline = fields[5] == "=";
+    Entry entry{fields[1],
+                fields[2].toInt(&counterOk),
+                QString::fromUtf8(fields[3]),
+                fields[4],
+                sameHeadline ? fields[4] : fields[5].mid(1),
+                fields[6],
+                fields[7] == "1",
+                fields[8],
+                *it};
+    if (!counterOk || (!sameHeadline && !fields[5].startsWith('+'))) {
+        return std::nullopt;
+    }
+    return entry;
 }
 
 void ArticlePageRecord::keep(const QString& source, int prefixBefore, const Entry& entry)
@@ -182,19 +204,28 @@ void ArticlePageRecord::keep(const QString& source, int prefixBefore, const Entr
         return;
     }
     const qsizetype before = m_made.size();
+    if (!entry.stored.isEmpty()) {
+        m_made.append(entry.stored);
+    } else {
+        appendEntry(source, prefixBefore, entry);
+    }
+    if (m_made.size() > MaxBytes) {
+        m_made.truncate(before);
+        m_full = true;
+    }
+}
+
+void ArticlePageRecord::appendEntry(const QString& source, int prefixBefore, const Entry& entry)
+{
     appendField(m_made, keyOf(source, prefixBefore));
     appendField(m_made, entry.sourceId);
     appendField(m_made, QByteArray::number(entry.prefixAfter));
     appendField(m_made, entry.pageName.toUtf8());
     appendField(m_made, entry.headline);
-    appendField(m_made, entry.pageHeadline);
+    appendField(m_made, entry.pageHeadline == entry.headline ? QByteArray("=") : '+' + entry.pageHeadline);
     appendField(m_made, entry.description);
     appendField(m_made, entry.hasBody ? "1" : "0");
     appendField(m_made, entry.pageId);
-    if (m_made.size() > MaxBytes) {
-        m_made.truncate(before);
-        m_full = true;
-    }
 }
 
 bool ArticlePageRecord::save()

@@ -4,8 +4,11 @@
 #include "Project.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
+
+#include <optional>
 
 // What the last build of a project made from each article, so that the next one can tell, from one
 // look at the article file and one at its page, that the page already holds what it would make,
@@ -38,10 +41,11 @@ public:
         QByteArray description;  // ArticleEntry::Description
         bool hasBody = false;    // the article has at least one body line
         QByteArray pageId;       // the page file's identity while it held the article's page
+        QByteArrayView stored;   // the entry as the loaded record holds it; empty for a new one
     };
 
     static constexpr qint64 SettleMs = 2000;
-    static constexpr qsizetype MaxBytes = 8 * 1024 * 1024;
+    static constexpr qsizetype MaxBytes = 4 * 1024 * 1024;
 
     // The context a run's pages are made in (see above); empty when no record can be kept.
     static QByteArray contextOf(const Project& project, const ArticleTemplate& articleTemplate,
@@ -57,11 +61,12 @@ public:
     QByteArray articleIdentity(const QString& source) const;
     QByteArray pageIdentity(const QString& pagePath) const;
 
-    // The entry of the last build for this article at this prefix counter; nullptr when none. Safe to
-    // call from several threads while nothing is kept.
-    const Entry* find(const QString& source, int prefixBefore) const;
+    // The entry of the last build for this article at this prefix counter, read from the loaded
+    // record now; none when there is none. Safe to call from several threads while nothing is kept.
+    std::optional<Entry> find(const QString& source, int prefixBefore) const;
 
-    // Adds an entry to the record this run leaves behind (in list order).
+    // Adds an entry to the record this run leaves behind (in list order); an entry found in the
+    // loaded record is copied as it stands.
     void keep(const QString& source, int prefixBefore, const Entry& entry);
 
     // Writes the record this run made when it differs from the one loaded. False when it could not be
@@ -72,11 +77,16 @@ public:
     static void setSettleMsForTests(qint64 settleMs);
 
 private:
+    void appendEntry(const QString& source, int prefixBefore, const Entry& entry);
+
     QString m_path;
     QByteArray m_context;
     qint64 m_nowMs = 0;
-    QByteArray m_loaded;              // the file as read
-    QHash<QByteArray, Entry> m_found; // by source path (UTF-8), a NUL and the prefix counter
+    QByteArray m_loaded; // the file as read
+    // Where each entry of m_loaded lies, by its key (source path in UTF-8, a NUL and the prefix counter,
+    // pointing into m_loaded). Entries are read only when an article asks for them: reading a
+    // thousand entries up front would hold up the first page.
+    QHash<QByteArray, QByteArrayView> m_entries;
     QByteArray m_made;                // the record this run leaves, as it is written
     bool m_full = false;              // m_made reached MaxBytes
 };

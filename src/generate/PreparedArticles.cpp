@@ -168,13 +168,14 @@ bool takeFromRecord(const QString& source, const QString& folderPrefix, const Ar
         return false; // converted by another program on each build
     }
     prepared->sourceId = record.articleIdentity(source);
-    const ArticlePageRecord::Entry* recorded =
-        prepared->sourceId.isEmpty() ? nullptr : record.find(source, prefixCounter);
+    std::optional<ArticlePageRecord::Entry> recorded;
+    if (!prepared->sourceId.isEmpty()) {
+        recorded = record.find(source, prefixCounter);
+    }
     if (!recorded || recorded->sourceId != prepared->sourceId) {
         return false;
     }
     prepared->read = ArticleReadResult::Ok;
-    prepared->recorded = recorded;
     prepared->entry.SourcePath = source;
     prepared->entry.Headline = recorded->headline;
     prepared->entry.Description = recorded->description;
@@ -185,6 +186,7 @@ bool takeFromRecord(const QString& source, const QString& folderPrefix, const Ar
     prepared->pagePath = folderPrefix + recorded->pageName;
     prefixCounter = recorded->prefixAfter;
     prepared->prefixAfter = prefixCounter;
+    prepared->recorded = std::move(recorded);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 // One article made ready for writing: read, named and rendered (only read when it could not be).
 struct PreparedArticle
@@ -31,7 +32,7 @@ struct PreparedArticle
     // Set when the record says the page is already made: the article was not read and the page not
     // rendered (page.text and fileBytes are empty). Its turn looks at the page file and makes the page
     // in full when the file no longer holds it.
-    const ArticlePageRecord::Entry* recorded = nullptr;
+    std::optional<ArticlePageRecord::Entry> recorded;
 };
 
 // Reads the run's articles and makes their pages, in list order, while the run writes the pages
