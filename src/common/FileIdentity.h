@@ -20,4 +20,6 @@ enum class FileLinks
     Refuse
 };
 
-QByteArray fileIdentity(const QString& path, FileLinks links, qint64 nowMs, qint64 settleMs);
+// plainFile, when given, is set to whether path itself is a regular file (no link), which
+// FileLinks::Follow finds out on the way: one lstat() for a regular file, a stat() more for a link.
+QByteArray fileIdentity(const QString& path, FileLinks links, qint64 nowMs, qint64 settleMs, bool* plainFile = nullptr);

@@ -33,13 +33,18 @@ qint64 millisecondsOf(const struct timespec& time)
 
 } // namespace
 
-QByteArray fileIdentity(const QString& path, FileLinks links, qint64 nowMs, qint64 settleMs)
+QByteArray fileIdentity(const QString& path, FileLinks links, qint64 nowMs, qint64 settleMs, bool* plainFile)
 {
     struct stat status = {};
     const QByteArray name = QFile::encodeName(path);
-    const int result =
-        links == FileLinks::Follow ? ::stat(name.constData(), &status) : ::lstat(name.constData(), &status);
-    if (path.isEmpty() || result != 0 || !S_ISREG(status.st_mode)) {
+    int result = path.isEmpty() ? -1 : ::lstat(name.constData(), &status);
+    if (plainFile) {
+        *plainFile = result == 0 && S_ISREG(status.st_mode);
+    }
+    if (result == 0 && S_ISLNK(status.st_mode) && links == FileLinks::Follow) {
+        result = ::stat(name.constData(), &status);
+    }
+    if (result != 0 || !S_ISREG(status.st_mode)) {
         return {};
     }
     if (links == FileLinks::Refuse && status.st_nlink != 1) {

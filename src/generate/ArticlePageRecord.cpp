@@ -150,9 +150,15 @@ void ArticlePageRecord::open(const Project& project, const QString& outputFolder
     m_entries = std::move(entries);
 }
 
-QByteArray ArticlePageRecord::articleIdentity(const QString& source) const
+QByteArray ArticlePageRecord::articleIdentity(const QString& source, bool* plainFile) const
 {
-    return isOn() ? fileIdentity(source, FileLinks::Follow, m_nowMs, settleMs()) : QByteArray();
+    if (!isOn()) {
+        if (plainFile) {
+            *plainFile = false;
+        }
+        return {};
+    }
+    return fileIdentity(source, FileLinks::Follow, m_nowMs, settleMs(), plainFile);
 }
 
 QByteArray ArticlePageRecord::pageIdentity(const QString& pagePath) const

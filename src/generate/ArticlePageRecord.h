@@ -58,7 +58,8 @@ public:
     bool isOn() const { return !m_context.isEmpty(); }
 
     // Identities as the record takes them, against the run's start.
-    QByteArray articleIdentity(const QString& source) const;
+    // plainFile: see fileIdentity() (left false when the record is off: nothing was looked at).
+    QByteArray articleIdentity(const QString& source, bool* plainFile = nullptr) const;
     QByteArray pageIdentity(const QString& pagePath) const;
 
     // The entry of the last build for this article at this prefix counter, read from the loaded

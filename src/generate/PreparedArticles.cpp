@@ -146,10 +146,12 @@ PreparedArticle unreadableArticle(const QString& source, const QString& cause)
 // ending the program.
 PreparedArticle prepareOnWorker(const QString& source, const QString& folderPrefix,
                                 const ArticleTemplate& articleTemplate, const ProjectSettings& settings,
-                                int& prefixCounter, const ArticlePageRecord* record) noexcept
+                                int& prefixCounter, const ArticlePageRecord* record,
+                                const QByteArray* sourceId) noexcept
 {
     try {
-        return prepareArticle(source, folderPrefix, articleTemplate, settings, prefixCounter, nullptr, record);
+        return prepareArticle(source, folderPrefix, articleTemplate, settings, prefixCounter, nullptr, record,
+                              sourceId);
     } catch (const std::bad_alloc&) {
         return unreadableArticle(source, QStringLiteral("not enough memory to read it"));
     } catch (const std::exception& e) {
@@ -162,12 +164,12 @@ PreparedArticle prepareOnWorker(const QString& source, const QString& folderPref
 // The article as the record keeps it, when the record holds it at this counter and the file is the one
 // it was made from; a page name comes from the file's path, the settings and the counter alone.
 bool takeFromRecord(const QString& source, const QString& folderPrefix, const ArticlePageRecord& record,
-                    int& prefixCounter, PreparedArticle* prepared)
+                    const QByteArray* sourceId, int& prefixCounter, PreparedArticle* prepared)
 {
     if (isWordDocument(source)) {
         return false; // converted by another program on each build
     }
-    prepared->sourceId = record.articleIdentity(source);
+    prepared->sourceId = sourceId ? *sourceId : record.articleIdentity(source);
     std::optional<ArticlePageRecord::Entry> recorded;
     if (!prepared->sourceId.isEmpty()) {
         recorded = record.find(source, prefixCounter);
@@ -194,11 +196,12 @@ bool takeFromRecord(const QString& source, const QString& folderPrefix, const Ar
 
 PreparedArticle prepareArticle(const QString& source, const QString& folderPrefix,
                                const ArticleTemplate& articleTemplate, const ProjectSettings& settings,
-                               int& prefixCounter, MessageHost* host, const ArticlePageRecord* record)
+                               int& prefixCounter, MessageHost* host, const ArticlePageRecord* record,
+                               const QByteArray* sourceId)
 {
     PreparedArticle prepared;
     prepared.prefixBefore = prefixCounter;
-    if (record && record->isOn() && takeFromRecord(source, folderPrefix, *record, prefixCounter, &prepared)) {
+    if (record && record->isOn() && takeFromRecord(source, folderPrefix, *record, sourceId, prefixCounter, &prepared)) {
         return prepared;
     }
     if (host) {
@@ -263,12 +266,17 @@ struct PreparedArticles::Worker
             for (; freed < done; ++freed) {
                 ring[freed % kReadAhead] = PreparedArticle{};
             }
-            if (mustReadInTurn(sources[i], output)) {
+            // One look at the source serves both the record and the check for what must be read in
+            // turn (a regular file never must).
+            bool plainFile = false;
+            const QByteArray sourceId = record ? record->articleIdentity(sources[i], &plainFile) : QByteArray();
+            if (!plainFile && mustReadInTurn(sources[i], output)) {
                 endEarly();
                 return;
             }
             const std::size_t place = std::size_t(i) % kReadAhead;
-            ring[place] = prepareOnWorker(sources[i], folderPrefix, articleTemplate, settings, counter, record);
+            ring[place] = prepareOnWorker(sources[i], folderPrefix, articleTemplate, settings, counter, record,
+                                          record ? &sourceId : nullptr);
             const std::size_t made = heldBytes(ring[place]);
             const std::lock_guard lock(mutex);
             ringBytes[place] = made;

@@ -85,6 +85,8 @@ private:
 // settings say) and renders it. host hears a Word document's warning; nullptr for a text file read
 // off the calling thread. With a record whose entry for this article and counter holds the article
 // file's present identity, the article is taken from the record instead (see PreparedArticle).
+// sourceId: that identity when the caller took it already (record->articleIdentity), else nullptr.
 PreparedArticle prepareArticle(const QString& source, const QString& folderPrefix,
                                const ArticleTemplate& articleTemplate, const ProjectSettings& settings,
-                               int& prefixCounter, MessageHost* host, const ArticlePageRecord* record = nullptr);
+                               int& prefixCounter, MessageHost* host, const ArticlePageRecord* record = nullptr,
+                               const QByteArray* sourceId = nullptr);
