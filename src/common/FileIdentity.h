@@ -3,23 +3,34 @@
 #include <QByteArray>
 #include <QString>
 
-// Who a file is and which of its versions, from one stat() and without reading it: its device, inode,
+// Who a file is and which of its versions, from one lstat() and without reading it: its device, inode,
 // size, and modification and status-change times to the nanosecond, as bytes to compare (their layout
-// is this machine's and may change with the program). Every write sets the status-change
-// time and no program can set it back, so a file whose identity is the same at two moments was not
-// written in between, provided the first look came at least settleMs after its last change (a write
-// within the same tick of a coarse file-system clock could otherwise leave every field as it was).
+// is this machine's and may change with the program). Every write sets the status-change time and no
+// program can set it back on the file systems that trustsFileTimes() names, so a file whose identity
+// is the same at two moments was not written in between, provided the first look came at least
+// settleMs after its last change (a write within the same tick of a coarse file-system clock could
+// otherwise leave every field as it was).
 //
-// Empty when no such promise can be given: the file is missing or no regular file, it changed less
-// than settleMs before nowMs, or the system keeps no status-change time that programs cannot set
-// (Windows). With FileLinks::Refuse, a symbolic link or a file with a second name (a hard link) is
-// refused as well: writing under another name could change it without a write to this one.
-enum class FileLinks
+// Empty when no such promise can be given: the file is missing, a symbolic link (its target could
+// be changed or swapped without a change to the link) or no regular file, or it changed less than
+// settleMs before nowMs; with FileNames::One also when the file has a second name (a hard link, under
+// which it could be written). Always empty on Windows, where programs can set every time a file keeps.
+enum class FileNames
 {
-    Follow, // a symbolic link stands for its target
-    Refuse
+    Any,
+    One
 };
 
-// plainFile, when given, is set to whether path itself is a regular file (no link), which
-// FileLinks::Follow finds out on the way: one lstat() for a regular file, a stat() more for a link.
-QByteArray fileIdentity(const QString& path, FileLinks links, qint64 nowMs, qint64 settleMs, bool* plainFile = nullptr);
+// plainFile, when given, is set to whether path is a regular file (no link), whether or not an
+// identity could be given.
+QByteArray fileIdentity(const QString& path, FileNames names, qint64 nowMs, qint64 settleMs, bool* plainFile = nullptr);
+
+// Whether the file system that holds folder keeps status-change times that no program can set and
+// that a look always reads fresh: local Linux file systems (ext4, XFS, btrfs, tmpfs and the like).
+// Network file systems may answer a look from a cache while a read gets new bytes, and others keep
+// times programs can set (FAT, NTFS, shares of Windows machines); everything off Linux is left out.
+bool trustsFileTimes(const QString& folder);
+
+// The identity of the program file this process runs (not of a file put in its place since it
+// started); empty when it cannot be looked at.
+QByteArray runningProgramIdentity();

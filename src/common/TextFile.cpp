@@ -334,8 +334,11 @@ bool saveWhole(const QString& path, const QByteArray& bytes, QString* error, con
 
 } // namespace
 
-bool writeBytes(const QString& path, const QByteArray& bytes, QString* error, WriteMode mode)
+bool writeBytes(const QString& path, const QByteArray& bytes, QString* error, WriteMode mode, bool* leftAlone)
 {
+    if (leftAlone) {
+        *leftAlone = false;
+    }
     if (mode == WriteMode::Atomic) {
         return saveWhole(path, bytes, error, {});
     }
@@ -343,6 +346,9 @@ bool writeBytes(const QString& path, const QByteArray& bytes, QString* error, Wr
     // nothing, yet ext4 answers a truncate-and-rewrite with a forced write-out on close: a rebuild of
     // 10,000 unchanged pages then waits about 40 s on the disk instead of about 2 s.
     if (mode == WriteMode::Direct && holdsExactly(path, bytes)) {
+        if (leftAlone) {
+            *leftAlone = true;
+        }
         return true;
     }
     QString cause;

@@ -65,8 +65,9 @@ enum class WriteMode
 [[nodiscard]] bool write(const QString& path, QByteArrayView text, bool asUtf16, QString* error,
                          WriteMode mode = WriteMode::Direct);
 
-// Writes bytes exactly as given.
+// Writes bytes exactly as given. leftAlone, when given, is set when the file (WriteMode::Direct) already
+// held exactly these bytes and was not written.
 [[nodiscard]] bool writeBytes(const QString& path, const QByteArray& bytes, QString* error,
-                              WriteMode mode = WriteMode::Direct);
+                              WriteMode mode = WriteMode::Direct, bool* leftAlone = nullptr);
 
 } // namespace TextFile

@@ -6,21 +6,20 @@
 #include "SettingsTable.h"
 #include "TextFile.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QtEndian>
 
 #include <atomic>
-#include <limits>
 
 namespace {
 
 // The first bytes of a record file; a new layout gets a new header, and older programs then ignore it.
-const QByteArray recordMagic = QByteArrayLiteral("Quorvel article page record 1\n");
-constexpr qsizetype contextSize = 32; // SHA-256
-constexpr int fieldsPerEntry = 9;
+const QByteArray recordMagic = QByteArrayLiteral("Quorvel article page record 2\n");
+// key, article identity, counter step, headline, page headline, description, first body line, page
+// identity
+constexpr int fieldsPerEntry = 8;
 
 std::atomic<qint64> settleOverride{0};
 
@@ -28,11 +27,6 @@ qint64 settleMs()
 {
     const qint64 forTests = settleOverride.load();
     return forTests > 0 ? forTests : ArticlePageRecord::SettleMs;
-}
-
-QByteArray keyOf(const QString& source, int prefixBefore)
-{
-    return source.toUtf8() + '\0' + QByteArray::number(prefixBefore);
 }
 
 void appendField(QByteArray& out, QByteArrayView field)
@@ -64,13 +58,32 @@ QByteArray owned(const QByteArray& field)
     return QByteArray(field.constData(), field.size());
 }
 
-// The program file: a page is made by the program's own code, and another build of it may make it
-// differently. Empty when the program file cannot be looked at.
-QByteArray programIdentity()
+QString folderOfArticle(const QString& path)
 {
-    const QString program = QCoreApplication::applicationFilePath();
-    return program.isEmpty() ? QByteArray()
-                             : fileIdentity(program, FileLinks::Follow, std::numeric_limits<qint64>::max(), 0);
+    return QFileInfo(path).path();
+}
+
+// The fields of a stored entry; false when it does not read as one.
+bool entryFromFields(const QByteArray (&fields)[fieldsPerEntry], int prefixBefore, ArticlePageRecord::Entry* entry)
+{
+    bool stepOk = false;
+    const int step = fields[2].toInt(&stepOk);
+    // The page headline is "=" when it is the headline itself (the usual case, kept once), else "+" and
+    // the text; the first body line "-" when there is none, else "+" and the line.
+    const bool sameHeadline = fields[4] == "=";
+    if (!stepOk || step < 0 || step > 1 || (!sameHeadline && !fields[4].startsWith('+')) ||
+        (fields[6] != "-" && !fields[6].startsWith('+'))) {
+        return false;
+    }
+    entry->sourceId = fields[1];
+    entry->prefixAfter = prefixBefore + step;
+    entry->headline = fields[3];
+    entry->pageHeadline = sameHeadline ? fields[3] : fields[4].mid(1);
+    entry->description = fields[5];
+    entry->hasBody = fields[6] != "-";
+    entry->firstBodyLine = entry->hasBody ? fields[6].mid(1) : QByteArray();
+    entry->pageId = fields[7];
+    return true;
 }
 
 } // namespace
@@ -78,33 +91,35 @@ QByteArray programIdentity()
 QByteArray ArticlePageRecord::contextOf(const Project& project, const ArticleTemplate& articleTemplate,
                                         const QString& folderPrefix)
 {
-    const QByteArray program = programIdentity();
+    const QByteArray program = runningProgramIdentity();
     if (program.isEmpty()) {
         return {};
     }
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(recordMagic);
-    const auto addLine = [&hash](const QByteArray& line) {
-        hash.addData(line);
-        hash.addData("\n");
+    // Every part with its length first, so that no two contexts run together into the same bytes.
+    const auto add = [&hash](QByteArrayView part) {
+        hash.addData(QByteArray(QByteArray::number(part.size()) + ':'));
+        hash.addData(part);
     };
-    addLine(program);
-    addLine(CodePage::name().toUtf8());
-    addLine(folderPrefix.toUtf8());
-    addLine(QByteArray::number(articleTemplate.TitleTakesHeadline));
-    addLine(QByteArray::number(articleTemplate.text.size()));
-    hash.addData(articleTemplate.text);
+    add(recordMagic);
+    add(program);
+    add(qVersion());
+    add(CodePage::name().toUtf8());
+    add(folderPrefix.toUtf8());
+    add(QByteArray::number(articleTemplate.TitleTakesHeadline));
+    add(articleTemplate.text);
     // Every setting, not only those known to shape a page today, so that a setting added later
     // cannot be missed: a change to any of them costs one build in full. Not the passwords (they
     // shape no page, and the record should not hold anything derived from them), and not the prefix
-    // counter, which each entry is kept under.
+    // counter, which each entry is kept under when page names carry it.
     const SettingRow& prefixRow = settingOf(&ProjectSettings::Prefix);
     for (const SettingRow& row : settingRows()) {
         const bool isSetting = row.flag.setting || row.integer.setting || row.text.setting;
         if (!isSetting || row.kind == SettingKind::Password || &row == &prefixRow) {
             continue;
         }
-        addLine(row.key.toByteArray() + '=' + settingText(row, project).toUtf8());
+        add(row.key);
+        add(settingText(row, project).toUtf8());
     }
     return hash.result();
 }
@@ -116,6 +131,17 @@ void ArticlePageRecord::open(const Project& project, const QString& outputFolder
     m_nowMs = nowMs;
     if (context.isEmpty()) {
         return;
+    }
+    m_counterInNames = project.settings.chkPrefix;
+    m_outputTrusted = trustsFileTimes(outputFolder);
+    QSet<QString> folders;
+    for (const QString& source : project.FilesListBox) {
+        folders.insert(folderOfArticle(source));
+    }
+    for (const QString& folder : std::as_const(folders)) {
+        if (trustsFileTimes(folder)) {
+            m_trustedFolders.insert(folder);
+        }
     }
     const QString owner =
         project.ProjectPath.isEmpty() ? QStringLiteral("untitled") : QFileInfo(project.ProjectPath).absoluteFilePath();
@@ -150,6 +176,11 @@ void ArticlePageRecord::open(const Project& project, const QString& outputFolder
     m_entries = std::move(entries);
 }
 
+QByteArray ArticlePageRecord::keyOf(const QString& source, int prefixBefore) const
+{
+    return source.toUtf8() + '\0' + (m_counterInNames ? QByteArray::number(prefixBefore) : QByteArray("-"));
+}
+
 QByteArray ArticlePageRecord::articleIdentity(const QString& source, bool* plainFile) const
 {
     if (!isOn()) {
@@ -158,12 +189,13 @@ QByteArray ArticlePageRecord::articleIdentity(const QString& source, bool* plain
         }
         return {};
     }
-    return fileIdentity(source, FileLinks::Follow, m_nowMs, settleMs(), plainFile);
+    const QByteArray identity = fileIdentity(source, FileNames::Any, m_nowMs, settleMs(), plainFile);
+    return m_trustedFolders.contains(folderOfArticle(source)) ? identity : QByteArray();
 }
 
 QByteArray ArticlePageRecord::pageIdentity(const QString& pagePath) const
 {
-    return isOn() ? fileIdentity(pagePath, FileLinks::Refuse, m_nowMs, settleMs()) : QByteArray();
+    return isOn() && m_outputTrusted ? fileIdentity(pagePath, FileNames::One, m_nowMs, settleMs()) : QByteArray();
 }
 
 std::optional<ArticlePageRecord::Entry> ArticlePageRecord::find(const QString& source, int prefixBefore) const
@@ -175,7 +207,6 @@ std::optional<ArticlePageRecord::Entry> ArticlePageRecord::find(const QString& s
     if (it == m_entries.cend()) {
         return std::nullopt;
     }
-    // Copies: the run's lists and the project keep these texts after the record is gone.
     const QByteArray stored = QByteArray::fromRawData(it->data(), it->size());
     QByteArray fields[fieldsPerEntry];
     qsizetype at = 0;
@@ -183,24 +214,13 @@ std::optional<ArticlePageRecord::Entry> ArticlePageRecord::find(const QString& s
         if (!takeField(stored, &at, &field)) {
             return std::nullopt;
         }
-        field = owned(field);
+        field = owned(field); // the run's lists and the project keep these after the record is gone
     }
-    bool counterOk = false;
-    // The page headline is "=" when it is the headline itself (the usual case, kept once), else "+" and
-    // the text.
-    const bool sameHeadline = fields[5] == "=";
-    Entry entry{fields[1],
-                fields[2].toInt(&counterOk),
-                QString::fromUtf8(fields[3]),
-                fields[4],
-                sameHeadline ? fields[4] : fields[5].mid(1),
-                fields[6],
-                fields[7] == "1",
-                fields[8],
-                *it};
-    if (!counterOk || (!sameHeadline && !fields[5].startsWith('+'))) {
+    Entry entry;
+    if (!entryFromFields(fields, prefixBefore, &entry)) {
         return std::nullopt;
     }
+    entry.stored = *it;
     return entry;
 }
 
@@ -225,12 +245,11 @@ void ArticlePageRecord::appendEntry(const QString& source, int prefixBefore, con
 {
     appendField(m_made, keyOf(source, prefixBefore));
     appendField(m_made, entry.sourceId);
-    appendField(m_made, QByteArray::number(entry.prefixAfter));
-    appendField(m_made, entry.pageName.toUtf8());
+    appendField(m_made, QByteArray::number(entry.prefixAfter - prefixBefore));
     appendField(m_made, entry.headline);
     appendField(m_made, entry.pageHeadline == entry.headline ? QByteArray("=") : '+' + entry.pageHeadline);
     appendField(m_made, entry.description);
-    appendField(m_made, entry.hasBody ? "1" : "0");
+    appendField(m_made, entry.hasBody ? '+' + entry.firstBodyLine : QByteArray("-"));
     appendField(m_made, entry.pageId);
 }
 

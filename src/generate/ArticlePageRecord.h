@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -17,17 +18,22 @@
 // inside the site. A missing, damaged or foreign record is an empty one: every article is made in
 // full, which costs time but never a page.
 //
-// An entry stands for one article of the list at one value of the prefix counter:
+// An entry stands for one article of the list (at one value of the prefix counter, when page names
+// carry it):
 // - the article file's identity (FileIdentity.h) when it was read;
-// - what the run keeps of the article besides its page (name, headlines, description);
-// - the page file's identity at a moment the page was known to hold the bytes made from it.
-// The whole record is bound to one context: the program file, the code page, the output folder, the
-// article template and every setting a page could depend on. A change to any of them leaves the
-// record unused, and the next build replaces it.
+// - what the run keeps of the article besides its page (headlines, description, first body line);
+//   the page name is made again from the path, the settings and the counter;
+// - the page file's identity at a moment the page was found to hold the bytes made from the article
+//   and was left alone (an identity from before a write could come back with a restored backup of the
+//   folder, holding the old bytes).
+// The whole record is bound to one context: the running program file and Qt, the code page, the output
+// folder, the article template and every setting a page could depend on. A change to any of them
+// leaves the record unused, and the next build replaces it.
 //
-// Entries are kept only for files that had settled (no change for SettleMs before the run began),
-// and never on Windows: see fileIdentity(). The record keeps at most MaxBytes of entries; articles
-// after that are always made in full, which bounds its memory on very large projects.
+// Entries are kept only for regular files (no links) in folders whose file system keeps trustworthy
+// times (trustsFileTimes), that had settled (no change for SettleMs before the run began), and never
+// on Windows. The record keeps at most MaxBytes of entries; articles after that are always made in
+// full, which bounds its memory on very large projects.
 class ArticlePageRecord
 {
 public:
@@ -35,17 +41,17 @@ public:
     {
         QByteArray sourceId; // the article file's identity when it was read
         int prefixAfter = 0; // the prefix counter after the article's page was named
-        QString pageName;
         QByteArray headline;     // ArticleEntry::Headline
         QByteArray pageHeadline; // ArticlePage::headline
         QByteArray description;  // ArticleEntry::Description
         bool hasBody = false;    // the article has at least one body line
-        QByteArray pageId;       // the page file's identity while it held the article's page
-        QByteArrayView stored;   // the entry as the loaded record holds it; empty for a new one
+        QByteArray firstBodyLine;
+        QByteArray pageId;     // the page file's identity while it held the article's page
+        QByteArrayView stored; // the entry as the loaded record holds it; empty for a new one
     };
 
     static constexpr qint64 SettleMs = 2000;
-    static constexpr qsizetype MaxBytes = 4 * 1024 * 1024;
+    static constexpr qsizetype MaxBytes = 6 * 1024 * 1024;
 
     // The context a run's pages are made in (see above); empty when no record can be kept.
     static QByteArray contextOf(const Project& project, const ArticleTemplate& articleTemplate,
@@ -57,7 +63,7 @@ public:
     void open(const Project& project, const QString& outputFolder, const QByteArray& context, qint64 nowMs);
     bool isOn() const { return !m_context.isEmpty(); }
 
-    // Identities as the record takes them, against the run's start.
+    // Identities as the record takes them, against the run's start; empty where it keeps none.
     // plainFile: see fileIdentity() (left false when the record is off: nothing was looked at).
     QByteArray articleIdentity(const QString& source, bool* plainFile = nullptr) const;
     QByteArray pageIdentity(const QString& pagePath) const;
@@ -78,16 +84,20 @@ public:
     static void setSettleMsForTests(qint64 settleMs);
 
 private:
+    QByteArray keyOf(const QString& source, int prefixBefore) const;
     void appendEntry(const QString& source, int prefixBefore, const Entry& entry);
 
     QString m_path;
     QByteArray m_context;
     qint64 m_nowMs = 0;
+    bool m_counterInNames = false;  // page names carry the prefix counter: entries are kept under it
+    QSet<QString> m_trustedFolders; // the article folders whose file system keeps trustworthy times
+    bool m_outputTrusted = false;
     QByteArray m_loaded; // the file as read
     // Where each entry of m_loaded lies, by its key (source path in UTF-8, a NUL and the prefix counter,
     // pointing into m_loaded). Entries are read only when an article asks for them: reading a
     // thousand entries up front would hold up the first page.
     QHash<QByteArray, QByteArrayView> m_entries;
-    QByteArray m_made;                // the record this run leaves, as it is written
-    bool m_full = false;              // m_made reached MaxBytes
+    QByteArray m_made;   // the record this run leaves, as it is written
+    bool m_full = false; // m_made reached MaxBytes
 };

@@ -129,8 +129,7 @@ private:
     bool writeArticlesInOrder(PreparedArticles& articles);
     bool writeArticlePage(const PreparedArticle& taken);
     PreparedArticle remakeInTurn(const PreparedArticle& taken);
-    void keepLatestParagraph(const PreparedArticle& prepared);
-    void takeLatestParagraphFromSource();
+    void keepInRecord(const PreparedArticle& prepared, const QByteArray& pageId);
     bool shouldWritePage(const QString& pagePath, ExistingPages::Presence presence);
     bool pageExists(const QString& pagePath, ExistingPages::Presence presence) const;
     void recordPage(const PreparedArticle& prepared);
@@ -164,9 +163,6 @@ private:
     QStringList m_skipped; // why each article with too few lines was passed over
     qint64 m_startMs = 0;
     ArticlePageRecord m_record; // what the last build made from each article; off while scheduling only
-    // The last article that set the latest paragraph but came from the record, which keeps no body
-    // text: its file is read once the pages are written. Empty when a made article set it last.
-    QString m_paragraphSource;
     QString m_error;
     // Where scheduled turns start from, as it was when the run began (see keepScheduledStart).
     ContinuationState m_continuationBefore;
@@ -231,9 +227,9 @@ bool GenerationRun::loadArticleTemplate()
 bool GenerationRun::writeArticlePages()
 {
     m_articleCount = m_project.FilesListBox.size();
-    PreparedArticles articles(m_project.FilesListBox, m_folderPrefix, m_articleTemplate, m_settings, m_host, &m_record);
+    PreparedArticles articles(m_project.FilesListBox, m_folderPrefix, m_articleTemplate, m_settings, m_host,
+                              {&m_record, m_existingPages});
     const bool written = writeArticlesInOrder(articles);
-    takeLatestParagraphFromSource();
     // A record left by a run that ended part-way would lose the entries of the articles after it.
     if (written) {
         (void)m_record.save(); // no record costs the next build time, never a page
@@ -279,7 +275,9 @@ bool GenerationRun::writeArticlePage(const PreparedArticle& taken)
     const ArticleEntry& entry = prepared.entry;
     const ArticlePage& page = prepared.page;
     m_project.LatestHeadline = page.headline;
-    keepLatestParagraph(prepared);
+    if (!entry.BodyLines.isEmpty()) {
+        m_project.LatestParagraph = entry.BodyLines.first();
+    }
     m_host.setStatusText(QStringLiteral("Saving HTML file \"") + entry.PageName + QStringLiteral("\"..."));
 
     const QString& pagePath = prepared.pagePath;
@@ -298,16 +296,19 @@ bool GenerationRun::writeArticlePage(const PreparedArticle& taken)
             // A page that was not there needs no look for a file that already holds its bytes.
             const bool wasAbsent = presence == ExistingPages::Presence::Absent;
             const auto mode = wasAbsent ? TextFile::WriteMode::DirectNew : TextFile::WriteMode::Direct;
-            // Looked at before the write: a page found to hold these bytes keeps this identity, and a
-            // page written now gets another one, so the entry can never match a page it does not hold.
+            // Looked at before the page is compared: a page found to hold these bytes and left alone
+            // keeps this identity. A page that was written is not recorded until a later build finds
+            // it unchanged: its identity from before the write could come back with a restored copy
+            // of the folder, holding the old bytes.
             const QByteArray pageId = wasAbsent ? QByteArray() : m_record.pageIdentity(pagePath);
-            if (!TextFile::writeBytes(pagePath, prepared.fileBytes, &m_error, mode)) {
+            bool leftAlone = false;
+            if (!TextFile::writeBytes(pagePath, prepared.fileBytes, &m_error, mode, &leftAlone)) {
                 return failed(QStringLiteral("An article page could not be written."));
             }
             m_existingPages.noteWritten(prepared.pageName);
-            m_record.keep(entry.SourcePath, prepared.prefixBefore,
-                          {prepared.sourceId, prepared.prefixAfter, entry.PageName, entry.Headline, page.headline,
-                           entry.Description, !entry.BodyLines.isEmpty(), pageId});
+            if (leftAlone) {
+                keepInRecord(prepared, pageId);
+            }
         }
         recordPage(prepared);
     } else if (m_processAndUpload) {
@@ -326,8 +327,7 @@ PreparedArticle GenerationRun::remakeInTurn(const PreparedArticle& taken)
     const QString& source = taken.entry.SourcePath;
     const QByteArray sourceId = m_record.articleIdentity(source);
     int counter = taken.prefixBefore;
-    PreparedArticle made =
-        prepareArticle(source, m_folderPrefix, m_articleTemplate, m_settings, counter, &m_host, nullptr);
+    PreparedArticle made = prepareArticle(source, m_folderPrefix, m_articleTemplate, m_settings, counter, &m_host);
     made.sourceId = sourceId;
     if (made.read != ArticleReadResult::Unreadable && made.prefixAfter != taken.recorded->prefixAfter) {
         made.read = ArticleReadResult::Unreadable;
@@ -337,32 +337,19 @@ PreparedArticle GenerationRun::remakeInTurn(const PreparedArticle& taken)
     return made;
 }
 
-// The latest paragraph is the first body line of the last article that has one.
-void GenerationRun::keepLatestParagraph(const PreparedArticle& prepared)
+void GenerationRun::keepInRecord(const PreparedArticle& prepared, const QByteArray& pageId)
 {
-    if (prepared.recorded) {
-        if (prepared.recorded->hasBody) {
-            m_paragraphSource = prepared.entry.SourcePath;
-        }
-    } else if (!prepared.entry.BodyLines.isEmpty()) {
-        m_project.LatestParagraph = prepared.entry.BodyLines.first();
-        m_paragraphSource.clear();
-    }
-}
-
-void GenerationRun::takeLatestParagraphFromSource()
-{
-    if (m_paragraphSource.isEmpty()) {
-        return;
-    }
-    TextFile::Decoded text;
-    ArticleEntry entry;
-    QString ignored;
-    if (TextFile::read(m_paragraphSource, &text, &ignored) &&
-        parseArticle(m_paragraphSource, text, m_settings.chkNoDescription, &entry, &ignored) == ArticleReadResult::Ok &&
-        !entry.BodyLines.isEmpty()) {
-        m_project.LatestParagraph = entry.BodyLines.first();
-    }
+    const ArticleEntry& entry = prepared.entry;
+    m_record.keep(entry.SourcePath, prepared.prefixBefore,
+                  {.sourceId = prepared.sourceId,
+                   .prefixAfter = prepared.prefixAfter,
+                   .headline = entry.Headline,
+                   .pageHeadline = prepared.page.headline,
+                   .description = entry.Description,
+                   .hasBody = !entry.BodyLines.isEmpty(),
+                   .firstBodyLine = entry.BodyLines.isEmpty() ? QByteArray() : entry.BodyLines.first(),
+                   .pageId = pageId,
+                   .stored = {}});
 }
 
 // The "File Already Exists" decision: a scheduled run overwrites silently; otherwise a page that

@@ -146,11 +146,10 @@ PreparedArticle unreadableArticle(const QString& source, const QString& cause)
 // ending the program.
 PreparedArticle prepareOnWorker(const QString& source, const QString& folderPrefix,
                                 const ArticleTemplate& articleTemplate, const ProjectSettings& settings,
-                                int& prefixCounter, const ArticlePageRecord* record,
-                                const QByteArray* sourceId) noexcept
+                                int& prefixCounter, const RecordLookup& lookup, const QByteArray* sourceId) noexcept
 {
     try {
-        return prepareArticle(source, folderPrefix, articleTemplate, settings, prefixCounter, nullptr, record,
+        return prepareArticle(source, folderPrefix, articleTemplate, settings, prefixCounter, nullptr, &lookup,
                               sourceId);
     } catch (const std::bad_alloc&) {
         return unreadableArticle(source, QStringLiteral("not enough memory to read it"));
@@ -161,33 +160,45 @@ PreparedArticle prepareOnWorker(const QString& source, const QString& folderPref
     }
 }
 
-// The article as the record keeps it, when the record holds it at this counter and the file is the one
-// it was made from; a page name comes from the file's path, the settings and the counter alone.
-bool takeFromRecord(const QString& source, const QString& folderPrefix, const ArticlePageRecord& record,
-                    const QByteArray* sourceId, int& prefixCounter, PreparedArticle* prepared)
+// The article as the record keeps it, when the record holds it at this counter, the file is the one it
+// was made from and its page was in the output folder when the run began. The page name is made again:
+// it comes from the file's path, the settings and the counter alone.
+bool takeFromRecord(const QString& source, const QString& folderPrefix, const ProjectSettings& settings,
+                    const RecordLookup& lookup, const QByteArray* sourceId, int& prefixCounter,
+                    PreparedArticle* prepared)
 {
     if (isWordDocument(source)) {
         return false; // converted by another program on each build
     }
-    prepared->sourceId = sourceId ? *sourceId : record.articleIdentity(source);
+    prepared->sourceId = sourceId ? *sourceId : lookup.record->articleIdentity(source);
     std::optional<ArticlePageRecord::Entry> recorded;
     if (!prepared->sourceId.isEmpty()) {
-        recorded = record.find(source, prefixCounter);
+        recorded = lookup.record->find(source, prefixCounter);
     }
     if (!recorded || recorded->sourceId != prepared->sourceId) {
         return false;
     }
+    ArticleEntry& entry = prepared->entry;
+    entry.SourcePath = source;
+    int counter = prefixCounter;
+    MakePageName(entry, settings, counter);
+    prepared->pageName = ExistingPages::nameOf(entry.PageName);
+    if (counter != recorded->prefixAfter ||
+        lookup.pagesAtStart.presence(prepared->pageName) == ExistingPages::Presence::Absent) {
+        prepared->entry = ArticleEntry{};
+        return false;
+    }
     prepared->read = ArticleReadResult::Ok;
-    prepared->entry.SourcePath = source;
-    prepared->entry.Headline = recorded->headline;
-    prepared->entry.Description = recorded->description;
-    prepared->entry.PageName = recorded->pageName;
+    entry.Headline = recorded->headline;
+    entry.Description = recorded->description;
+    if (recorded->hasBody) {
+        entry.BodyLines.append(recorded->firstBodyLine);
+    }
     prepared->page.headline = recorded->pageHeadline;
-    prepared->pageName = ExistingPages::nameOf(recorded->pageName);
-    prepared->encodedPageName = CodePage::encode(recorded->pageName);
-    prepared->pagePath = folderPrefix + recorded->pageName;
-    prefixCounter = recorded->prefixAfter;
-    prepared->prefixAfter = prefixCounter;
+    prepared->encodedPageName = CodePage::encode(entry.PageName);
+    prepared->pagePath = folderPrefix + entry.PageName;
+    prefixCounter = counter;
+    prepared->prefixAfter = counter;
     prepared->recorded = std::move(recorded);
     return true;
 }
@@ -196,12 +207,13 @@ bool takeFromRecord(const QString& source, const QString& folderPrefix, const Ar
 
 PreparedArticle prepareArticle(const QString& source, const QString& folderPrefix,
                                const ArticleTemplate& articleTemplate, const ProjectSettings& settings,
-                               int& prefixCounter, MessageHost* host, const ArticlePageRecord* record,
+                               int& prefixCounter, MessageHost* host, const RecordLookup* lookup,
                                const QByteArray* sourceId)
 {
     PreparedArticle prepared;
     prepared.prefixBefore = prefixCounter;
-    if (record && record->isOn() && takeFromRecord(source, folderPrefix, *record, sourceId, prefixCounter, &prepared)) {
+    if (lookup && lookup->record && lookup->record->isOn() &&
+        takeFromRecord(source, folderPrefix, settings, *lookup, sourceId, prefixCounter, &prepared)) {
         return prepared;
     }
     if (host) {
@@ -255,7 +267,7 @@ struct PreparedArticles::Worker
 
     void run(const QStringList& sources, qsizetype end, const QString& folderPrefix,
              const ArticleTemplate& articleTemplate, const ProjectSettings& settings, int counter,
-             const QString& output, const ArticlePageRecord* record)
+             const QString& output, const RecordLookup& lookup)
     {
         std::size_t freed = 0; // articles freed, from the first on
         for (qsizetype i = 0; i < end; ++i) {
@@ -269,13 +281,14 @@ struct PreparedArticles::Worker
             // One look at the source serves both the record and the check for what must be read in
             // turn (a regular file never must).
             bool plainFile = false;
+            const ArticlePageRecord* record = lookup.record;
             const QByteArray sourceId = record ? record->articleIdentity(sources[i], &plainFile) : QByteArray();
             if (!plainFile && mustReadInTurn(sources[i], output)) {
                 endEarly();
                 return;
             }
             const std::size_t place = std::size_t(i) % kReadAhead;
-            ring[place] = prepareOnWorker(sources[i], folderPrefix, articleTemplate, settings, counter, record,
+            ring[place] = prepareOnWorker(sources[i], folderPrefix, articleTemplate, settings, counter, lookup,
                                           record ? &sourceId : nullptr);
             const std::size_t made = heldBytes(ring[place]);
             const std::lock_guard lock(mutex);
@@ -367,9 +380,9 @@ struct PreparedArticles::Worker
 
 PreparedArticles::PreparedArticles(const QStringList& sources, const QString& folderPrefix,
                                    const ArticleTemplate& articleTemplate, const ProjectSettings& settings,
-                                   MessageHost& host, const ArticlePageRecord* record)
+                                   MessageHost& host, const RecordLookup& lookup)
     : m_sources(sources), m_folderPrefix(folderPrefix), m_template(articleTemplate), m_settings(settings), m_host(host),
-      m_record(record), m_prefixCounter(settings.Prefix), m_workerEnd(articlesToReadAhead(m_sources, folderPrefix))
+      m_lookup(lookup), m_prefixCounter(settings.Prefix), m_workerEnd(articlesToReadAhead(m_sources, folderPrefix))
 {
     if (m_workerEnd == 0) {
         return;
@@ -385,8 +398,8 @@ PreparedArticles::PreparedArticles(const QStringList& sources, const QString& fo
         const QString output = QFileInfo(folderPrefix).canonicalFilePath();
         worker->thread = std::thread([worker, end = m_workerEnd, sources = m_sources, folderPrefix = m_folderPrefix,
                                       output, articleTemplate = m_template, settings = m_settings,
-                                      counter = m_prefixCounter, record = m_record] {
-            worker->run(sources, end, folderPrefix, articleTemplate, settings, counter, output, record);
+                                      counter = m_prefixCounter, lookup = m_lookup] {
+            worker->run(sources, end, folderPrefix, articleTemplate, settings, counter, output, lookup);
         });
     } catch (const std::system_error&) {
         m_worker.reset(); // no thread to be had: the run reads on its own thread
@@ -416,7 +429,7 @@ const PreparedArticle& PreparedArticles::takeNext()
         m_worker.reset();
     }
     m_current = prepareArticle(std::as_const(m_sources)[m_next++], m_folderPrefix, m_template, m_settings,
-                               m_prefixCounter, &m_host, m_record);
+                               m_prefixCounter, &m_host, &m_lookup);
     return m_current;
 }
 

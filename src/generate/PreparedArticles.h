@@ -15,6 +15,15 @@
 #include <memory>
 #include <optional>
 
+// What lets a run take articles from the record of the last build: the record, and the pages that were
+// in the output folder when the run began (an article whose page was not there is read and rendered
+// at once, so that it can still be made ahead of its turn).
+struct RecordLookup
+{
+    const ArticlePageRecord* record = nullptr;
+    ExistingPages pagesAtStart; // a copy: the run's own goes on changing
+};
+
 // One article made ready for writing: read, named and rendered (only read when it could not be).
 struct PreparedArticle
 {
@@ -52,9 +61,9 @@ class PreparedArticles
 {
 public:
     // folderPrefix: the output folder with its trailing separator.
-    // record: the last build's record, or nullptr; it must outlive this object.
+    // lookup.record: the last build's record, or nullptr; it must outlive this object.
     PreparedArticles(const QStringList& sources, const QString& folderPrefix, const ArticleTemplate& articleTemplate,
-                     const ProjectSettings& settings, MessageHost& host, const ArticlePageRecord* record = nullptr);
+                     const ProjectSettings& settings, MessageHost& host, const RecordLookup& lookup = {});
     ~PreparedArticles(); // stops the worker and waits for it: at most the article it is reading
     PreparedArticles(const PreparedArticles&) = delete;
     PreparedArticles& operator=(const PreparedArticles&) = delete;
@@ -73,7 +82,7 @@ private:
     ArticleTemplate m_template;
     ProjectSettings m_settings;
     MessageHost& m_host;
-    const ArticlePageRecord* m_record;
+    RecordLookup m_lookup;
     int m_prefixCounter = 0;
     qsizetype m_next = 0;
     qsizetype m_workerEnd = 0; // the worker reads the articles before this one; the calling thread the rest
@@ -88,5 +97,5 @@ private:
 // sourceId: that identity when the caller took it already (record->articleIdentity), else nullptr.
 PreparedArticle prepareArticle(const QString& source, const QString& folderPrefix,
                                const ArticleTemplate& articleTemplate, const ProjectSettings& settings,
-                               int& prefixCounter, MessageHost* host, const ArticlePageRecord* record = nullptr,
+                               int& prefixCounter, MessageHost* host, const RecordLookup* lookup = nullptr,
                                const QByteArray* sourceId = nullptr);

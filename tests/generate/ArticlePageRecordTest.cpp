@@ -43,6 +43,7 @@ enum class Change
     PageRemoved,
     PageGotSecondName,
     PageMadeALink,
+    OutputEmptied,
     RecordDamaged,
 };
 
@@ -51,6 +52,7 @@ struct Site
     QString root;
     Project project;
     int prefix = 0;
+    bool saves = false; // the counter goes on growing from build to build, as when the project is saved
 
     QString path(const QString& name) const { return root + u'/' + name; }
 
@@ -77,7 +79,9 @@ struct Site
 
     RunResult build(RecordingHost& host)
     {
-        project.settings.Prefix = prefix; // as a build that does not save the project
+        if (!saves) {
+            project.settings.Prefix = prefix; // as a build that does not save the project
+        }
         return runGenerationWithState(project, host, RunStart::Process, {});
     }
 
@@ -131,6 +135,9 @@ struct Site
             QVERIFY(QFile::rename(path(QStringLiteral("out/a2.html")), path(QStringLiteral("kept.html"))));
             QVERIFY(QFile::link(path(QStringLiteral("kept.html")), path(QStringLiteral("out/a2.html"))));
             break;
+        case Change::OutputEmptied:
+            QVERIFY(QDir(path(QStringLiteral("out"))).removeRecursively());
+            break;
         case Change::RecordDamaged:
             for (const QString& name : QDir(recordFolder).entryList(QDir::Files)) {
                 QByteArray record = readFile(recordFolder + u'/' + name);
@@ -179,7 +186,15 @@ class ArticlePageRecordTest : public QObject
 {
     Q_OBJECT
 
+private:
+    QTemporaryDir home; // the data folder, where the records are kept
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        qputenv("QUORVEL_HOME", QFile::encodeName(home.path()));
+    }
     void cleanup() { ArticlePageRecord::setSettleMsForTests(0); }
     void sameAsReadingEveryArticle_data();
     void sameAsReadingEveryArticle();
@@ -191,6 +206,7 @@ void ArticlePageRecordTest::sameAsReadingEveryArticle_data()
     QTest::addColumn<bool>("twoArticlesOnePage");
     QTest::addColumn<int>("fromRecordAfter"); // articles the last build takes from the record
     QTest::newRow("nothing changed") << Change::Nothing << false << 3;
+    QTest::newRow("nothing changed, project saved") << Change::Nothing << false << 3;
     QTest::newRow("article edited, same size") << Change::ArticleEditedSameSize << false << 2;
     QTest::newRow("article replaced by a rename") << Change::ArticleReplacedByRename << false << 2;
     QTest::newRow("article too short now") << Change::ArticleTooShort << false << 2;
@@ -202,6 +218,7 @@ void ArticlePageRecordTest::sameAsReadingEveryArticle_data()
     QTest::newRow("page removed") << Change::PageRemoved << false << 2;
     QTest::newRow("page got a second name") << Change::PageGotSecondName << false << 2;
     QTest::newRow("page made a link") << Change::PageMadeALink << false << 2;
+    QTest::newRow("output folder emptied") << Change::OutputEmptied << false << 0;
     QTest::newRow("record damaged") << Change::RecordDamaged << false << 0;
     QTest::newRow("two articles make one page") << Change::Nothing << true << 2;
 }
@@ -214,18 +231,19 @@ void ArticlePageRecordTest::sameAsReadingEveryArticle()
     QFETCH(Change, change);
     QFETCH(bool, twoArticlesOnePage);
     QFETCH(int, fromRecordAfter);
+    const bool saves = QByteArrayView(QTest::currentDataTag()) == "nothing changed, project saved";
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     Site withRecord;
     Site without;
-    withRecord.setUp(dir.filePath(QStringLiteral("with")), twoArticlesOnePage);
-    without.setUp(dir.filePath(QStringLiteral("without")), twoArticlesOnePage);
+    withRecord.setUp(dir.filePath(QStringLiteral("recorded")), twoArticlesOnePage);
+    without.setUp(dir.filePath(QStringLiteral("reference")), twoArticlesOnePage);
+    withRecord.saves = without.saves = saves;
     if (change == Change::PrefixMoved) {
         withRecord.project.settings.chkPrefix = without.project.settings.chkPrefix = true;
         withRecord.project.settings.chkAutoIncrease = without.project.settings.chkAutoIncrease = true;
     }
-    const QString recordFolder =
-        QDir(qEnvironmentVariable("QUORVEL_HOME")).filePath(QStringLiteral("ArticlePageRecords"));
+    const QString recordFolder = QDir(home.path()).filePath(QStringLiteral("ArticlePageRecords"));
     QDir(recordFolder).removeRecursively();
 
     // Three builds: the first writes the pages, the second finds them settled and records them, the
@@ -253,8 +271,12 @@ void ArticlePageRecordTest::sameAsReadingEveryArticle()
 
     QCOMPARE(result.outcome, reference.outcome);
     QCOMPARE(folderContent(withRecord.path(QStringLiteral("out"))), folderContent(without.path(QStringLiteral("out"))));
-    QCOMPARE(host.messageTexts().join(u'\n').replace(withRecord.root, without.root),
-             referenceHost.messageTexts().join(u'\n'));
+    // Everything the user sees: messages, status lines, overwrite questions, progress.
+    const auto seenBy = [&withRecord, &without](const RecordingHost& h) {
+        return (h.messageTexts() + h.statusTexts + h.overwriteAsked).join(u'\n').replace(withRecord.root, without.root);
+    };
+    QCOMPARE(seenBy(host), seenBy(referenceHost));
+    QCOMPARE(host.progress, referenceHost.progress);
     QCOMPARE(fileNamesOf(result.state.ArticlePagePaths), fileNamesOf(reference.state.ArticlePagePaths));
     QCOMPARE(result.state.ArticleHeadlines, reference.state.ArticleHeadlines);
     QCOMPARE(result.state.ArticleDescriptions, reference.state.ArticleDescriptions);
