@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
@@ -10,6 +11,31 @@ namespace {
 qint64 msecsOf(const struct timespec& time)
 {
     return qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
+}
+
+#ifdef __APPLE__
+const struct timespec& modifiedTime(const struct stat& status)
+{
+    return status.st_mtimespec;
+}
+const struct timespec& changedTime(const struct stat& status)
+{
+    return status.st_ctimespec; // set by every write, chmod, utime
+}
+#else
+const struct timespec& modifiedTime(const struct stat& status)
+{
+    return status.st_mtim;
+}
+const struct timespec& changedTime(const struct stat& status)
+{
+    return status.st_ctim; // set by every write, chmod, utime
+}
+#endif
+
+QByteArray nanosecondsText(const struct timespec& time)
+{
+    return QByteArray::number(qint64(time.tv_sec)) + '.' + QByteArray::number(qint64(time.tv_nsec));
 }
 
 } // namespace
@@ -26,15 +52,23 @@ LocalFileState LookAtLocalFile(const QString& path, qint64 settleMs)
     LocalFileState state;
     state.isFile = true;
     state.size = qint64(status.st_size);
-#ifdef __APPLE__
-    const qint64 modified = msecsOf(status.st_mtimespec);
-    const qint64 changed = msecsOf(status.st_ctimespec); // set by every write, chmod, utime
-#else
-    const qint64 modified = msecsOf(status.st_mtim);
-    const qint64 changed = msecsOf(status.st_ctim); // set by every write, chmod, utime
-#endif
+    const qint64 modified = msecsOf(modifiedTime(status));
+    const qint64 changed = msecsOf(changedTime(status));
     if (QDateTime::currentMSecsSinceEpoch() - qMax(modified, changed) >= settleMs) {
-        state.stamp = QByteArray::number(modified) + ':' + QByteArray::number(changed);
+        state.stamp = LocalFileStamp{true, modified, changed};
     }
     return state;
+}
+
+// Device and inode tell another file that took the name (a rename onto it); size and both times in
+// nanoseconds tell a write to the same file.
+QByteArray LocalFileVersion(const QString& path)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        return errno == ENOENT ? QByteArrayLiteral("-") : QByteArray();
+    }
+    return QByteArray::number(quint64(status.st_dev)) + ':' + QByteArray::number(quint64(status.st_ino)) + ':' +
+           QByteArray::number(qint64(status.st_size)) + ':' + nanosecondsText(modifiedTime(status)) + ':' +
+           nanosecondsText(changedTime(status));
 }

@@ -12,3 +12,9 @@ LocalFileState LookAtLocalFile(const QString& path, qint64)
     state.size = state.isFile ? file.size() : -1;
     return state;
 }
+
+// Times that programs can set back cannot tell a write: data read ahead is always read again.
+QByteArray LocalFileVersion(const QString&)
+{
+    return {};
+}

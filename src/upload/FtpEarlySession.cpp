@@ -2,6 +2,8 @@
 
 #include <QThread>
 
+#include <utility>
+
 namespace {
 
 int cappedWait(int timeoutMs)
@@ -20,8 +22,10 @@ bool sameSession(const FtpClientSettings& a, const FtpClientSettings& b)
 
 } // namespace
 
-FtpEarlySession::FtpEarlySession(const FtpClientSettings& settings, const QString& remoteDirectory)
-    : m_settings(settings), m_remoteDirectory(remoteDirectory), m_home(QThread::currentThread())
+FtpEarlySession::FtpEarlySession(const FtpClientSettings& settings, const QString& remoteDirectory,
+                                 const QString& recordPath)
+    : m_settings(settings), m_remoteDirectory(remoteDirectory), m_recordPath(recordPath),
+      m_home(QThread::currentThread())
 {
     m_thread.reset(QThread::create([this] { run(); }));
     m_thread->start();
@@ -51,6 +55,11 @@ void FtpEarlySession::run()
                  (m_remoteDirectory.isEmpty() || m_client->changeDirectory(m_remoteDirectory));
     if (m_loggedIn && !m_giveUp) {
         m_listing = m_client->listFiles();
+    }
+    // After the conversation, so that the server's share of the work starts first.
+    if (!m_recordPath.isEmpty() && !m_giveUp) {
+        m_record.emplace();
+        m_record->load(m_recordPath);
     }
     m_sinceDone.start();
     m_client->moveToThread(m_home); // the upload goes on on the thread that started this one
@@ -84,6 +93,20 @@ FtpEarlySession::HandOver FtpEarlySession::handOver(FtpClient& client, const QSt
     }
     close();
     return HandOver::Unused;
+}
+
+bool FtpEarlySession::takeRecord(const QString& path, UploadRecord* record)
+{
+    Q_ASSERT(QThread::currentThread() == m_home);
+    if (m_thread) {
+        m_thread->wait();
+    }
+    std::optional<UploadRecord> read = std::exchange(m_record, std::nullopt);
+    if (!read || read->path() != path || !read->isCurrent()) {
+        return false;
+    }
+    *record = std::move(*read);
+    return true;
 }
 
 void FtpEarlySession::replayTo(FtpClient& client) const

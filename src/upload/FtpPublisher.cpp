@@ -39,8 +39,12 @@ bool FtpPublisher::open(const QString& remoteDirectory)
     m_unreachable = false;
     const FtpClientSettings& settings = m_client.settings();
     if (!m_options.projectPath.isEmpty()) {
-        m_record.load(UploadRecord::pathFor(m_options.projectPath, settings.host, settings.port, settings.username,
-                                            remoteDirectory));
+        const QString recordPath = UploadRecord::pathFor(m_options.projectPath, settings.host, settings.port,
+                                                         settings.username, remoteDirectory);
+        // Read ahead while the pages were made, when it is still the record on disk.
+        if (!m_options.earlySession || !m_options.earlySession->takeRecord(recordPath, &m_record)) {
+            m_record.load(recordPath);
+        }
     }
     m_earlyListing.reset();
     const std::optional<bool> early = takeEarlySession(); // the first try, when it was made ahead
@@ -146,7 +150,7 @@ qint64 FtpPublisher::remoteSize(const QString& name)
 }
 
 bool FtpPublisher::needsSending(const PublishFile& file, const LocalFileState& local, QByteArray* hash,
-                                QByteArray* stamp)
+                                LocalFileStamp* stamp)
 {
     if (file.when == SendWhen::Always || remoteSize(file.remoteName) != local.size) {
         return true;
@@ -167,7 +171,7 @@ bool FtpPublisher::needsSending(const PublishFile& file, const LocalFileState& l
     return false;
 }
 
-bool FtpPublisher::sendOne(const PublishFile& file, qint64 localSize, QByteArray* hash, QByteArray* stamp)
+bool FtpPublisher::sendOne(const PublishFile& file, qint64 localSize, QByteArray* hash, LocalFileStamp* stamp)
 {
     const QString what = QStringLiteral("The upload of ") + quotedName(file.remoteName);
     if (hash->isEmpty()) {
@@ -226,7 +230,7 @@ bool FtpPublisher::send(const QList<PublishFile>& files)
             continue;
         }
         QByteArray hash;
-        QByteArray stamp;
+        LocalFileStamp stamp;
         if (!needsSending(file, local, &hash, &stamp)) {
             ++m_unchanged;
             continue;
