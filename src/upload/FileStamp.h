@@ -40,6 +40,25 @@ struct LocalFileState
 // One stat() of the file: deciding about a thousand unchanged pages costs a thousand of them.
 LocalFileState LookAtLocalFile(const QString& path, qint64 settleMs);
 
+// LookAtLocalFile() for many files, most of them in one folder: the folder is opened once and each of
+// its files looked up by name in it, which spares the system walking the whole path each time (for a
+// thousand pages, about a third of the time). A folder stays open until the next folder or the end.
+class LocalFileLooker
+{
+public:
+    explicit LocalFileLooker(qint64 settleMs) : m_settleMs(settleMs) {}
+    ~LocalFileLooker();
+    LocalFileLooker(const LocalFileLooker&) = delete;
+    LocalFileLooker& operator=(const LocalFileLooker&) = delete;
+
+    LocalFileState lookAt(const QString& path);
+
+private:
+    qint64 m_settleMs;
+    QString m_folderPath; // the folder open as m_folder
+    int m_folder = -1;    // -1: none (always on Windows)
+};
+
 // Which file stands at path now: different after any write to it and after another file took its
 // place (an atomic save), "-" when nothing is there, and empty when it cannot be told (then no two
 // looks count as the same). For data read ahead: the same version later means the file read then is

@@ -4,7 +4,9 @@
 #include <QFile>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,15 +40,9 @@ QByteArray nanosecondsText(const struct timespec& time)
     return QByteArray::number(qint64(time.tv_sec)) + '.' + QByteArray::number(qint64(time.tv_nsec));
 }
 
-} // namespace
-
-// The times come straight from stat(): QFileInfo hands them out as local QDateTimes, and turning
-// those back into milliseconds consults the time-zone file several times per call, which for a
-// thousand pages cost more than the rest of deciding what to send.
-LocalFileState LookAtLocalFile(const QString& path, qint64 settleMs)
+LocalFileState stateOf(const struct stat& status, qint64 settleMs)
 {
-    struct stat status = {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (!S_ISREG(status.st_mode)) {
         return {};
     }
     LocalFileState state;
@@ -58,6 +54,51 @@ LocalFileState LookAtLocalFile(const QString& path, qint64 settleMs)
         state.stamp = LocalFileStamp{true, modified, changed};
     }
     return state;
+}
+
+} // namespace
+
+// The times come straight from stat(): QFileInfo hands them out as local QDateTimes, and turning
+// those back into milliseconds consults the time-zone file several times per call, which for a
+// thousand pages cost more than the rest of deciding what to send.
+LocalFileState LookAtLocalFile(const QString& path, qint64 settleMs)
+{
+    struct stat status = {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        return {};
+    }
+    return stateOf(status, settleMs);
+}
+
+LocalFileLooker::~LocalFileLooker()
+{
+    if (m_folder >= 0) {
+        ::close(m_folder);
+    }
+}
+
+LocalFileState LocalFileLooker::lookAt(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash <= 0 || slash + 1 == path.size()) {
+        return LookAtLocalFile(path, m_settleMs); // in the root or the current folder, or no name
+    }
+    const QStringView folder = QStringView(path).first(slash);
+    if (m_folder < 0 || folder != m_folderPath) {
+        if (m_folder >= 0) {
+            ::close(m_folder);
+        }
+        m_folderPath = folder.toString();
+        m_folder = ::open(QFile::encodeName(m_folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (m_folder < 0) {
+        return LookAtLocalFile(path, m_settleMs);
+    }
+    struct stat status = {};
+    if (::fstatat(m_folder, QFile::encodeName(path.sliced(slash + 1)).constData(), &status, 0) != 0) {
+        return {};
+    }
+    return stateOf(status, m_settleMs);
 }
 
 // Device and inode tell another file that took the name (a rename onto it); size and both times in

@@ -205,6 +205,7 @@ bool FtpPublisher::sendOne(const PublishFile& file, qint64 localSize, QByteArray
 bool FtpPublisher::send(const QList<PublishFile>& files)
 {
     const qsizetype failuresBefore = m_failures.size();
+    LocalFileLooker looker(UploadRecord::StampSettleMs);
     if (!m_listingTried && !files.isEmpty() && !m_unreachable) {
         readListing(); // also when every file goes anyway: it clears leftovers of a broken upload
     }
@@ -223,7 +224,7 @@ bool FtpPublisher::send(const QList<PublishFile>& files)
         if (m_options.progress) {
             m_options.progress(file.remoteName, int(i + 1), int(files.size()));
         }
-        const LocalFileState local = UploadRecord::lookAt(file.localPath);
+        const LocalFileState local = looker.lookAt(file.localPath);
         if (!local.isFile) {
             m_failures.append(QStringLiteral("Could not upload %1: %2 does not exist.")
                                   .arg(quotedName(file.remoteName), file.localPath));
