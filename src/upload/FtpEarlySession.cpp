@@ -2,8 +2,6 @@
 
 #include <QThread>
 
-#include <utility>
-
 namespace {
 
 int cappedWait(int timeoutMs)
@@ -24,9 +22,15 @@ bool sameSession(const FtpClientSettings& a, const FtpClientSettings& b)
 
 FtpEarlySession::FtpEarlySession(const FtpClientSettings& settings, const QString& remoteDirectory,
                                  const QString& recordPath)
-    : m_settings(settings), m_remoteDirectory(remoteDirectory), m_recordPath(recordPath),
-      m_home(QThread::currentThread())
+    : m_settings(settings), m_remoteDirectory(remoteDirectory), m_home(QThread::currentThread())
 {
+    if (!recordPath.isEmpty()) {
+        m_record = std::async(std::launch::async, [recordPath] {
+            UploadRecord record;
+            record.load(recordPath);
+            return record;
+        });
+    }
     m_thread.reset(QThread::create([this] { run(); }));
     m_thread->start();
 }
@@ -55,11 +59,6 @@ void FtpEarlySession::run()
                  (m_remoteDirectory.isEmpty() || m_client->changeDirectory(m_remoteDirectory));
     if (m_loggedIn && !m_giveUp) {
         m_listing = m_client->listFiles();
-    }
-    // After the conversation, so that the server's share of the work starts first.
-    if (!m_recordPath.isEmpty() && !m_giveUp) {
-        m_record.emplace();
-        m_record->load(m_recordPath);
     }
     m_sinceDone.start();
     m_client->moveToThread(m_home); // the upload goes on on the thread that started this one
@@ -98,14 +97,14 @@ FtpEarlySession::HandOver FtpEarlySession::handOver(FtpClient& client, const QSt
 bool FtpEarlySession::takeRecord(const QString& path, UploadRecord* record)
 {
     Q_ASSERT(QThread::currentThread() == m_home);
-    if (m_thread) {
-        m_thread->wait();
-    }
-    std::optional<UploadRecord> read = std::exchange(m_record, std::nullopt);
-    if (!read || read->path() != path || !read->isCurrent()) {
+    if (!m_record.valid()) {
         return false;
     }
-    *record = std::move(*read);
+    UploadRecord read = m_record.get();
+    if (read.path() != path || !read.isCurrent()) {
+        return false;
+    }
+    *record = std::move(read);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -33,8 +34,9 @@ class QThread;
 // is never taken gives up at once: the waits on its control connection end within a fraction of a
 // second, so that a build that failed is not held up by a server that hangs.
 //
-// The thread also reads the upload record (UploadRecord) when given its path: like the session, it
-// does not depend on the pages. The upload takes it only while its file is still the one read.
+// The upload record (UploadRecord) is read ahead as well when its path is given, on a thread of its
+// own so that it adds nothing to the session's time: like the session, it does not depend on the
+// pages. The upload takes it only while its file is still the one read.
 //
 // Made, handed over and destroyed on one thread (the connection is moved back to it).
 class FtpEarlySession
@@ -63,9 +65,8 @@ public:
     // the kept conversation and notices then go to client's own callbacks first. Only once.
     HandOver handOver(FtpClient& client, const QString& remoteDirectory,
                       std::optional<QHash<QString, qint64>>* listing);
-    // Waits for the early try to end and moves the record it read into *record when it read the one
-    // at path and that file has not changed since (UploadRecord::isCurrent); false otherwise (then
-    // load it). Only once.
+    // Waits until the record is read and moves it into *record when it is the one at path and that
+    // file has not changed since (UploadRecord::isCurrent); false otherwise (then load it). Only once.
     bool takeRecord(const QString& path, UploadRecord* record);
 
 private:
@@ -82,8 +83,7 @@ private:
 
     FtpClientSettings m_settings; // as given, for the comparison at hand-over
     QString m_remoteDirectory;
-    QString m_recordPath;
-    std::optional<UploadRecord> m_record; // read on the thread
+    std::future<UploadRecord> m_record;  // valid until taken: the record being read
     std::unique_ptr<FtpClient> m_client; // made and used on the thread until it ends
     bool m_loggedIn = false;
     std::optional<QHash<QString, qint64>> m_listing;

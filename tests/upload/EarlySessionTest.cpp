@@ -264,27 +264,29 @@ private slots:
 
     // The upload record read ahead is taken only while its file is the one that was read: a record
     // saved by another upload during the build (an atomic save puts another file in its place) is
-    // read again.
+    // read again. The record is read on a thread of its own at some moment before the upload takes
+    // it: a change may come before the read, and the record taken is then the new one.
     void recordReadAhead_data()
     {
-        QTest::addColumn<QString>("change"); // after the read: "none", "saved", "removed", "other path"
+        QTest::addColumn<QString>("change"); // after the start: "none", "saved", "removed", "other path"
         QTest::addColumn<bool>("existed");
-        QTest::addColumn<bool>("taken");
-        QTest::newRow("unchanged") << "none" << true << true;
-        QTest::newRow("missing and still missing") << "none" << false << true;
-        QTest::newRow("saved again") << "saved" << true << false;
-        QTest::newRow("removed") << "removed" << true << false;
-        QTest::newRow("written where there was none") << "saved" << false << false;
-        QTest::newRow("another record asked for") << "other path" << true << false;
+        QTest::addColumn<QString>("outcome"); // "taken", "not taken", "current if taken"
+        QTest::newRow("unchanged") << "none" << true << "taken";
+        QTest::newRow("missing and still missing") << "none" << false << "taken";
+        QTest::newRow("saved again") << "saved" << true << "current if taken";
+        QTest::newRow("removed") << "removed" << true << "current if taken";
+        QTest::newRow("written where there was none") << "saved" << false << "current if taken";
+        QTest::newRow("another record asked for") << "other path" << true << "not taken";
     }
     void recordReadAhead()
     {
         QFETCH(QString, change);
         QFETCH(bool, existed);
-        QFETCH(bool, taken);
+        QFETCH(QString, outcome);
         QTemporaryDir work;
         const QString path = work.filePath(QStringLiteral("record.txt"));
         const QByteArray hash(64, 'a');
+        int pagesNow = 0;
         const auto saveWith = [&](int pages) {
             UploadRecord record;
             record.load(path);
@@ -293,26 +295,29 @@ private slots:
             }
             QString error;
             QVERIFY2(record.save(&error), qPrintable(error));
+            pagesNow = pages;
         };
         if (existed) {
             saveWith(2);
         }
         FtpEarlySession early(settingsFor(closedPort(), QStringLiteral("u"), QStringLiteral("p")),
                               QStringLiteral("site"), path);
-        FtpClient client;
-        std::optional<QHash<QString, qint64>> listing;
-        QCOMPARE(early.handOver(client, QStringLiteral("site"), &listing), FtpEarlySession::HandOver::Unused);
+        QThread::msleep(300); // the build; the record was most likely read by now
         if (change == QLatin1String("saved")) {
             saveWith(3);
         } else if (change == QLatin1String("removed")) {
             QVERIFY(QFile::remove(path));
+            pagesNow = 0;
         }
         UploadRecord record;
         const QString asked = change == QLatin1String("other path") ? work.filePath(QStringLiteral("other.txt")) : path;
-        QCOMPARE(early.takeRecord(asked, &record), taken);
-        if (taken) {
-            QCOMPARE(record.size(), existed ? 2 : 0);
-            QVERIFY(record.matches(QStringLiteral("page1.html"), 100, hash) == existed);
+        const bool taken = early.takeRecord(asked, &record);
+        if (outcome != QLatin1String("current if taken")) {
+            QCOMPARE(taken, outcome == QLatin1String("taken"));
+        }
+        if (taken) { // as if read now
+            QCOMPARE(record.size(), pagesNow);
+            QCOMPARE(record.matches(QStringLiteral("page1.html"), 100, hash), pagesNow > 0);
         }
     }
 
