@@ -172,6 +172,39 @@ private slots:
         client.disconnect();
     }
 
+    // A server that would send more facts than type and size for every file is asked for those two
+    // only; one that refuses is read as it lists.
+    void listingAsksForTypeAndSize_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("narrowed") << false;
+        QTest::newRow("refused") << true;
+    }
+    void listingAsksForTypeAndSize()
+    {
+        QFETCH(bool, refused);
+        QTemporaryDir root;
+        QTemporaryDir work;
+        writeFile(root.filePath(QStringLiteral("page.html")), QByteArray(1234, 'x'));
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("pics")));
+        const QString commandLog = work.filePath(QStringLiteral("commands.log"));
+        QStringList options{QStringLiteral("--command-log"), commandLog};
+        if (refused) {
+            options << QStringLiteral("--refuse-opts");
+        }
+        FtpTestServer server;
+        QVERIFY2(server.startPyftpdlib(root.path(), options), qPrintable(server.errorString()));
+        FtpClient client;
+        pointAt(client, server);
+        QVERIFY2(client.connectAndLogin(), qPrintable(client.errorString()));
+        const auto files = client.listFiles();
+        QVERIFY2(files.has_value(), qPrintable(client.errorString()));
+        QCOMPARE(*files, (QHash<QString, qint64>{{QStringLiteral("page.html"), 1234}}));
+        client.disconnect();
+        const QByteArray commands = readFile(commandLog);
+        QVERIFY2(commands.contains("FEAT\nOPTS MLST type;size;\nPASV\nMLSD\n"), commands.constData());
+    }
+
     // Each fault against pyftpdlib: which pages end up new, which stay old, whether the upload
     // succeeds, and what the log says.
     void faults_data()
