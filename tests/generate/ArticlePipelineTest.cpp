@@ -2,6 +2,7 @@
 // asks, writes and records. These tests hold that to what a run did on one thread: questions come
 // before any later page is written, a stop ends the run where it was asked for, an unreadable
 // article ends it at that article, and every byte and record is the same either way.
+#include "ArticleRunFixture.h"
 #include "CodePage.h"
 #include "GenerationRun.h"
 #include "PreparedArticles.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -157,17 +157,11 @@ private:
 
 } // namespace
 
-class ArticlePipelineTest : public QObject
+class ArticlePipelineTest : public QObject, private ArticleRunFixture
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir dir;
-    Project project;
-
-    QString path(const QString& name) const { return dir.filePath(name); }
-    QString out(const QString& name) const { return dir.filePath(QStringLiteral("out/") + name); }
-    void addArticles(int count);
     void setUpCase(const QString& name);
     RunRecord runCase(const QString& name);
     bool readsAhead();
@@ -189,22 +183,7 @@ private slots:
 
 void ArticlePipelineTest::init()
 {
-    QVERIFY(dir.isValid());
-    QDir(dir.path()).removeRecursively();
-    QVERIFY(QDir().mkpath(dir.path()));
-    project = Project{};
-    writeFile(path(QStringLiteral("article.tpl")), "<title>%MAINHEADLINE%</title>\n%MAINBODY%");
-    project.settings.HTMLTemplate = path(QStringLiteral("article.tpl"));
-    project.settings.TargetDirectory = path(QStringLiteral("out"));
-}
-
-void ArticlePipelineTest::addArticles(int count)
-{
-    for (int i = 1; i <= count; ++i) {
-        const QString name = QStringLiteral("a%1.txt").arg(i);
-        writeFile(path(name), "Desc " + QByteArray::number(i) + "\nHead " + QByteArray::number(i) + "\nBody\n");
-        project.FilesListBox.append(path(name));
-    }
+    startFresh();
 }
 
 bool ArticlePipelineTest::readsAhead()

@@ -1,5 +1,6 @@
 #include "GenerationRun.h"
 
+#include "ArticleRunFixture.h"
 #include "RecordingHost.h"
 #include "SummaryRows.h"
 #include "TestFiles.h"
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -25,17 +25,9 @@ public:
 
 } // namespace
 
-class GenerationRunTest : public QObject
+class GenerationRunTest : public QObject, private ArticleRunFixture
 {
     Q_OBJECT
-
-private:
-    QTemporaryDir dir;
-    Project project;
-
-    QString path(const QString& name) const { return dir.filePath(name); }
-    QString out(const QString& name) const { return dir.filePath(QStringLiteral("out/") + name); }
-    void addArticles(int count);
 
 private slots:
     void init();
@@ -61,22 +53,7 @@ private slots:
 
 void GenerationRunTest::init()
 {
-    QVERIFY(dir.isValid());
-    QDir(dir.path()).removeRecursively();
-    QVERIFY(QDir().mkpath(dir.path()));
-    project = Project{};
-    writeFile(path(QStringLiteral("article.tpl")), "<title>%MAINHEADLINE%</title>\n%MAINBODY%");
-    project.settings.HTMLTemplate = path(QStringLiteral("article.tpl"));
-    project.settings.TargetDirectory = path(QStringLiteral("out"));
-}
-
-void GenerationRunTest::addArticles(int count)
-{
-    for (int i = 1; i <= count; ++i) {
-        const QString name = QStringLiteral("a%1.txt").arg(i);
-        writeFile(path(name), "Desc " + QByteArray::number(i) + "\nHead " + QByteArray::number(i) + "\nBody\n");
-        project.FilesListBox.append(path(name));
-    }
+    startFresh();
 }
 
 void GenerationRunTest::checksStopTheRun_data()

@@ -59,6 +59,16 @@ QStringList readLines(const QString& path)
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// After a start that failed: skips the test where this machine cannot run the peer, fails it
+// otherwise. QSKIP and QFAIL return only from here, so the caller returns next.
+void skipOrFail(const FtpTestServer& peer)
+{
+    if (!peer.skipReason().isEmpty()) {
+        QSKIP(qPrintable(peer.skipReason()));
+    }
+    QFAIL(qPrintable(peer.errorString()));
+}
+
 } // namespace
 
 class FtpTlsTest : public QObject
@@ -85,6 +95,7 @@ private slots:
 
 private:
     void uploadPagesAndCheck(FtpClient& client, const QString& root);
+    bool startTlsVsftpd(FtpTestServer& peer, const QString& root, bool implicit);
     TestCertificates m_certificates;
     QTemporaryDir m_local;
 };
@@ -93,6 +104,19 @@ void FtpTlsTest::initTestCase()
 {
     QVERIFY2(m_certificates.make(), qPrintable(m_certificates.errorString()));
     m_certificates.trustAuthority();
+}
+
+// vsftpd serving root with the trusted certificate and TLS required. When it cannot start, the test
+// is skipped or failed (skipOrFail) and the caller returns.
+bool FtpTlsTest::startTlsVsftpd(FtpTestServer& peer, const QString& root, bool implicit)
+{
+    const FtpTestTls tls{m_certificates.certificate(QStringLiteral("verified")),
+                         m_certificates.key(QStringLiteral("verified")), true, implicit};
+    if (peer.startVsftpd(root, tls)) {
+        return true;
+    }
+    skipOrFail(peer);
+    return false;
 }
 
 // Each certificate against the checks, then (when refused) trusted by its fingerprint as a person
@@ -335,13 +359,8 @@ void FtpTlsTest::uploadsOverTls()
     QTemporaryDir root;
     FtpTestServer peer;
     if (server == QLatin1String("vsftpd")) {
-        const FtpTestTls tls{m_certificates.certificate(QStringLiteral("verified")),
-                             m_certificates.key(QStringLiteral("verified")), true, implicit};
-        if (!peer.startVsftpd(root.path(), tls)) {
-            if (!peer.skipReason().isEmpty()) {
-                QSKIP(qPrintable(peer.skipReason()));
-            }
-            QFAIL(qPrintable(peer.errorString()));
+        if (!startTlsVsftpd(peer, root.path(), implicit)) {
+            return;
         }
     } else {
         QStringList options = pyftpdlibTls(m_certificates, QStringLiteral("verified"), true);
@@ -379,13 +398,8 @@ void FtpTlsTest::vsftpdRefusedWithoutTls()
 {
     QTemporaryDir root;
     FtpTestServer server;
-    const FtpTestTls tls{m_certificates.certificate(QStringLiteral("verified")),
-                         m_certificates.key(QStringLiteral("verified")), true, false};
-    if (!server.startVsftpd(root.path(), tls)) {
-        if (!server.skipReason().isEmpty()) {
-            QSKIP(qPrintable(server.skipReason()));
-        }
-        QFAIL(qPrintable(server.errorString()));
+    if (!startTlsVsftpd(server, root.path(), false)) {
+        return;
     }
     FtpClient client;
     pointAt(client, server, FtpEncryption::None);
@@ -431,13 +445,8 @@ void FtpTlsTest::listsOverTls()
     }
     FtpTestServer peer;
     if (server == QLatin1String("vsftpd")) {
-        const FtpTestTls tls{m_certificates.certificate(QStringLiteral("verified")),
-                             m_certificates.key(QStringLiteral("verified")), true, implicit};
-        if (!peer.startVsftpd(root.path(), tls)) {
-            if (!peer.skipReason().isEmpty()) {
-                QSKIP(qPrintable(peer.skipReason()));
-            }
-            QFAIL(qPrintable(peer.errorString()));
+        if (!startTlsVsftpd(peer, root.path(), implicit)) {
+            return;
         }
     } else {
         QVERIFY2(peer.startPyftpdlib(root.path(), pyftpdlibTls(m_certificates, QStringLiteral("verified"), true)),
@@ -483,10 +492,8 @@ void FtpTlsTest::proxyThatRefusesAuth()
              qPrintable(server.errorString()));
     FtpTestServer proxy;
     if (!proxy.startFtpProxy(server.port(), false)) {
-        if (!proxy.skipReason().isEmpty()) {
-            QSKIP(qPrintable(proxy.skipReason()));
-        }
-        QFAIL(qPrintable(proxy.errorString()));
+        skipOrFail(proxy);
+        return;
     }
     FtpClient client;
     pointAt(client, server, FtpEncryption(encryption));
