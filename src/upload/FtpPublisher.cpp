@@ -4,6 +4,7 @@
 
 #include <QThread>
 
+#include <future>
 #include <utility>
 
 namespace {
@@ -11,6 +12,24 @@ namespace {
 QString quotedName(const QString& name)
 {
     return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// From this many files on, send() looks at the second half of them on a thread of its own while it
+// goes through the first: a look is a system call each, and the second core is free by then.
+constexpr qsizetype LookAheadFrom = 256;
+
+// LookAtLocalFile() of files[first], files[first + 1], ... in order. files must outlive the result.
+std::future<QList<LocalFileState>> lookAtOnAThread(const QList<PublishFile>& files, qsizetype first)
+{
+    return std::async(std::launch::async, [&files, first] {
+        LocalFileLooker looker(UploadRecord::StampSettleMs);
+        QList<LocalFileState> states;
+        states.reserve(files.size() - first);
+        for (qsizetype i = first; i < files.size(); ++i) {
+            states.append(looker.lookAt(files[i].localPath));
+        }
+        return states;
+    });
 }
 
 } // namespace
@@ -206,6 +225,15 @@ bool FtpPublisher::send(const QList<PublishFile>& files)
 {
     const qsizetype failuresBefore = m_failures.size();
     LocalFileLooker looker(UploadRecord::StampSettleMs);
+    // The looks taken ahead stand for looks at each file's turn only while nothing has gone up: a
+    // transfer may take long enough for a page to change in the meantime.
+    const qsizetype ahead = files.size() >= LookAheadFrom ? files.size() / 2 : files.size();
+    std::future<QList<LocalFileState>> lookingAhead;
+    if (ahead < files.size()) {
+        lookingAhead = lookAtOnAThread(files, ahead);
+    }
+    std::optional<QList<LocalFileState>> lookedAhead;
+    bool transferred = false;
     if (!m_listingTried && !files.isEmpty() && !m_unreachable) {
         readListing(); // also when every file goes anyway: it clears leftovers of a broken upload
     }
@@ -224,7 +252,11 @@ bool FtpPublisher::send(const QList<PublishFile>& files)
         if (m_options.progress) {
             m_options.progress(file.remoteName, int(i + 1), int(files.size()));
         }
-        const LocalFileState local = looker.lookAt(file.localPath);
+        if (i >= ahead && !lookedAhead) {
+            lookedAhead = lookingAhead.get();
+        }
+        const LocalFileState local =
+            i >= ahead && !transferred ? lookedAhead->at(i - ahead) : looker.lookAt(file.localPath);
         if (!local.isFile) {
             m_failures.append(QStringLiteral("Could not upload %1: %2 does not exist.")
                                   .arg(quotedName(file.remoteName), file.localPath));
@@ -236,6 +268,7 @@ bool FtpPublisher::send(const QList<PublishFile>& files)
             ++m_unchanged;
             continue;
         }
+        transferred = true;
         (void)sendOne(file, local.size, &hash, &stamp);
     }
     return m_failures.size() == failuresBefore;

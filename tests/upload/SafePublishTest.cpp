@@ -364,6 +364,44 @@ private slots:
         qunsetenv("QUORVEL_HOME");
     }
 
+    // A long list of pages is looked at ahead, but a page that changes while earlier pages go up
+    // is looked at again at its turn: it goes up in this upload, not the next.
+    void pageChangedWhileOthersGoUpIsSent()
+    {
+        QTemporaryDir root;
+        const QByteArray home = qgetenv("QUORVEL_HOME");
+        qputenv("QUORVEL_HOME", QFile::encodeName(m_local.filePath(QStringLiteral("ahead-home"))));
+        FtpTestServer ftp;
+        QVERIFY2(ftp.startPyftpdlib(root.path()), qPrintable(ftp.errorString()));
+        const QList<PublishFile> files = writePages(300, 'f', 200, SendWhen::Changed);
+        const PublishFile& last = files.last();
+        int changedAt = -1;
+        const auto publish = [&](int changeAtFile) {
+            FtpClient client;
+            pointAt(client, ftp);
+            PublishOptions options;
+            options.projectPath = m_local.filePath(QStringLiteral("ahead.prj"));
+            options.progress = [&](const QString&, int number, int) {
+                if (number == changeAtFile) { // the looks ahead are taken by now
+                    QThread::msleep(200);
+                    writeFile(last.localPath, content('g', 200 + 299));
+                    changedAt = number;
+                }
+            };
+            FtpPublisher publisher(client, options);
+            const bool ok = publisher.open(QString()) && publisher.send(files) && publisher.close();
+            return ok ? publisher.sentCount() : -1;
+        };
+        QCOMPARE(publish(0), 300);
+        QThread::msleep(UploadRecord::StampSettleMs + 100); // settled: the record's stamps are compared
+        QCOMPARE(publish(0), 0);
+        writeFile(files[1].localPath, content('h', 201)); // goes up first, while the last page changes
+        QCOMPARE(publish(2), 2);
+        QCOMPARE(changedAt, 2);
+        QCOMPARE(readFile(root.filePath(last.remoteName)), readFile(last.localPath));
+        qputenv("QUORVEL_HOME", home);
+    }
+
     // A client killed in the middle of a big transfer to vsftpd: the live page is still the old one,
     // and the next upload removes the temporary file left behind.
     void killedClientLeavesTheOldPage()
