@@ -25,7 +25,8 @@ FtpEarlySession::FtpEarlySession(const FtpClientSettings& settings, const QStrin
     : m_settings(settings), m_remoteDirectory(remoteDirectory), m_home(QThread::currentThread())
 {
     if (!recordPath.isEmpty()) {
-        m_record = std::async(std::launch::async, [recordPath] {
+        // Read when taken where no thread can be started.
+        m_record = std::async(std::launch::async | std::launch::deferred, [recordPath] {
             UploadRecord record;
             record.load(recordPath);
             return record;

@@ -19,9 +19,10 @@ QString quotedName(const QString& name)
 constexpr qsizetype LookAheadFrom = 256;
 
 // LookAtLocalFile() of files[first], files[first + 1], ... in order. files must outlive the result.
+// Where no thread can be started, the looks are taken when the result is first asked for.
 std::future<QList<LocalFileState>> lookAtOnAThread(const QList<PublishFile>& files, qsizetype first)
 {
-    return std::async(std::launch::async, [&files, first] {
+    return std::async(std::launch::async | std::launch::deferred, [&files, first] {
         LocalFileLooker looker(UploadRecord::StampSettleMs);
         QList<LocalFileState> states;
         states.reserve(files.size() - first);
