@@ -12,3 +12,16 @@ LocalFileState LookAtLocalFile(const QString& path, qint64)
     state.size = state.isFile ? file.size() : -1;
     return state;
 }
+
+LocalFileLooker::~LocalFileLooker() = default;
+
+LocalFileState LocalFileLooker::lookAt(const QString& path)
+{
+    return LookAtLocalFile(path, m_settleMs);
+}
+
+// Times that programs can set back cannot tell a write: data read ahead is always read again.
+QByteArray LocalFileVersion(const QString&)
+{
+    return {};
+}

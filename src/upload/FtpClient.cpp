@@ -182,7 +182,10 @@ std::optional<QHash<QString, qint64>> FtpClient::listFiles()
         return std::nullopt;
     }
     bool unknown = false;
-    if (FtpHasFeature(d->control, QStringLiteral("MLST"))) {
+    if (const std::optional<QString> facts = FtpMlstFacts(d->control)) {
+        if (!FtpAskForListingFacts(d->control, *facts)) {
+            return std::nullopt;
+        }
         auto files = d->listWith("MLSD", true, &unknown);
         if (files || !d->control.isOpen() || !unknown) {
             return files;

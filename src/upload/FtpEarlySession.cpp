@@ -20,9 +20,18 @@ bool sameSession(const FtpClientSettings& a, const FtpClientSettings& b)
 
 } // namespace
 
-FtpEarlySession::FtpEarlySession(const FtpClientSettings& settings, const QString& remoteDirectory)
+FtpEarlySession::FtpEarlySession(const FtpClientSettings& settings, const QString& remoteDirectory,
+                                 const QString& recordPath)
     : m_settings(settings), m_remoteDirectory(remoteDirectory), m_home(QThread::currentThread())
 {
+    if (!recordPath.isEmpty()) {
+        // Read when taken where no thread can be started.
+        m_record = std::async(std::launch::async | std::launch::deferred, [recordPath] {
+            UploadRecord record;
+            record.load(recordPath);
+            return record;
+        });
+    }
     m_thread.reset(QThread::create([this] { run(); }));
     m_thread->start();
 }
@@ -84,6 +93,20 @@ FtpEarlySession::HandOver FtpEarlySession::handOver(FtpClient& client, const QSt
     }
     close();
     return HandOver::Unused;
+}
+
+bool FtpEarlySession::takeRecord(const QString& path, UploadRecord* record)
+{
+    Q_ASSERT(QThread::currentThread() == m_home);
+    if (!m_record.valid()) {
+        return false;
+    }
+    UploadRecord read = m_record.get();
+    if (read.path() != path || !read.isCurrent()) {
+        return false;
+    }
+    *record = std::move(read);
+    return true;
 }
 
 void FtpEarlySession::replayTo(FtpClient& client) const

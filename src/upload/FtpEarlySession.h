@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FtpClient.h"
+#include "UploadRecord.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -32,6 +34,10 @@ class QThread;
 // is never taken gives up at once: the waits on its control connection end within a fraction of a
 // second, so that a build that failed is not held up by a server that hangs.
 //
+// The upload record (UploadRecord) is read ahead as well when its path is given, on a thread of its
+// own so that it adds nothing to the session's time: like the session, it does not depend on the
+// pages. The upload takes it only while its file is still the one read.
+//
 // Made, handed over and destroyed on one thread (the connection is moved back to it).
 class FtpEarlySession
 {
@@ -41,8 +47,10 @@ public:
     // on a question): servers close idle sessions, and the listing would be old.
     static constexpr qint64 FreshForMs = 15000;
 
-    // Starts at once with a copy of settings (its own log callbacks are not called).
-    FtpEarlySession(const FtpClientSettings& settings, const QString& remoteDirectory);
+    // Starts at once with a copy of settings (its own log callbacks are not called). recordPath: the
+    // upload record to read as well (UploadRecord::pathFor), empty for none.
+    FtpEarlySession(const FtpClientSettings& settings, const QString& remoteDirectory,
+                    const QString& recordPath = QString());
     ~FtpEarlySession();
     FtpEarlySession(const FtpEarlySession&) = delete;
     FtpEarlySession& operator=(const FtpEarlySession&) = delete;
@@ -57,6 +65,9 @@ public:
     // the kept conversation and notices then go to client's own callbacks first. Only once.
     HandOver handOver(FtpClient& client, const QString& remoteDirectory,
                       std::optional<QHash<QString, qint64>>* listing);
+    // Waits until the record is read and moves it into *record when it is the one at path and that
+    // file has not changed since (UploadRecord::isCurrent); false otherwise (then load it). Only once.
+    bool takeRecord(const QString& path, UploadRecord* record);
 
 private:
     struct Line
@@ -72,6 +83,7 @@ private:
 
     FtpClientSettings m_settings; // as given, for the comparison at hand-over
     QString m_remoteDirectory;
+    std::future<UploadRecord> m_record;  // valid until taken: the record being read
     std::unique_ptr<FtpClient> m_client; // made and used on the thread until it ends
     bool m_loggedIn = false;
     std::optional<QHash<QString, qint64>> m_listing;

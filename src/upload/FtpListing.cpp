@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <QStringTokenizer>
 
 std::optional<FtpListingEntry> ParseMlsdLine(QStringView line)
 {
@@ -14,7 +15,7 @@ std::optional<FtpListingEntry> ParseMlsdLine(QStringView line)
     FtpListingEntry entry;
     entry.name = line.sliced(split + 1).toString();
     bool typed = false;
-    for (QStringView fact : line.first(split - 1).split(u';')) {
+    for (QStringView fact : qTokenize(line.first(split - 1), u';')) {
         const qsizetype eq = fact.indexOf(u'=');
         if (eq <= 0) {
             continue;
@@ -89,8 +90,9 @@ std::optional<FtpListingEntry> ParseListLine(QStringView line)
 QHash<QString, qint64> FilesOfListing(const QString& text, bool mlsd, int* unparsed)
 {
     QHash<QString, qint64> files;
+    files.reserve(text.count(u'\n') + 1);
     int bad = 0;
-    for (QStringView line : QStringView(text).split(u'\n')) {
+    for (QStringView line : qTokenize(text, u'\n')) {
         if (line.endsWith(u'\r')) {
             line.chop(1);
         }

@@ -4,6 +4,7 @@
 
 #include <QThread>
 
+#include <future>
 #include <utility>
 
 namespace {
@@ -11,6 +12,25 @@ namespace {
 QString quotedName(const QString& name)
 {
     return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// From this many files on, send() looks at the second half of them on a thread of its own while it
+// goes through the first: a look is a system call each, and the second core is free by then.
+constexpr qsizetype LookAheadFrom = 256;
+
+// LookAtLocalFile() of files[first], files[first + 1], ... in order. files must outlive the result.
+// Where no thread can be started, the looks are taken when the result is first asked for.
+std::future<QList<LocalFileState>> lookAtOnAThread(const QList<PublishFile>& files, qsizetype first)
+{
+    return std::async(std::launch::async | std::launch::deferred, [&files, first] {
+        LocalFileLooker looker(UploadRecord::StampSettleMs);
+        QList<LocalFileState> states;
+        states.reserve(files.size() - first);
+        for (qsizetype i = first; i < files.size(); ++i) {
+            states.append(looker.lookAt(files[i].localPath));
+        }
+        return states;
+    });
 }
 
 } // namespace
@@ -39,8 +59,12 @@ bool FtpPublisher::open(const QString& remoteDirectory)
     m_unreachable = false;
     const FtpClientSettings& settings = m_client.settings();
     if (!m_options.projectPath.isEmpty()) {
-        m_record.load(UploadRecord::pathFor(m_options.projectPath, settings.host, settings.port, settings.username,
-                                            remoteDirectory));
+        const QString recordPath = UploadRecord::pathFor(m_options.projectPath, settings.host, settings.port,
+                                                         settings.username, remoteDirectory);
+        // Read ahead while the pages were made, when it is still the record on disk.
+        if (!m_options.earlySession || !m_options.earlySession->takeRecord(recordPath, &m_record)) {
+            m_record.load(recordPath);
+        }
     }
     m_earlyListing.reset();
     const std::optional<bool> early = takeEarlySession(); // the first try, when it was made ahead
@@ -146,7 +170,7 @@ qint64 FtpPublisher::remoteSize(const QString& name)
 }
 
 bool FtpPublisher::needsSending(const PublishFile& file, const LocalFileState& local, QByteArray* hash,
-                                QByteArray* stamp)
+                                LocalFileStamp* stamp)
 {
     if (file.when == SendWhen::Always || remoteSize(file.remoteName) != local.size) {
         return true;
@@ -167,7 +191,7 @@ bool FtpPublisher::needsSending(const PublishFile& file, const LocalFileState& l
     return false;
 }
 
-bool FtpPublisher::sendOne(const PublishFile& file, qint64 localSize, QByteArray* hash, QByteArray* stamp)
+bool FtpPublisher::sendOne(const PublishFile& file, qint64 localSize, QByteArray* hash, LocalFileStamp* stamp)
 {
     const QString what = QStringLiteral("The upload of ") + quotedName(file.remoteName);
     if (hash->isEmpty()) {
@@ -201,6 +225,16 @@ bool FtpPublisher::sendOne(const PublishFile& file, qint64 localSize, QByteArray
 bool FtpPublisher::send(const QList<PublishFile>& files)
 {
     const qsizetype failuresBefore = m_failures.size();
+    LocalFileLooker looker(UploadRecord::StampSettleMs);
+    // The looks taken ahead stand for looks at each file's turn only while nothing has gone up: a
+    // transfer may take long enough for a page to change in the meantime.
+    const qsizetype ahead = files.size() >= LookAheadFrom ? files.size() / 2 : files.size();
+    std::future<QList<LocalFileState>> lookingAhead;
+    if (ahead < files.size()) {
+        lookingAhead = lookAtOnAThread(files, ahead);
+    }
+    std::optional<QList<LocalFileState>> lookedAhead;
+    bool transferred = false;
     if (!m_listingTried && !files.isEmpty() && !m_unreachable) {
         readListing(); // also when every file goes anyway: it clears leftovers of a broken upload
     }
@@ -219,18 +253,23 @@ bool FtpPublisher::send(const QList<PublishFile>& files)
         if (m_options.progress) {
             m_options.progress(file.remoteName, int(i + 1), int(files.size()));
         }
-        const LocalFileState local = UploadRecord::lookAt(file.localPath);
+        if (i >= ahead && !lookedAhead) {
+            lookedAhead = lookingAhead.get();
+        }
+        const LocalFileState local =
+            i >= ahead && !transferred ? lookedAhead->at(i - ahead) : looker.lookAt(file.localPath);
         if (!local.isFile) {
             m_failures.append(QStringLiteral("Could not upload %1: %2 does not exist.")
                                   .arg(quotedName(file.remoteName), file.localPath));
             continue;
         }
         QByteArray hash;
-        QByteArray stamp;
+        LocalFileStamp stamp;
         if (!needsSending(file, local, &hash, &stamp)) {
             ++m_unchanged;
             continue;
         }
+        transferred = true;
         (void)sendOne(file, local.size, &hash, &stamp);
     }
     return m_failures.size() == failuresBefore;

@@ -89,10 +89,10 @@ private:
     bool connectOnce();
     // The first try of open(): the early session's outcome when it has one.
     std::optional<bool> takeEarlySession();
-    bool needsSending(const PublishFile& file, const LocalFileState& local, QByteArray* hash, QByteArray* stamp);
+    bool needsSending(const PublishFile& file, const LocalFileState& local, QByteArray* hash, LocalFileStamp* stamp);
     qint64 remoteSize(const QString& name);
     void readListing();
-    bool sendOne(const PublishFile& file, qint64 localSize, QByteArray* hash, QByteArray* stamp);
+    bool sendOne(const PublishFile& file, qint64 localSize, QByteArray* hash, LocalFileStamp* stamp);
     bool pauseBeforeRetry(int attempt, const QString& what, const QString& why);
     void note(const QString& line) const;
 

@@ -195,15 +195,42 @@ bool FtpRemoveFile(FtpControlConnection& control, const QString& remoteName)
     return true;
 }
 
-bool FtpHasFeature(FtpControlConnection& control, const QString& feature)
+std::optional<QString> FtpMlstFacts(FtpControlConnection& control)
 {
     const auto reply = control.command("FEAT");
     if (!reply || reply->code != 211) {
-        return false;
+        return std::nullopt;
     }
-    // The lines of the reply are joined by blanks; a feature is a word of its own, maybe with options.
+    // The lines of the reply are joined by blanks; a feature is a word of its own, its options the next.
     const QStringList words = reply->text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    return words.contains(feature, Qt::CaseInsensitive);
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (words[i].compare(QLatin1String("MLST"), Qt::CaseInsensitive) == 0) {
+            return i + 1 < words.size() ? words[i + 1] : QString();
+        }
+    }
+    return std::nullopt;
+}
+
+bool FtpAskForListingFacts(FtpControlConnection& control, const QString& offeredFacts)
+{
+    bool type = false;
+    bool size = false;
+    bool moreUnasked = false;
+    for (QStringView fact : QStringView(offeredFacts).split(u';', Qt::SkipEmptyParts)) {
+        const bool unasked = fact.endsWith(u'*');
+        if (unasked) {
+            fact.chop(1);
+        }
+        const bool isType = fact.compare(u"type", Qt::CaseInsensitive) == 0;
+        const bool isSize = fact.compare(u"size", Qt::CaseInsensitive) == 0;
+        type = type || isType;
+        size = size || isSize;
+        moreUnasked = moreUnasked || (unasked && !isType && !isSize);
+    }
+    if (!type || !size || !moreUnasked) {
+        return true;
+    }
+    return control.command("OPTS", QStringLiteral("MLST type;size;")).has_value();
 }
 
 std::optional<QByteArray> FtpRetrieveListing(FtpControlConnection& control, bool passive, const char* verb,

@@ -17,8 +17,16 @@ qint64 FtpRemoteSize(FtpControlConnection& control, const QString& remoteName);
 // DELE; 250 (or 200) accepted.
 [[nodiscard]] bool FtpRemoveFile(FtpControlConnection& control, const QString& remoteName);
 
-// True when FEAT lists the feature (for example "MLST"). A server without FEAT has none.
-[[nodiscard]] bool FtpHasFeature(FtpControlConnection& control, const QString& feature);
+// What FEAT says of MLST: the facts its listings can give ("type*;size*;modify*;", a star on those
+// given unasked), empty when it names none; nothing when FEAT does not list MLST (a server without FEAT
+// lists nothing).
+std::optional<QString> FtpMlstFacts(FtpControlConnection& control);
+
+// OPTS MLST for the two facts a listing is read for, type and size, when the server offers both and
+// would give more unasked: it then looks up and sends less for every file (a third of the bytes, and
+// less of the server's time). Whatever the answer, the listing reads the facts that come. False only
+// when the connection failed.
+[[nodiscard]] bool FtpAskForListingFacts(FtpControlConnection& control, const QString& offeredFacts);
 
 // The bytes of a listing command (MLSD or LIST) of the current directory over a data connection. Nothing
 // on failure; *unknown is set when the server answered the command with 500, 502 or 504 (it lacks it).

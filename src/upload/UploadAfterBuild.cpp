@@ -108,7 +108,12 @@ std::unique_ptr<FtpEarlySession> StartEarlyUploadSession(const Project& project)
     }
     FtpClientSettings client;
     ApplyFtpSettings(settings, client);
-    return std::make_unique<FtpEarlySession>(client, RemoteDirectory(settings.FTPDirectory));
+    const QString folder = RemoteDirectory(settings.FTPDirectory);
+    // The record UploadBuild's publisher reads (PublishOptions::projectPath).
+    const QString recordPath = project.Untitled ? QString()
+                                                : UploadRecord::pathFor(project.ProjectPath, client.host, client.port,
+                                                                        client.username, folder);
+    return std::make_unique<FtpEarlySession>(client, folder, recordPath);
 }
 
 bool ScheduleBuild(Project& project, RunHost& host)

@@ -25,8 +25,9 @@ struct UploadBuildOptions
 };
 
 // Opens the FTP session of the upload that follows a build ahead, on a thread of its own, so that
-// connecting, logging in and listing the folder overlap the build (FtpEarlySession). Null when the
-// run will not upload (scheduled uploads) or the passwords cannot be used (UploadBuild then says so).
+// connecting, logging in, listing the folder and reading the upload record overlap the build
+// (FtpEarlySession). Null when the run will not upload (scheduled uploads) or the passwords cannot be
+// used (UploadBuild then says so).
 std::unique_ptr<FtpEarlySession> StartEarlyUploadSession(const Project& project);
 
 // Puts the run's article pages, its directory pages, the newest article page, the linked page and

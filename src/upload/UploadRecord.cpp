@@ -13,14 +13,36 @@ namespace {
 const QByteArray recordHeader =
     QByteArrayLiteral("# Quorvel upload record: size, SHA-256, [local stamp,] name of each page last sent\n");
 
-bool isStamp(const QByteArray& field)
+// One line of a record: size TAB hash TAB name, or size TAB hash TAB stamp TAB name (older versions
+// skip such lines and send the page once more). False for anything else. Read in place: a record of
+// a thousand pages is read while the upload waits.
+bool parseRecordLine(QByteArrayView line, QByteArrayView* name, UploadRecord::Entry* entry)
 {
-    const qsizetype colon = field.indexOf(':');
-    bool modifiedOk = false;
-    bool changedOk = false;
-    (void)field.left(colon).toLongLong(&modifiedOk);
-    (void)field.mid(colon + 1).toLongLong(&changedOk);
-    return colon > 0 && modifiedOk && changedOk;
+    QByteArrayView fields[4];
+    qsizetype count = 0;
+    for (qsizetype start = 0;;) {
+        if (count == 4) {
+            return false;
+        }
+        const qsizetype tab = line.indexOf('\t', start);
+        fields[count++] = line.sliced(start, (tab < 0 ? line.size() : tab) - start);
+        if (tab < 0) {
+            break;
+        }
+        start = tab + 1;
+    }
+    const LocalFileStamp stamp = count == 4 ? LocalFileStamp::fromText(fields[2]) : LocalFileStamp();
+    if (count != 3 && !stamp.known) {
+        return false;
+    }
+    bool ok = false;
+    const qint64 size = fields[0].toLongLong(&ok);
+    *name = fields[count - 1];
+    if (!ok || size < 0 || fields[1].size() != 64 || name->isEmpty()) {
+        return false;
+    }
+    *entry = UploadRecord::Entry{size, fields[1].toByteArray(), stamp};
+    return true;
 }
 
 } // namespace
@@ -41,26 +63,30 @@ void UploadRecord::load(const QString& path)
     m_path = path;
     m_entries.clear();
     m_changed = false;
+    // Before reading: a file replaced while it is read then shows as another version.
+    m_version = LocalFileVersion(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return;
     }
-    const QByteArrayList lines = file.readAll().split('\n');
-    for (const QByteArray& line : lines) {
-        if (line.startsWith('#')) {
-            continue;
-        }
-        // size TAB hash TAB name, or size TAB hash TAB stamp TAB name (older versions skip such lines
-        // and send the page once more).
-        const QByteArrayList fields = line.split('\t');
-        const bool stamped = fields.size() == 4 && isStamp(fields[2]);
-        bool ok = false;
-        const qint64 size = (fields.size() == 3 || stamped) ? fields[0].toLongLong(&ok) : -1;
-        if (ok && size >= 0 && fields[1].size() == 64 && !fields.last().isEmpty()) {
-            m_entries.insert(QString::fromUtf8(fields.last()),
-                             Entry{size, fields[1], stamped ? fields[2] : QByteArray()});
+    const QByteArray text = file.readAll();
+    m_entries.reserve(text.count('\n') + 1);
+    QByteArrayView rest(text);
+    while (!rest.isEmpty()) {
+        const qsizetype end = rest.indexOf('\n');
+        const QByteArrayView line = rest.first(end < 0 ? rest.size() : end);
+        rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
+        QByteArrayView name;
+        Entry entry;
+        if (!line.startsWith('#') && parseRecordLine(line, &name, &entry)) {
+            m_entries.insert(QString::fromUtf8(name), std::move(entry));
         }
     }
+}
+
+bool UploadRecord::isCurrent() const
+{
+    return !m_version.isEmpty() && LocalFileVersion(m_path) == m_version;
 }
 
 bool UploadRecord::save(QString* error)
@@ -76,8 +102,8 @@ bool UploadRecord::save(QString* error)
     QByteArray text = recordHeader;
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
         text += QByteArray::number(it->size) + '\t' + it->hash + '\t';
-        if (!it->stamp.isEmpty()) {
-            text += it->stamp + '\t';
+        if (it->stamp.known) {
+            text += it->stamp.toText() + '\t';
         }
         text += it.key().toUtf8() + '\n';
     }
@@ -104,10 +130,10 @@ bool UploadRecord::matches(const QString& name, qint64 size, const QByteArray& h
     return it != m_entries.cend() && it->size == size && !hash.isEmpty() && it->hash == hash;
 }
 
-bool UploadRecord::matchesStamp(const QString& name, qint64 size, const QByteArray& stamp) const
+bool UploadRecord::matchesStamp(const QString& name, qint64 size, const LocalFileStamp& stamp) const
 {
     const auto it = m_entries.constFind(name);
-    return it != m_entries.cend() && it->size == size && !stamp.isEmpty() && it->stamp == stamp;
+    return it != m_entries.cend() && it->size == size && it->stamp.matches(stamp);
 }
 
 LocalFileState UploadRecord::lookAt(const QString& localPath)
@@ -115,7 +141,7 @@ LocalFileState UploadRecord::lookAt(const QString& localPath)
     return LookAtLocalFile(localPath, StampSettleMs);
 }
 
-void UploadRecord::set(const QString& name, qint64 size, const QByteArray& hash, const QByteArray& stamp)
+void UploadRecord::set(const QString& name, qint64 size, const QByteArray& hash, const LocalFileStamp& stamp)
 {
     if (hash.size() != 64 || name.contains(u'\t') || name.contains(u'\n')) {
         forget(name);
@@ -123,7 +149,9 @@ void UploadRecord::set(const QString& name, qint64 size, const QByteArray& hash,
     }
     const Entry entry{size, hash, stamp};
     auto it = m_entries.find(name);
-    if (it == m_entries.end() || it->size != size || it->hash != hash || it->stamp != stamp) {
+    const bool sameStamp =
+        it != m_entries.end() && it->stamp.known == stamp.known && (!stamp.known || it->stamp.matches(stamp));
+    if (it == m_entries.end() || it->size != size || it->hash != hash || !sameStamp) {
         m_entries.insert(name, entry);
         m_changed = true;
     }

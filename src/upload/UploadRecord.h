@@ -24,14 +24,14 @@ public:
     struct Entry
     {
         qint64 size = -1;
-        QByteArray hash;  // hex SHA-256 of the content
-        QByteArray stamp; // see lookAt(); empty: the content must be read to compare
+        QByteArray hash;      // hex SHA-256 of the content
+        LocalFileStamp stamp; // see lookAt(); unknown: the content must be read to compare
     };
 
     static constexpr qint64 StampSettleMs = 2000;
 
     // One look at a local file (LookAtLocalFile in FileStamp.h): whether it is a file, its size, and
-    // its stamp when it may be kept (the file last changed at least StampSettleMs before now; empty
+    // its stamp when it may be kept (the file last changed at least StampSettleMs before now; unknown
     // otherwise, and always on Windows).
     static LocalFileState lookAt(const QString& localPath);
 
@@ -41,6 +41,11 @@ public:
 
     // Loads the record at path; missing or unreadable gives an empty record.
     void load(const QString& path);
+    // The file load() read.
+    const QString& path() const { return m_path; }
+    // True when the file at path() is still the one load() read, or still missing: a record loaded
+    // ahead (while the pages were made) is then as good as one loaded now. Always false on Windows.
+    bool isCurrent() const;
     // Writes the record when it changed since load(). False with a message naming the file.
     [[nodiscard]] bool save(QString* error);
 
@@ -49,15 +54,16 @@ public:
 
     // True when the record holds name with this size and hash.
     bool matches(const QString& name, qint64 size, const QByteArray& hash) const;
-    // True when the record holds name with this size and this (non-empty) stamp.
-    bool matchesStamp(const QString& name, qint64 size, const QByteArray& stamp) const;
-    // stamp: from lookAt(), taken before the content was hashed (empty when unknown).
-    void set(const QString& name, qint64 size, const QByteArray& hash, const QByteArray& stamp = {});
+    // True when the record holds name with this size and this (known) stamp.
+    bool matchesStamp(const QString& name, qint64 size, const LocalFileStamp& stamp) const;
+    // stamp: from lookAt(), taken before the content was hashed (unknown when not known).
+    void set(const QString& name, qint64 size, const QByteArray& hash, const LocalFileStamp& stamp = {});
     void forget(const QString& name);
     qsizetype size() const { return m_entries.size(); }
 
 private:
     QString m_path;
+    QByteArray m_version; // LocalFileVersion() of m_path before it was read
     QHash<QString, Entry> m_entries;
     bool m_changed = false;
 };

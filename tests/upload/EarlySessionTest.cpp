@@ -7,6 +7,7 @@
 #include "FtpTestServer.h"
 #include "TestCertificates.h"
 #include "TestFiles.h"
+#include "UploadRecord.h"
 #include "UploadTestSite.h"
 
 #include <QElapsedTimer>
@@ -259,6 +260,107 @@ private slots:
         if (hang.startsWith(QLatin1String("listing"))) { // the session did get as far as the listing
             QVERIFY(commandCount(commandLog, "MLSD") + commandCount(commandLog, "LIST") > 0);
         }
+    }
+
+    // The upload record read ahead is taken only while its file is the one that was read: a record
+    // saved by another upload during the build (an atomic save puts another file in its place) is
+    // read again. The record is read on a thread of its own at some moment before the upload takes
+    // it: a change may come before the read, and the record taken is then the new one.
+    void recordReadAhead_data()
+    {
+        QTest::addColumn<QString>("change"); // after the start: "none", "saved", "removed", "other path"
+        QTest::addColumn<bool>("existed");
+        QTest::addColumn<QString>("outcome"); // "taken", "not taken", "current if taken"
+        QTest::newRow("unchanged") << "none" << true << "taken";
+        QTest::newRow("missing and still missing") << "none" << false << "taken";
+        QTest::newRow("saved again") << "saved" << true << "current if taken";
+        QTest::newRow("removed") << "removed" << true << "current if taken";
+        QTest::newRow("written where there was none") << "saved" << false << "current if taken";
+        QTest::newRow("another record asked for") << "other path" << true << "not taken";
+    }
+    void recordReadAhead()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, existed);
+        QFETCH(QString, outcome);
+        QTemporaryDir work;
+        const QString path = work.filePath(QStringLiteral("record.txt"));
+        const QByteArray hash(64, 'a');
+        int pagesNow = 0;
+        const auto saveWith = [&](int pages) {
+            UploadRecord record;
+            record.load(path);
+            for (int i = 0; i < pages; ++i) {
+                record.set(QStringLiteral("page%1.html").arg(i), 100, hash);
+            }
+            QString error;
+            QVERIFY2(record.save(&error), qPrintable(error));
+            pagesNow = pages;
+        };
+        if (existed) {
+            saveWith(2);
+        }
+        FtpEarlySession early(settingsFor(closedPort(), QStringLiteral("u"), QStringLiteral("p")),
+                              QStringLiteral("site"), path);
+        QThread::msleep(300); // the build; the record was most likely read by now
+        if (change == QLatin1String("saved")) {
+            saveWith(3);
+        } else if (change == QLatin1String("removed")) {
+            QVERIFY(QFile::remove(path));
+            pagesNow = 0;
+        }
+        UploadRecord record;
+        const QString asked = change == QLatin1String("other path") ? work.filePath(QStringLiteral("other.txt")) : path;
+        const bool taken = early.takeRecord(asked, &record);
+        if (outcome != QLatin1String("current if taken")) {
+            QCOMPARE(taken, outcome == QLatin1String("taken"));
+        }
+        if (taken) { // as if read now
+            QCOMPARE(record.size(), pagesNow);
+            QCOMPARE(record.matches(QStringLiteral("page1.html"), 100, hash), pagesNow > 0);
+        }
+    }
+
+    // The fault the check above prevents: another upload during the build sends a page, and this
+    // upload, holding the record from before, would take the page it has for the one on the server.
+    void recordSavedDuringTheBuildIsReadAgain()
+    {
+        QTemporaryDir root;
+        QTemporaryDir local;
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("site")));
+        const QByteArray home = qgetenv("QUORVEL_HOME");
+        qputenv("QUORVEL_HOME", QFile::encodeName(local.filePath(QStringLiteral("home"))));
+        FtpTestServer ftp;
+        QVERIFY2(ftp.startPyftpdlib(root.path()), qPrintable(ftp.errorString()));
+        const FtpClientSettings settings = settingsFor(ftp.port(), ftp.user(), ftp.password());
+        const QString project = local.filePath(QStringLiteral("site.prj"));
+        QList<PublishFile> files;
+        for (int i = 0; i < 3; ++i) {
+            const QString name = QStringLiteral("page%1.html").arg(i);
+            writeFile(local.filePath(name), QByteArray(100, 'a'));
+            files.append({local.filePath(name), name, SendWhen::Changed});
+        }
+        const auto publish = [&](FtpEarlySession* early) {
+            FtpClient client;
+            client.settings() = settings;
+            PublishOptions options;
+            options.projectPath = project;
+            options.earlySession = early;
+            FtpPublisher publisher(client, options);
+            const bool ok = publisher.open(QStringLiteral("site")) && publisher.send(files);
+            return publisher.close() && ok ? publisher.sentCount() : -1;
+        };
+        QCOMPARE(publish(nullptr), 3);
+        FtpEarlySession early(
+            settings, QStringLiteral("site"),
+            UploadRecord::pathFor(project, settings.host, settings.port, settings.username, QStringLiteral("site")));
+        QThread::msleep(1000); // the build; the record was read by now
+        writeFile(files[1].localPath, QByteArray(100, 'b'));
+        QCOMPARE(publish(nullptr), 1); // another upload in the meantime
+        writeFile(files[1].localPath, QByteArray(100, 'a'));
+        QCOMPARE(publish(&early), 1);
+        QCOMPARE(readFile(root.filePath(QStringLiteral("site/page1.html"))), QByteArray(100, 'a'));
+        qputenv("QUORVEL_HOME", home);
     }
 
     // `build --upload` at a terminal asks before it builds: a user who declines, however long they

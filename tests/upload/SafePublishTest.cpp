@@ -172,6 +172,39 @@ private slots:
         client.disconnect();
     }
 
+    // A server that would send more facts than type and size for every file is asked for those two
+    // only; one that refuses is read as it lists.
+    void listingAsksForTypeAndSize_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("narrowed") << false;
+        QTest::newRow("refused") << true;
+    }
+    void listingAsksForTypeAndSize()
+    {
+        QFETCH(bool, refused);
+        QTemporaryDir root;
+        QTemporaryDir work;
+        writeFile(root.filePath(QStringLiteral("page.html")), QByteArray(1234, 'x'));
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("pics")));
+        const QString commandLog = work.filePath(QStringLiteral("commands.log"));
+        QStringList options{QStringLiteral("--command-log"), commandLog};
+        if (refused) {
+            options << QStringLiteral("--refuse-opts");
+        }
+        FtpTestServer server;
+        QVERIFY2(server.startPyftpdlib(root.path(), options), qPrintable(server.errorString()));
+        FtpClient client;
+        pointAt(client, server);
+        QVERIFY2(client.connectAndLogin(), qPrintable(client.errorString()));
+        const auto files = client.listFiles();
+        QVERIFY2(files.has_value(), qPrintable(client.errorString()));
+        QCOMPARE(*files, (QHash<QString, qint64>{{QStringLiteral("page.html"), 1234}}));
+        client.disconnect();
+        const QByteArray commands = readFile(commandLog);
+        QVERIFY2(commands.contains("FEAT\nOPTS MLST type;size;\nPASV\nMLSD\n"), commands.constData());
+    }
+
     // Each fault against pyftpdlib: which pages end up new, which stay old, whether the upload
     // succeeds, and what the log says.
     void faults_data()
@@ -329,6 +362,44 @@ private slots:
             QCOMPARE(readFile(root.filePath(files[1].remoteName)), readFile(files[1].localPath));
         }
         qunsetenv("QUORVEL_HOME");
+    }
+
+    // A long list of pages is looked at ahead, but a page that changes while earlier pages go up
+    // is looked at again at its turn: it goes up in this upload, not the next.
+    void pageChangedWhileOthersGoUpIsSent()
+    {
+        QTemporaryDir root;
+        const QByteArray home = qgetenv("QUORVEL_HOME");
+        qputenv("QUORVEL_HOME", QFile::encodeName(m_local.filePath(QStringLiteral("ahead-home"))));
+        FtpTestServer ftp;
+        QVERIFY2(ftp.startPyftpdlib(root.path()), qPrintable(ftp.errorString()));
+        const QList<PublishFile> files = writePages(300, 'f', 200, SendWhen::Changed);
+        const PublishFile& last = files.last();
+        int changedAt = -1;
+        const auto publish = [&](int changeAtFile) {
+            FtpClient client;
+            pointAt(client, ftp);
+            PublishOptions options;
+            options.projectPath = m_local.filePath(QStringLiteral("ahead.prj"));
+            options.progress = [&](const QString&, int number, int) {
+                if (number == changeAtFile) { // the looks ahead are taken by now
+                    QThread::msleep(200);
+                    writeFile(last.localPath, content('g', 200 + 299));
+                    changedAt = number;
+                }
+            };
+            FtpPublisher publisher(client, options);
+            const bool ok = publisher.open(QString()) && publisher.send(files) && publisher.close();
+            return ok ? publisher.sentCount() : -1;
+        };
+        QCOMPARE(publish(0), 300);
+        QThread::msleep(UploadRecord::StampSettleMs + 100); // settled: the record's stamps are compared
+        QCOMPARE(publish(0), 0);
+        writeFile(files[1].localPath, content('h', 201)); // goes up first, while the last page changes
+        QCOMPARE(publish(2), 2);
+        QCOMPARE(changedAt, 2);
+        QCOMPARE(readFile(root.filePath(last.remoteName)), readFile(last.localPath));
+        qputenv("QUORVEL_HOME", home);
     }
 
     // A client killed in the middle of a big transfer to vsftpd: the live page is still the old one,
