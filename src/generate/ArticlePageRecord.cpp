@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -58,9 +59,12 @@ QByteArray owned(const QByteArray& field)
     return QByteArray(field.constData(), field.size());
 }
 
-QString folderOfArticle(const QString& path)
+// The folder part of an article's path as the list gives it (looked up for every article: plain text
+// work, no QFileInfo).
+QStringView folderOfArticle(const QString& path)
 {
-    return QFileInfo(path).path();
+    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return cut < 0 ? QStringView() : QStringView(path).left(cut);
 }
 
 // The fields of a stored entry; false when it does not read as one.
@@ -136,11 +140,11 @@ void ArticlePageRecord::open(const Project& project, const QString& outputFolder
     m_outputTrusted = trustsFileTimes(outputFolder);
     QSet<QString> folders;
     for (const QString& source : project.FilesListBox) {
-        folders.insert(folderOfArticle(source));
+        folders.insert(folderOfArticle(source).toString());
     }
     for (const QString& folder : std::as_const(folders)) {
-        if (trustsFileTimes(folder)) {
-            m_trustedFolders.insert(folder);
+        if (trustsFileTimes(folder.isEmpty() ? QStringLiteral(".") : folder)) {
+            m_trustedFolders.append(folder);
         }
     }
     const QString owner =
@@ -155,8 +159,8 @@ void ArticlePageRecord::open(const Project& project, const QString& outputFolder
         m_loaded.clear();
         return;
     }
-    m_made.reserve(m_loaded.size()); // most builds leave the record they found
     qsizetype at = m_made.size();
+    m_madeFromLoaded = at;
     QHash<QByteArray, QByteArrayView> entries;
     entries.reserve(m_loaded.size() / 256);
     while (at < m_loaded.size()) {
@@ -190,7 +194,10 @@ QByteArray ArticlePageRecord::articleIdentity(const QString& source, bool* plain
         return {};
     }
     const QByteArray identity = fileIdentity(source, FileNames::Any, m_nowMs, settleMs(), plainFile);
-    return m_trustedFolders.contains(folderOfArticle(source)) ? identity : QByteArray();
+    const QStringView folder = folderOfArticle(source);
+    const bool trusted = std::any_of(m_trustedFolders.cbegin(), m_trustedFolders.cend(),
+                                     [folder](const QString& trustedFolder) { return trustedFolder == folder; });
+    return trusted ? identity : QByteArray();
 }
 
 QByteArray ArticlePageRecord::pageIdentity(const QString& pagePath) const
@@ -214,12 +221,17 @@ std::optional<ArticlePageRecord::Entry> ArticlePageRecord::find(const QString& s
         if (!takeField(stored, &at, &field)) {
             return std::nullopt;
         }
-        field = owned(field); // the run's lists and the project keep these after the record is gone
     }
     Entry entry;
     if (!entryFromFields(fields, prefixBefore, &entry)) {
         return std::nullopt;
     }
+    // The run's lists and the project keep the texts after the record is gone; the identities point
+    // into the loaded record, which lasts as long as the run.
+    entry.headline = owned(entry.headline);
+    entry.pageHeadline = entry.pageHeadline == fields[3] ? entry.headline : owned(entry.pageHeadline);
+    entry.description = owned(entry.description);
+    entry.firstBodyLine = owned(entry.firstBodyLine);
     entry.stored = *it;
     return entry;
 }
@@ -229,6 +241,14 @@ void ArticlePageRecord::keep(const QString& source, int prefixBefore, const Entr
     if (!isOn() || m_full || entry.sourceId.isEmpty() || entry.pageId.isEmpty()) {
         return;
     }
+    // Most builds keep the entries they found, in the order they were found: the new record is then a
+    // beginning of the loaded one, and nothing is copied until an entry differs.
+    const char* next = m_loaded.constData() + m_madeFromLoaded;
+    if (m_madeFromLoaded > 0 && entry.stored.data() == next && m_madeFromLoaded + entry.stored.size() <= MaxBytes) {
+        m_madeFromLoaded += entry.stored.size();
+        return;
+    }
+    takeMadeFromLoaded();
     const qsizetype before = m_made.size();
     if (!entry.stored.isEmpty()) {
         m_made.append(entry.stored);
@@ -238,6 +258,14 @@ void ArticlePageRecord::keep(const QString& source, int prefixBefore, const Entr
     if (m_made.size() > MaxBytes) {
         m_made.truncate(before);
         m_full = true;
+    }
+}
+
+void ArticlePageRecord::takeMadeFromLoaded()
+{
+    if (m_madeFromLoaded > 0) {
+        m_made = m_loaded.left(m_madeFromLoaded);
+        m_madeFromLoaded = 0;
     }
 }
 
@@ -255,7 +283,11 @@ void ArticlePageRecord::appendEntry(const QString& source, int prefixBefore, con
 
 bool ArticlePageRecord::save()
 {
-    if (!isOn() || m_made == m_loaded) {
+    if (!isOn() || (m_madeFromLoaded > 0 && m_madeFromLoaded == m_loaded.size())) {
+        return true;
+    }
+    takeMadeFromLoaded();
+    if (m_made == m_loaded) {
         return true;
     }
     QString ignored;

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -86,18 +87,22 @@ public:
 private:
     QByteArray keyOf(const QString& source, int prefixBefore) const;
     void appendEntry(const QString& source, int prefixBefore, const Entry& entry);
+    void takeMadeFromLoaded();
 
     QString m_path;
     QByteArray m_context;
     qint64 m_nowMs = 0;
     bool m_counterInNames = false;  // page names carry the prefix counter: entries are kept under it
-    QSet<QString> m_trustedFolders; // the article folders whose file system keeps trustworthy times
+    QStringList m_trustedFolders;   // the article folders whose file system keeps trustworthy times (few)
     bool m_outputTrusted = false;
     QByteArray m_loaded; // the file as read
     // Where each entry of m_loaded lies, by its key (source path in UTF-8, a NUL and the prefix counter,
     // pointing into m_loaded). Entries are read only when an article asks for them: reading a
     // thousand entries up front would hold up the first page.
     QHash<QByteArray, QByteArrayView> m_entries;
-    QByteArray m_made;   // the record this run leaves, as it is written
+    // The record this run leaves, as it is written: the first m_madeFromLoaded bytes of m_loaded while
+    // it keeps what it found in the same order (not copied), else m_made.
+    qsizetype m_madeFromLoaded = 0;
+    QByteArray m_made;
     bool m_full = false; // m_made reached MaxBytes
 };
