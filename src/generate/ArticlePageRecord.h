@@ -63,6 +63,8 @@ public:
     // context leaves the record off: nothing is found and nothing is kept.
     void open(const Project& project, const QString& outputFolder, const QByteArray& context, qint64 nowMs);
     bool isOn() const { return !m_context.isEmpty(); }
+    // Whether the loaded record holds any entry (the run may then find articles in it).
+    bool holdsEntries() const { return !m_entries.isEmpty(); }
 
     // Identities as the record takes them, against the run's start; empty where it keeps none.
     // plainFile: see fileIdentity() (left false when the record is off: nothing was looked at).

@@ -255,7 +255,8 @@ struct PreparedArticles::Worker
     std::size_t head = 0;  // the place of the next article to take, or of the one being written
     std::size_t count = 0; // places from head on that hold made articles (the one being written too)
     std::size_t bytes = 0; // what those places hold
-    std::size_t released = 0; // articles the calling thread is done with, from the first on
+    std::size_t released = 0; // articles the calling thread is done with, from the first on (also those
+                              // it made itself before the worker started)
     int prefixCounter = 0;    // the counter after the last article made
     bool holding = false;  // the calling thread works with ring[head]
     bool workerWaits = false;
@@ -265,12 +266,13 @@ struct PreparedArticles::Worker
     bool madeAll = false; // every article the worker reads was made
     std::thread thread;
 
-    void run(const QStringList& sources, qsizetype end, const QString& folderPrefix,
+    // Makes the articles from begin (the place in the ring the calling thread takes first) to end.
+    void run(const QStringList& sources, qsizetype begin, qsizetype end, const QString& folderPrefix,
              const ArticleTemplate& articleTemplate, const ProjectSettings& settings, int counter,
              const QString& output, const RecordLookup& lookup)
     {
-        std::size_t freed = 0; // articles freed, from the first on
-        for (qsizetype i = 0; i < end; ++i) {
+        std::size_t freed = std::size_t(begin); // articles freed, from begin on
+        for (qsizetype i = begin; i < end; ++i) {
             std::size_t done = 0;
             if (!waitForRoom(&done)) {
                 return;
@@ -389,17 +391,31 @@ PreparedArticles::PreparedArticles(const QStringList& sources, const QString& fo
     }
     // The code page is chosen once, on first use: choose it here, before a second thread can ask.
     (void)CodePage::isUtf8();
+    // Articles the record holds cost two looks at files each: a second thread would cost more than it
+    // saves while they come from the record. The calling thread takes them in turn until the first that
+    // has to be read and rendered, and the worker starts from there.
+    if (m_lookup.record && m_lookup.record->holdsEntries()) {
+        m_startWorkerLater = true;
+        return;
+    }
+    startWorker(0);
+}
+
+void PreparedArticles::startWorker(qsizetype begin)
+{
     m_worker = std::make_unique<Worker>();
-    // What the calling thread goes on with should the worker leave the very first article to it.
+    // What the calling thread goes on with should the worker leave its very first article to it.
     m_worker->prefixCounter = m_prefixCounter;
+    m_worker->head = std::size_t(begin) % kReadAhead;
+    m_worker->released = std::size_t(begin);
     Worker* worker = m_worker.get();
     try {
         // The worker gets copies of its own: the calling thread may go on using (and detaching) its lists.
-        const QString output = QFileInfo(folderPrefix).canonicalFilePath();
-        worker->thread = std::thread([worker, end = m_workerEnd, sources = m_sources, folderPrefix = m_folderPrefix,
-                                      output, articleTemplate = m_template, settings = m_settings,
-                                      counter = m_prefixCounter, lookup = m_lookup] {
-            worker->run(sources, end, folderPrefix, articleTemplate, settings, counter, output, lookup);
+        const QString output = QFileInfo(m_folderPrefix).canonicalFilePath();
+        worker->thread = std::thread([worker, begin, end = m_workerEnd, sources = m_sources,
+                                      folderPrefix = m_folderPrefix, output, articleTemplate = m_template,
+                                      settings = m_settings, counter = m_prefixCounter, lookup = m_lookup] {
+            worker->run(sources, begin, end, folderPrefix, articleTemplate, settings, counter, output, lookup);
         });
     } catch (const std::system_error&) {
         m_worker.reset(); // no thread to be had: the run reads on its own thread
@@ -430,6 +446,10 @@ const PreparedArticle& PreparedArticles::takeNext()
     }
     m_current = prepareArticle(std::as_const(m_sources)[m_next++], m_folderPrefix, m_template, m_settings,
                                m_prefixCounter, &m_host, &m_lookup);
+    if (m_startWorkerLater && !m_current.recorded && m_next < m_workerEnd) {
+        m_startWorkerLater = false;
+        startWorker(m_next);
+    }
     return m_current;
 }
 

@@ -77,6 +77,8 @@ public:
 
 private:
     struct Worker;
+    void startWorker(qsizetype begin);
+
     QStringList m_sources;
     QString m_folderPrefix;
     ArticleTemplate m_template;
@@ -87,6 +89,7 @@ private:
     qsizetype m_next = 0;
     qsizetype m_workerEnd = 0; // the worker reads the articles before this one; the calling thread the rest
     PreparedArticle m_current; // without a worker
+    bool m_startWorkerLater = false; // the worker starts at the first article the record does not hold
     std::unique_ptr<Worker> m_worker;
 };
 
