@@ -176,6 +176,11 @@ bool FtpTestServer::startScript(const QString& script, const QStringList& argume
     m_process = std::make_unique<QProcess>();
     m_process->setChildProcessModifier([] { ::setsid(); });
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    // Into a file, not a pipe: nobody reads a pipe while the test runs, and a server that logs more
+    // than the pipe holds (a traceback for each client killed mid-command) would block in the write
+    // and greet nobody after that.
+    const QString errorFile = m_workDir.filePath(script + QStringLiteral(".stderr"));
+    m_process->setStandardErrorFile(errorFile);
     m_process->start(Python, QStringList{FixtureDir + script} + arguments);
     if (!m_process->waitForStarted()) {
         return fail(QStringLiteral("Could not start %1: %2").arg(script, m_process->errorString()));
@@ -184,8 +189,9 @@ bool FtpTestServer::startScript(const QString& script, const QStringList& argume
     QByteArray output;
     while (!output.contains('\n')) {
         if (deadline.hasExpired() || !m_process->waitForReadyRead(int(deadline.remainingTime()))) {
-            return fail(QStringLiteral("%1 did not report READY: %2")
-                            .arg(script, QString::fromUtf8(m_process->readAllStandardError())));
+            QFile errors(errorFile);
+            const QByteArray said = errors.open(QIODevice::ReadOnly) ? errors.readAll() : QByteArray();
+            return fail(QStringLiteral("%1 did not report READY: %2").arg(script, QString::fromUtf8(said)));
         }
         output += m_process->readAllStandardOutput();
     }
@@ -249,6 +255,13 @@ bool FtpTestServer::startAndWaitForPort(const QString& program, const QStringLis
     m_process = std::make_unique<QProcess>();
     m_process->setChildProcessModifier([] { ::setsid(); });
     m_process->setProcessChannelMode(QProcess::MergedChannels);
+    // Into a file, not a pipe nobody reads while the test runs (see startScript).
+    const QString outputFile = m_workDir.filePath(QFileInfo(program).fileName() + QStringLiteral(".out"));
+    m_process->setStandardOutputFile(outputFile);
+    const auto said = [&outputFile] {
+        QFile output(outputFile);
+        return output.open(QIODevice::ReadOnly) ? QString::fromUtf8(output.readAll()) : QString();
+    };
     m_process->start(program, arguments);
     if (!m_process->waitForStarted()) {
         return fail(QStringLiteral("Could not start %1: %2").arg(program, m_process->errorString()));
@@ -258,17 +271,14 @@ bool FtpTestServer::startAndWaitForPort(const QString& program, const QStringLis
     while (!deadline.hasExpired()) {
         if (m_process->state() == QProcess::NotRunning) {
             *portTaken = !PortBlock::isFree(port);
-            return fail(QStringLiteral("%1 stopped: %2").arg(program, QString::fromUtf8(m_process->readAll())));
+            return fail(QStringLiteral("%1 stopped: %2").arg(program, said()));
         }
         if (greets(port, implicitTls)) {
             return true;
         }
         QThread::msleep(100);
     }
-    return fail(QStringLiteral("%1 did not greet on port %2: %3")
-                    .arg(program)
-                    .arg(port)
-                    .arg(QString::fromUtf8(m_process->readAll())));
+    return fail(QStringLiteral("%1 did not greet on port %2: %3").arg(program).arg(port).arg(said()));
 }
 
 bool FtpTestServer::startVsftpd(const QString& root, const FtpTestTls& tls)
