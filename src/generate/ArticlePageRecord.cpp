@@ -17,10 +17,18 @@
 namespace {
 
 // The first bytes of a record file; a new layout gets a new header, and older programs then ignore it.
-const QByteArray recordMagic = QByteArrayLiteral("Quorvel article page record 2\n");
+const QByteArray recordMagic = QByteArrayLiteral("Quorvel article page record 3\n");
 // key, article identity, counter step, headline, page headline, description, first body line, page
-// identity
-constexpr int fieldsPerEntry = 8;
+// identity, and a check of the entry's bytes before it
+constexpr int fieldsPerEntry = 9;
+
+// The check an entry ends with: a damaged entry (a disk error, an edit by hand) is not taken, so its
+// texts cannot reach the pages and the project.
+QByteArray entryCheck(QByteArrayView entryBytes)
+{
+    const quint64 check = qToLittleEndian(quint64(qHashBits(entryBytes.data(), size_t(entryBytes.size()), 0)));
+    return QByteArray(reinterpret_cast<const char*>(&check), sizeof check);
+}
 
 std::atomic<qint64> settleOverride{0};
 
@@ -217,13 +225,16 @@ std::optional<ArticlePageRecord::Entry> ArticlePageRecord::find(const QString& s
     const QByteArray stored = QByteArray::fromRawData(it->data(), it->size());
     QByteArray fields[fieldsPerEntry];
     qsizetype at = 0;
+    qsizetype checked = 0; // where the check begins
     for (QByteArray& field : fields) {
+        checked = at;
         if (!takeField(stored, &at, &field)) {
             return std::nullopt;
         }
     }
     Entry entry;
-    if (!entryFromFields(fields, prefixBefore, &entry)) {
+    if (fields[fieldsPerEntry - 1] != entryCheck(QByteArrayView(stored).first(checked)) ||
+        !entryFromFields(fields, prefixBefore, &entry)) {
         return std::nullopt;
     }
     // The run's lists and the project keep the texts after the record is gone; the identities point
@@ -271,6 +282,7 @@ void ArticlePageRecord::takeMadeFromLoaded()
 
 void ArticlePageRecord::appendEntry(const QString& source, int prefixBefore, const Entry& entry)
 {
+    const qsizetype begin = m_made.size();
     appendField(m_made, keyOf(source, prefixBefore));
     appendField(m_made, entry.sourceId);
     appendField(m_made, QByteArray::number(entry.prefixAfter - prefixBefore));
@@ -279,6 +291,7 @@ void ArticlePageRecord::appendEntry(const QString& source, int prefixBefore, con
     appendField(m_made, entry.description);
     appendField(m_made, entry.hasBody ? '+' + entry.firstBodyLine : QByteArray("-"));
     appendField(m_made, entry.pageId);
+    appendField(m_made, entryCheck(QByteArrayView(m_made).sliced(begin)));
 }
 
 bool ArticlePageRecord::save()

@@ -327,7 +327,8 @@ PreparedArticle GenerationRun::remakeInTurn(const PreparedArticle& taken)
     const QString& source = taken.entry.SourcePath;
     const QByteArray sourceId = m_record.articleIdentity(source);
     int counter = taken.prefixBefore;
-    PreparedArticle made = prepareArticle(source, m_folderPrefix, m_articleTemplate, m_settings, counter, &m_host);
+    PreparedArticle made =
+        prepareArticleGuarded(source, m_folderPrefix, m_articleTemplate, m_settings, counter, &m_host);
     made.sourceId = sourceId;
     if (made.read != ArticleReadResult::Unreadable && made.prefixAfter != taken.recorded->prefixAfter) {
         made.read = ArticleReadResult::Unreadable;

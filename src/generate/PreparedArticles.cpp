@@ -141,25 +141,6 @@ PreparedArticle unreadableArticle(const QString& source, const QString& cause)
     return prepared;
 }
 
-// prepareArticle for the worker: a failure (such as running out of memory on a huge file) becomes
-// an unreadable article naming the cause, which ends the run there with its message, rather than
-// ending the program.
-PreparedArticle prepareOnWorker(const QString& source, const QString& folderPrefix,
-                                const ArticleTemplate& articleTemplate, const ProjectSettings& settings,
-                                int& prefixCounter, const RecordLookup& lookup, const QByteArray* sourceId) noexcept
-{
-    try {
-        return prepareArticle(source, folderPrefix, articleTemplate, settings, prefixCounter, nullptr, &lookup,
-                              sourceId);
-    } catch (const std::bad_alloc&) {
-        return unreadableArticle(source, QStringLiteral("not enough memory to read it"));
-    } catch (const std::exception& e) {
-        return unreadableArticle(source, QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        return unreadableArticle(source, QStringLiteral("it could not be read"));
-    }
-}
-
 // The article as the record keeps it, when the record holds it at this counter, the file is the one it
 // was made from and its page was in the output folder when the run began. The page name is made again:
 // it comes from the file's path, the settings and the counter alone.
@@ -290,8 +271,8 @@ struct PreparedArticles::Worker
                 return;
             }
             const std::size_t place = std::size_t(i) % kReadAhead;
-            ring[place] = prepareOnWorker(sources[i], folderPrefix, articleTemplate, settings, counter, lookup,
-                                          record ? &sourceId : nullptr);
+            ring[place] = prepareArticleGuarded(sources[i], folderPrefix, articleTemplate, settings, counter, nullptr,
+                                                &lookup, record ? &sourceId : nullptr);
             const std::size_t made = heldBytes(ring[place]);
             const std::lock_guard lock(mutex);
             ringBytes[place] = made;
@@ -444,13 +425,29 @@ const PreparedArticle& PreparedArticles::takeNext()
         m_worker->finish();
         m_worker.reset();
     }
-    m_current = prepareArticle(std::as_const(m_sources)[m_next++], m_folderPrefix, m_template, m_settings,
-                               m_prefixCounter, &m_host, &m_lookup);
+    m_current = prepareArticleGuarded(std::as_const(m_sources)[m_next++], m_folderPrefix, m_template, m_settings,
+                                      m_prefixCounter, &m_host, &m_lookup);
     if (m_startWorkerLater && !m_current.recorded && m_next < m_workerEnd) {
         m_startWorkerLater = false;
         startWorker(m_next);
     }
     return m_current;
+}
+
+PreparedArticle prepareArticleGuarded(const QString& source, const QString& folderPrefix,
+                                      const ArticleTemplate& articleTemplate, const ProjectSettings& settings,
+                                      int& prefixCounter, MessageHost* host, const RecordLookup* lookup,
+                                      const QByteArray* sourceId) noexcept
+{
+    try {
+        return prepareArticle(source, folderPrefix, articleTemplate, settings, prefixCounter, host, lookup, sourceId);
+    } catch (const std::bad_alloc&) {
+        return unreadableArticle(source, QStringLiteral("not enough memory to read it"));
+    } catch (const std::exception& e) {
+        return unreadableArticle(source, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        return unreadableArticle(source, QStringLiteral("it could not be read"));
+    }
 }
 
 bool PreparedArticles::readsAhead() const

@@ -102,3 +102,11 @@ PreparedArticle prepareArticle(const QString& source, const QString& folderPrefi
                                const ArticleTemplate& articleTemplate, const ProjectSettings& settings,
                                int& prefixCounter, MessageHost* host, const RecordLookup* lookup = nullptr,
                                const QByteArray* sourceId = nullptr);
+
+// prepareArticle with a failure (such as running out of memory on a huge file) turned into an
+// unreadable article naming the cause, which ends the run there with its message, rather than ending
+// the program. Every article of a run is made through it, on either thread.
+PreparedArticle prepareArticleGuarded(const QString& source, const QString& folderPrefix,
+                                      const ArticleTemplate& articleTemplate, const ProjectSettings& settings,
+                                      int& prefixCounter, MessageHost* host, const RecordLookup* lookup = nullptr,
+                                      const QByteArray* sourceId = nullptr) noexcept;

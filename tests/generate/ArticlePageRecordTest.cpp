@@ -45,6 +45,8 @@ enum class Change
     PageMadeALink,
     OutputEmptied,
     RecordDamaged,
+    RecordTextEdited,
+    ArticlesAcrossTheRing,
 };
 
 struct Site
@@ -56,7 +58,7 @@ struct Site
 
     QString path(const QString& name) const { return root + u'/' + name; }
 
-    void setUp(const QString& folder, bool twoArticlesOnePage)
+    void setUp(const QString& folder, bool twoArticlesOnePage, int articles = 3)
     {
         root = folder;
         QVERIFY(QDir().mkpath(root));
@@ -64,7 +66,7 @@ struct Site
         writeFile(path(QStringLiteral("article.tpl")), "<title>%MAINHEADLINE%</title>\n%MAINBODY%\n");
         project.settings.HTMLTemplate = path(QStringLiteral("article.tpl"));
         project.settings.TargetDirectory = path(QStringLiteral("out"));
-        for (int i = 1; i <= 3; ++i) {
+        for (int i = 1; i <= articles; ++i) {
             const QString name = QStringLiteral("a%1.txt").arg(i);
             writeFile(path(name), "Desc " + QByteArray::number(i) + "\nHead " + QByteArray::number(i) + "\nBody " +
                                       QByteArray::number(i) + "\nMore\n");
@@ -145,6 +147,22 @@ struct Site
                 writeFile(recordFolder + u'/' + name, record);
             }
             break;
+        case Change::ArticlesAcrossTheRing:
+            // One past the read-ahead ring (128 places), one past two rings, and the last: the worker
+            // starts late, its ring wraps, and the run ends on an article made in full.
+            for (const int i : {129, 257, int(project.FilesListBox.size())}) {
+                const QString article = path(QStringLiteral("a%1.txt").arg(i));
+                writeFile(article, readFile(article).replace("Body", "BODY"));
+            }
+            break;
+        case Change::RecordTextEdited:
+            // The same length, so that only the entry's check can tell.
+            for (const QString& name : QDir(recordFolder).entryList(QDir::Files)) {
+                QByteArray record = readFile(recordFolder + u'/' + name);
+                record.replace("Head 2", "HACK 2");
+                writeFile(recordFolder + u'/' + name, record);
+            }
+            break;
         }
     }
 };
@@ -220,6 +238,8 @@ void ArticlePageRecordTest::sameAsReadingEveryArticle_data()
     QTest::newRow("page made a link") << Change::PageMadeALink << false << 2;
     QTest::newRow("output folder emptied") << Change::OutputEmptied << false << 0;
     QTest::newRow("record damaged") << Change::RecordDamaged << false << 0;
+    QTest::newRow("record text edited") << Change::RecordTextEdited << false << 2;
+    QTest::newRow("articles across the read-ahead ring") << Change::ArticlesAcrossTheRing << false << 297;
     QTest::newRow("two articles make one page") << Change::Nothing << true << 2;
 }
 
@@ -231,13 +251,15 @@ void ArticlePageRecordTest::sameAsReadingEveryArticle()
     QFETCH(Change, change);
     QFETCH(bool, twoArticlesOnePage);
     QFETCH(int, fromRecordAfter);
-    const bool saves = QByteArrayView(QTest::currentDataTag()) == "nothing changed, project saved";
+    const QByteArrayView tag(QTest::currentDataTag());
+    const bool saves = tag == "nothing changed, project saved";
+    const int articles = tag == "articles across the read-ahead ring" ? 300 : 3;
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     Site withRecord;
     Site without;
-    withRecord.setUp(dir.filePath(QStringLiteral("recorded")), twoArticlesOnePage);
-    without.setUp(dir.filePath(QStringLiteral("reference")), twoArticlesOnePage);
+    withRecord.setUp(dir.filePath(QStringLiteral("recorded")), twoArticlesOnePage, articles);
+    without.setUp(dir.filePath(QStringLiteral("reference")), twoArticlesOnePage, articles);
     withRecord.saves = without.saves = saves;
     if (change == Change::PrefixMoved) {
         withRecord.project.settings.chkPrefix = without.project.settings.chkPrefix = true;
