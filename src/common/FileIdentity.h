@@ -34,3 +34,10 @@ bool trustsFileTimes(const QString& folder);
 // The identity of the program file this process runs (not of a file put in its place since it
 // started); empty when it cannot be looked at.
 QByteArray runningProgramIdentity();
+
+// Which file stands at path now, for data read ahead of its use (a symbolic link is followed): device
+// and inode tell another file that took the name (an atomic save), size and both times a write to the
+// same file. "-" when nothing is there; empty when it cannot be told (then no two looks count as the
+// same), always on Windows. Unlike fileIdentity() it promises nothing about writes in the same clock
+// tick: the same version later only says the file was not replaced or visibly written meanwhile.
+QByteArray fileVersion(const QString& path);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <cerrno>
 #include <sys/stat.h>
 #ifdef Q_OS_LINUX
 #include <sys/vfs.h>
@@ -112,4 +113,13 @@ QByteArray runningProgramIdentity()
         return QByteArray();
     }();
     return identity;
+}
+
+QByteArray fileVersion(const QString& path)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        return errno == ENOENT ? QByteArrayLiteral("-") : QByteArray();
+    }
+    return identityOf(status);
 }

@@ -19,3 +19,9 @@ QByteArray runningProgramIdentity()
 {
     return {};
 }
+
+// Times that programs can set back cannot tell a write: data read ahead is always read again.
+QByteArray fileVersion(const QString&)
+{
+    return {};
+}

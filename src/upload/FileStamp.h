@@ -58,9 +58,3 @@ private:
     QString m_folderPath; // the folder open as m_folder
     int m_folder = -1;    // -1: none (always on Windows)
 };
-
-// Which file stands at path now: different after any write to it and after another file took its
-// place (an atomic save), "-" when nothing is there, and empty when it cannot be told (then no two
-// looks count as the same). For data read ahead: the same version later means the file read then is
-// the file there now.
-QByteArray LocalFileVersion(const QString& path);

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QFile>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,11 +33,6 @@ const struct timespec& changedTime(const struct stat& status)
     return status.st_ctim; // set by every write, chmod, utime
 }
 #endif
-
-QByteArray nanosecondsText(const struct timespec& time)
-{
-    return QByteArray::number(qint64(time.tv_sec)) + '.' + QByteArray::number(qint64(time.tv_nsec));
-}
 
 LocalFileState stateOf(const struct stat& status, qint64 settleMs)
 {
@@ -99,17 +93,4 @@ LocalFileState LocalFileLooker::lookAt(const QString& path)
         return {};
     }
     return stateOf(status, m_settleMs);
-}
-
-// Device and inode tell another file that took the name (a rename onto it); size and both times in
-// nanoseconds tell a write to the same file.
-QByteArray LocalFileVersion(const QString& path)
-{
-    struct stat status = {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
-        return errno == ENOENT ? QByteArrayLiteral("-") : QByteArray();
-    }
-    return QByteArray::number(quint64(status.st_dev)) + ':' + QByteArray::number(quint64(status.st_ino)) + ':' +
-           QByteArray::number(qint64(status.st_size)) + ':' + nanosecondsText(modifiedTime(status)) + ':' +
-           nanosecondsText(changedTime(status));
 }

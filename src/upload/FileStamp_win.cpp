@@ -19,9 +19,3 @@ LocalFileState LocalFileLooker::lookAt(const QString& path)
 {
     return LookAtLocalFile(path, m_settleMs);
 }
-
-// Times that programs can set back cannot tell a write: data read ahead is always read again.
-QByteArray LocalFileVersion(const QString&)
-{
-    return {};
-}

@@ -1,6 +1,7 @@
 #include "UploadRecord.h"
 
 #include "DataFolder.h"
+#include "FileIdentity.h"
 #include "TextFile.h"
 
 #include <QCryptographicHash>
@@ -64,7 +65,7 @@ void UploadRecord::load(const QString& path)
     m_entries.clear();
     m_changed = false;
     // Before reading: a file replaced while it is read then shows as another version.
-    m_version = LocalFileVersion(path);
+    m_version = fileVersion(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return;
@@ -86,7 +87,7 @@ void UploadRecord::load(const QString& path)
 
 bool UploadRecord::isCurrent() const
 {
-    return !m_version.isEmpty() && LocalFileVersion(m_path) == m_version;
+    return !m_version.isEmpty() && fileVersion(m_path) == m_version;
 }
 
 bool UploadRecord::save(QString* error)

@@ -63,7 +63,7 @@ public:
 
 private:
     QString m_path;
-    QByteArray m_version; // LocalFileVersion() of m_path before it was read
+    QByteArray m_version; // fileVersion() of m_path before it was read
     QHash<QString, Entry> m_entries;
     bool m_changed = false;
 };
