@@ -33,7 +33,7 @@ if [ ! -f "$corpus/bench.prj" ]; then
     "$python" "$here/make-corpus.py" "$((published + 1))" 30 "$corpus"
 fi
 
-"$python" "$root/tests/upload/fixtures/ftp_server.py" --user bench --password bench --root "$work/server" \
+"$python" "$root/tests/support/ftp-servers/ftp_server.py" --user bench --password bench --root "$work/server" \
     >"$work/server.out" 2>"$work/server.err" &
 server=$!
 vs_pid=""

@@ -121,7 +121,7 @@ printf '%-10s %-6s %-9s %-9s %-9s %-9s %-12s %-10s %s\n' server files direct-s s
 # pyftpdlib
 py_root="$work/pyftpdlib-root"
 mkdir -p "$py_root"
-"$python" "$root/tests/upload/fixtures/ftp_server.py" --user "$user" --password "$password" --root "$py_root" \
+"$python" "$root/tests/support/ftp-servers/ftp_server.py" --user "$user" --password "$password" --root "$py_root" \
     >"$work/pyftpdlib.out" 2>&1 &
 pids="$pids $!"
 for _ in $(seq 50); do

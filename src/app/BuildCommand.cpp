@@ -5,7 +5,6 @@
 #include "GenerationRun.h"
 #include "ProjectFile.h"
 #include "Terminal.h"
-#include "UploadAfterBuild.h"
 #include "UploadPhases.h"
 
 #include <QFileInfo>
@@ -22,7 +21,7 @@ struct BuildArguments
     QString projectPath;
     ConsoleRunHost::Options host;
     bool save = true;
-    bool upload = false; // as "Process And Upload All Files Now!": upload, or register when scheduling is on
+    bool upload = false;      // as "Process And Upload All Files Now!": upload, or register when scheduling is on
     bool changedOnly = false; // upload only pages that changed, whatever the project says
     bool verbose = false;     // print the FTP conversation on standard error
 };
@@ -96,30 +95,15 @@ int runBuildCommand(const QStringList& arguments)
     }
 
     ConsoleRunHost host(parsed.host);
-    RunPhases phases = parsed.upload ? fullPhases() : directoryPhases();
     bool uploaded = true;
-    // Connecting, logging in and listing the remote folder need nothing from the build: they run
-    // beside it. A session the upload does not take (a failed build) is closed without a word. Not
-    // when the build will ask something first: a user who declines should cause no log-in, and one
-    // who answers slowly would leave an idle session that the upload then opens again.
-    std::unique_ptr<FtpEarlySession> early;
-    if (parsed.upload) {
-        if (!host.mayAsk()) {
-            early = StartEarlyUploadSession(project);
-        }
-        phases.uploadOrSchedule = [&uploaded, &parsed, &early](Project& p, RunState& state, RunHost& h) {
-            FtpClient client;
-            if (parsed.verbose) {
-                client.settings().conversationLog = printLine;
-            }
-            client.settings().notice = printLine;
-            UploadBuildOptions options;
-            options.changedOnly = parsed.changedOnly;
-            options.log = printLine;
-            options.earlySession = early.get();
-            uploaded = p.settings.chkEnableSchedule ? ScheduleBuild(p, h) : UploadBuild(p, state, h, client, options);
-        };
+    UploadBuildOptions upload;
+    upload.changedOnly = parsed.changedOnly;
+    upload.log = printLine;
+    upload.notice = printLine;
+    if (parsed.verbose) {
+        upload.conversationLog = printLine;
     }
+    const RunPhases phases = parsed.upload ? fullPhases(upload, &uploaded) : directoryPhases();
     const RunOutcome outcome =
         runGeneration(project, host, parsed.upload ? RunStart::ProcessAndUpload : RunStart::Process, phases);
     if (outcome != RunOutcome::Completed) {

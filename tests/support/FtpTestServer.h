@@ -1,8 +1,8 @@
 #pragma once
 
 // Real FTP peers on loopback for tests. One object runs one process: a pyftpdlib server
-// (tests/upload/fixtures/ftp_server.py, with optional faults), vsftpd, the scripted proxy
-// (tests/upload/fixtures/ftp_proxy.py) or the real ftp-proxy. Every start picks a free port; the
+// (tests/support/ftp-servers/ftp_server.py, with optional faults), vsftpd, the scripted proxy
+// (tests/support/ftp-servers/ftp_proxy.py) or the real ftp-proxy. Every start picks a free port; the
 // destructor always stops the process.
 //
 //   FtpTestServer server;

@@ -68,7 +68,8 @@ int uploadAsChild()
     s.password = qEnvironmentVariable("CHILD_PASSWORD");
     s.passive = true;
     FtpPublisher publisher(client, {});
-    const bool ok = publisher.open(QString()) && publisher.put(qEnvironmentVariable("CHILD_FILE"));
+    const QString file = qEnvironmentVariable("CHILD_FILE");
+    const bool ok = publisher.open(QString()) && publisher.send({{file, QFileInfo(file).fileName()}});
     return ok ? 0 : 1;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "FtpClient.h"
-#include "FtpEarlySession.h"
 #include "UploadRecord.h"
 
 #include <QHash>
@@ -40,9 +39,6 @@ struct PublishOptions
     std::function<bool()> stopRequested;
     // The pauses before the second, third and fourth try of a transfer that failed for a passing cause.
     QList<int> retryPausesMs{1000, 2000, 4000};
-    // A session opened ahead while the pages were made: the first open() takes it over when it fits
-    // (see FtpEarlySession), with its listing. Not owned.
-    FtpEarlySession* earlySession = nullptr;
 };
 
 // Publishes local files into one remote folder without ever breaking the live site: every file goes
@@ -70,8 +66,6 @@ public:
     // Sends what needs sending. False when any file could not be sent (failures() names each), or when
     // the server could no longer be reached (the files after that are named as not sent).
     bool send(const QList<PublishFile>& files);
-    // One file under its own file name, always sent.
-    bool put(const QString& localPath);
     // Saves the upload record and closes the connection. False when the record could not be written
     // (errorString() says why; the upload itself is not affected).
     bool close();
@@ -87,8 +81,6 @@ public:
 private:
     bool ensureConnected();
     bool connectOnce();
-    // The first try of open(): the early session's outcome when it has one.
-    std::optional<bool> takeEarlySession();
     bool needsSending(const PublishFile& file, const LocalFileState& local, QByteArray* hash, LocalFileStamp* stamp);
     qint64 remoteSize(const QString& name);
     void readListing();
@@ -101,7 +93,6 @@ private:
     QString m_remoteDirectory;
     FtpStoreMode m_mode = FtpStoreMode::ViaTemporaryName;
     std::optional<QHash<QString, qint64>> m_listing;
-    std::optional<QHash<QString, qint64>> m_earlyListing; // read by the early session, not yet used
     bool m_listingTried = false;
     UploadRecord m_record;
     bool m_unreachable = false;

@@ -3,7 +3,6 @@
 #include "CodePage.h"
 #include "FtpPublisher.h"
 #include "FtpSettings.h"
-#include "ScheduleList.h"
 #include "TextHelpers.h"
 
 #include <QFileInfo>
@@ -51,6 +50,12 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
 {
     const ProjectSettings& settings = project.settings;
     ApplyFtpSettings(settings, client.settings());
+    if (options.conversationLog) {
+        client.settings().conversationLog = options.conversationLog;
+    }
+    if (options.notice) {
+        client.settings().notice = options.notice;
+    }
     const qsizetype articles = state.ArticlePagePaths.size();
     const int maximum = int(articles + state.DirectoryPagePaths.size());
     host.setStatusText(QStringLiteral("Preparing to upload by FTP..."));
@@ -60,7 +65,6 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
     PublishOptions publishing;
     publishing.projectPath = project.Untitled ? QString() : project.ProjectPath;
     publishing.log = options.log;
-    publishing.earlySession = options.earlySession;
     publishing.stopRequested = [&host] { return host.stopRequested(); };
     publishing.progress = [&](const QString& name, int number, int count) {
         (void)count;
@@ -97,63 +101,4 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
             publisher.errorString().replace(QLatin1Char('\n'), QStringLiteral("\r\n")),
         MessageIcon::Warning, MessageButtons::Ok);
     return sent;
-}
-
-std::unique_ptr<FtpEarlySession> StartEarlyUploadSession(const Project& project)
-{
-    const ProjectSettings& settings = project.settings;
-    QString passwordError;
-    if (settings.chkEnableSchedule || !CheckFtpPasswords(settings, &passwordError)) {
-        return nullptr;
-    }
-    FtpClientSettings client;
-    ApplyFtpSettings(settings, client);
-    const QString folder = RemoteDirectory(settings.FTPDirectory);
-    // The record UploadBuild's publisher reads (PublishOptions::projectPath).
-    const QString recordPath = project.Untitled ? QString()
-                                                : UploadRecord::pathFor(project.ProjectPath, client.host, client.port,
-                                                                        client.username, folder);
-    return std::make_unique<FtpEarlySession>(client, folder, recordPath);
-}
-
-bool ScheduleBuild(Project& project, RunHost& host)
-{
-    if (project.Untitled) {
-        const MessageAnswer answer = host.showMessage(
-            QStringLiteral("Question"),
-            QStringLiteral("You need to save the project before scheduling files. Would you like to save now?"),
-            MessageIcon::Question, MessageButtons::YesNo);
-        if (answer == MessageAnswer::Yes) {
-            host.saveProject();
-        }
-    }
-    if (project.Untitled) {
-        host.showMessage(QStringLiteral("Schedule Not Completed"),
-                         QStringLiteral("The project has not been saved. No scheduling will occur for this project."),
-                         MessageIcon::Warning, MessageButtons::Ok);
-        return false;
-    }
-    QString error;
-    if (!RegisterProject(project.ProjectPath, project.FilesListBox, project.settings.comboUploadFrequency, &error)) {
-        host.showMessage(QStringLiteral("Schedule Not Completed"),
-                         QStringLiteral("The files could not be scheduled due to the following error: \r\n\r\n") +
-                             error,
-                         MessageIcon::Warning, MessageButtons::Ok);
-        return false;
-    }
-    host.showMessage(QStringLiteral("Schedule Completed"), QStringLiteral("Scheduling of files has been completed."),
-                     MessageIcon::Information, MessageButtons::Ok);
-    return true;
-}
-
-void UploadOrSchedule(Project& project, RunState& state, RunHost& host, FtpClient& client)
-{
-    if (host.stopRequested()) {
-        return; // a stopped build neither uploads nor registers anything
-    }
-    if (project.settings.chkEnableSchedule) {
-        ScheduleBuild(project, host);
-    } else {
-        UploadBuild(project, state, host, client);
-    }
 }

@@ -1,10 +1,7 @@
 #include "FtpPublisher.h"
 
-#include "TextHelpers.h"
-
 #include <QThread>
 
-#include <future>
 #include <utility>
 
 namespace {
@@ -12,25 +9,6 @@ namespace {
 QString quotedName(const QString& name)
 {
     return QLatin1Char('"') + name + QLatin1Char('"');
-}
-
-// From this many files on, send() looks at the second half of them on a thread of its own while it
-// goes through the first: a look is a system call each, and the second core is free by then.
-constexpr qsizetype LookAheadFrom = 256;
-
-// LookAtLocalFile() of files[first], files[first + 1], ... in order. files must outlive the result.
-// Where no thread can be started, the looks are taken when the result is first asked for.
-std::future<QList<LocalFileState>> lookAtOnAThread(const QList<PublishFile>& files, qsizetype first)
-{
-    return std::async(std::launch::async | std::launch::deferred, [&files, first] {
-        LocalFileLooker looker(UploadRecord::StampSettleMs);
-        QList<LocalFileState> states;
-        states.reserve(files.size() - first);
-        for (qsizetype i = first; i < files.size(); ++i) {
-            states.append(looker.lookAt(files[i].localPath));
-        }
-        return states;
-    });
 }
 
 } // namespace
@@ -59,17 +37,11 @@ bool FtpPublisher::open(const QString& remoteDirectory)
     m_unreachable = false;
     const FtpClientSettings& settings = m_client.settings();
     if (!m_options.projectPath.isEmpty()) {
-        const QString recordPath = UploadRecord::pathFor(m_options.projectPath, settings.host, settings.port,
-                                                         settings.username, remoteDirectory);
-        // Read ahead while the pages were made, when it is still the record on disk.
-        if (!m_options.earlySession || !m_options.earlySession->takeRecord(recordPath, &m_record)) {
-            m_record.load(recordPath);
-        }
+        m_record.load(UploadRecord::pathFor(m_options.projectPath, settings.host, settings.port, settings.username,
+                                            remoteDirectory));
     }
-    m_earlyListing.reset();
-    const std::optional<bool> early = takeEarlySession(); // the first try, when it was made ahead
     for (int attempt = 0;; ++attempt) {
-        if ((attempt == 0 && early) ? *early : connectOnce()) {
+        if (connectOnce()) {
             return true;
         }
         const QString why = m_client.errorString();
@@ -79,26 +51,6 @@ bool FtpPublisher::open(const QString& remoteDirectory)
             return false;
         }
     }
-}
-
-std::optional<bool> FtpPublisher::takeEarlySession()
-{
-    FtpEarlySession* const early = std::exchange(m_options.earlySession, nullptr);
-    if (!early) {
-        return std::nullopt;
-    }
-    if (m_client.connected()) {
-        m_client.disconnect();
-    }
-    switch (early->handOver(m_client, m_remoteDirectory, &m_earlyListing)) {
-    case FtpEarlySession::HandOver::Taken:
-        return true;
-    case FtpEarlySession::HandOver::Refused:
-        return false;
-    case FtpEarlySession::HandOver::Unused:
-        break;
-    }
-    return std::nullopt;
 }
 
 bool FtpPublisher::connectOnce()
@@ -132,17 +84,13 @@ bool FtpPublisher::ensureConnected()
 void FtpPublisher::readListing()
 {
     m_listingTried = true;
-    if (m_earlyListing) {
-        m_listing = std::exchange(m_earlyListing, std::nullopt);
-    } else {
-        if (!ensureConnected()) {
-            return;
-        }
-        m_listing = m_client.listFiles();
-        if (!m_listing) {
-            note(m_client.errorString() + QStringLiteral(" Asking for the size of each file instead."));
-            return;
-        }
+    if (!ensureConnected()) {
+        return;
+    }
+    m_listing = m_client.listFiles();
+    if (!m_listing) {
+        note(m_client.errorString() + QStringLiteral(" Asking for the size of each file instead."));
+        return;
     }
     // Temporary files of an upload that was cut off (a killed program, a lost connection).
     for (auto it = m_listing->begin(); it != m_listing->end();) {
@@ -226,15 +174,6 @@ bool FtpPublisher::send(const QList<PublishFile>& files)
 {
     const qsizetype failuresBefore = m_failures.size();
     LocalFileLooker looker(UploadRecord::StampSettleMs);
-    // The looks taken ahead stand for looks at each file's turn only while nothing has gone up: a
-    // transfer may take long enough for a page to change in the meantime.
-    const qsizetype ahead = files.size() >= LookAheadFrom ? files.size() / 2 : files.size();
-    std::future<QList<LocalFileState>> lookingAhead;
-    if (ahead < files.size()) {
-        lookingAhead = lookAtOnAThread(files, ahead);
-    }
-    std::optional<QList<LocalFileState>> lookedAhead;
-    bool transferred = false;
     if (!m_listingTried && !files.isEmpty() && !m_unreachable) {
         readListing(); // also when every file goes anyway: it clears leftovers of a broken upload
     }
@@ -253,11 +192,7 @@ bool FtpPublisher::send(const QList<PublishFile>& files)
         if (m_options.progress) {
             m_options.progress(file.remoteName, int(i + 1), int(files.size()));
         }
-        if (i >= ahead && !lookedAhead) {
-            lookedAhead = lookingAhead.get();
-        }
-        const LocalFileState local =
-            i >= ahead && !transferred ? lookedAhead->at(i - ahead) : looker.lookAt(file.localPath);
+        const LocalFileState local = looker.lookAt(file.localPath);
         if (!local.isFile) {
             m_failures.append(QStringLiteral("Could not upload %1: %2 does not exist.")
                                   .arg(quotedName(file.remoteName), file.localPath));
@@ -269,15 +204,9 @@ bool FtpPublisher::send(const QList<PublishFile>& files)
             ++m_unchanged;
             continue;
         }
-        transferred = true;
         (void)sendOne(file, local.size, &hash, &stamp);
     }
     return m_failures.size() == failuresBefore;
-}
-
-bool FtpPublisher::put(const QString& localPath)
-{
-    return send({PublishFile{localPath, TextHelpers::fileNameOf(localPath), SendWhen::Always}});
 }
 
 bool FtpPublisher::close()

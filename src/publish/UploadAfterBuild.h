@@ -1,0 +1,28 @@
+#pragma once
+
+#include "FtpClient.h"
+#include "Project.h"
+#include "RunHost.h"
+#include "RunState.h"
+
+#include <functional>
+
+struct UploadBuildOptions
+{
+    // Send only pages that changed, as the project's UploadChangedOnly setting does.
+    bool changedOnly = false;
+    // Lines for the user that are no failure: retries, a server that cannot rename, a summary.
+    std::function<void(const QString& line)> log;
+    // The FTP conversation and the client's notices (FtpClientSettings).
+    std::function<void(const QString& line)> conversationLog;
+    std::function<void(const QString& line)> notice;
+};
+
+// Puts the run's article pages, its directory pages, the newest article page, the linked page and
+// then the sitemap and feed into the remote directory, each under its bare file name and safely (FtpPublisher: never a
+// part of a page under its name; passing failures tried again). With UploadChangedOnly (or options.changedOnly) a page
+// the server already holds as this program last sent it is skipped. Progress: the bar's maximum is the number of
+// article pages plus directory pages. A file refused for good does not stop the others; at the end one "Warning" names
+// every file that failed. True when every file was put.
+bool UploadBuild(const Project& project, const RunState& state, RunHost& host, FtpClient& client,
+                 const UploadBuildOptions& options = {});
