@@ -5,16 +5,19 @@
 //
 // Without --safe each file is stored straight under its name (PASV, STOR); with --safe it goes the way
 // an upload of the program sends pages: under a temporary name, checked for size and renamed onto its
-// name (FtpClient::putSafely).
+// name (PutSafely).
 // --tls requires TLS (AUTH TLS, every data connection encrypted) and trusts the server's certificate
 // by its SHA-256 fingerprint (the benchmarks use a self-signed one).
 // The password may also come from the environment variable FTP_BENCH_PASSWORD when PASSWORD is "-".
 
 #include "FtpClient.h"
+#include "FtpRemoteFolder.h"
+#include "SafePut.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <cstdio>
 
@@ -41,7 +44,8 @@ int main(int argc, char* argv[])
     }
 
     const bool safe = args.contains(QStringLiteral("--safe"));
-    FtpStoreMode mode = FtpStoreMode::ViaTemporaryName;
+    PutMode mode = PutMode::ViaTemporaryName;
+    FtpRemoteFolder remote(client);
     const QDir folder(args[5]);
     const QStringList names = folder.entryList(QDir::Files, QDir::Name);
 
@@ -52,10 +56,17 @@ int main(int argc, char* argv[])
         return 1;
     }
     for (const QString& name : names) {
-        const bool sent =
-            safe ? client.putSafely(folder.filePath(name), name, &mode) : client.put(folder.filePath(name), name);
+        RemoteFailure failure;
+        bool sent = false;
+        if (safe) {
+            QFile file(folder.filePath(name));
+            sent = file.open(QIODevice::ReadOnly) && PutSafely(remote, file.readAll(), name, &mode, {}, &failure);
+        } else {
+            sent = client.putFile(folder.filePath(name), name);
+            failure.message = client.errorString();
+        }
         if (!sent) {
-            std::fprintf(stderr, "%s\n", qPrintable(client.errorString()));
+            std::fprintf(stderr, "%s\n", qPrintable(failure.message));
             client.disconnect();
             return 1;
         }

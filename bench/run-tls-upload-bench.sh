@@ -45,7 +45,7 @@ cmake_minimum_required(VERSION 3.25)
 project(QuorvelUploadBench CXX)
 add_subdirectory("$root" quorvel)
 add_executable(ftp_upload_bench "$root/bench/ftp_upload_bench.cpp")
-target_link_libraries(ftp_upload_bench PRIVATE quorvel_upload)
+target_link_libraries(ftp_upload_bench PRIVATE quorvel_publish)
 CMAKE
 cmake -S "$work/wrapper" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 ninja -C "$build" -j2 ftp_upload_bench >/dev/null

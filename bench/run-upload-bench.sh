@@ -40,7 +40,7 @@ cmake_minimum_required(VERSION 3.25)
 project(QuorvelUploadBench CXX)
 add_subdirectory("$1" quorvel)
 add_executable(ftp_upload_bench "$root/bench/ftp_upload_bench.cpp")
-target_link_libraries(ftp_upload_bench PRIVATE quorvel_upload)
+target_link_libraries(ftp_upload_bench PRIVATE quorvel_publish)
 CMAKE
     cmake -S "$2/wrapper" -B "$2/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
     ninja -C "$2/build" -j2 ftp_upload_bench >/dev/null

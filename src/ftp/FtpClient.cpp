@@ -8,8 +8,8 @@
 //   convention, asking for TLS first when the project wants it.
 // - FtpDataConnection sets up one transfer's data connection, passive or active, always with the
 //   machine at the other end of the control connection, encrypted when the control connection is.
-// - FtpStore runs STOR over such a connection; FtpRemoteFiles has SIZE, DELE, FEAT, the listings and
-//   the safe store (temporary name, size check, rename); FtpListing reads MLSD and LIST lines.
+// - FtpStore runs STOR over such a connection; FtpRemoteFiles has SIZE, DELE, RNFR/RNTO, FEAT and the
+//   listings; FtpListing reads MLSD and LIST lines.
 // - FtpClient, below, strings these together: connect, log in, TYPE I and SYST; CWD and SIZE are
 //   single commands and stay here (QUIT is the control connection's).
 
@@ -20,14 +20,20 @@
 #include "FtpLogin.h"
 #include "FtpStore.h"
 
-#include <QFileInfo>
+#include <QBuffer>
+#include <QFile>
 
 struct FtpClient::Impl
 {
     FtpClientSettings settings;
     FtpControlConnection control{settings};
-    bool localFault = false; // the last failure was on this machine (an unreadable file, a bad name)
-    int failureCode = -1;    // the reply that ended the last failed store or log-in (0: none)
+    bool localFault = false; // the last failure was on this machine (an unreadable file)
+    int failureCode = -1;    // the reply that ended the last failed command (0: none came); -1: not known
+
+    // Before a command: its failure has not happened yet.
+    [[nodiscard]] bool begin();
+    // After a failed command: the reply that ended it.
+    bool failed();
 
     [[nodiscard]] bool requireConnection();
     // TYPE I, so that files arrive byte for byte, then SYST, which some servers and proxies expect.
@@ -38,6 +44,19 @@ struct FtpClient::Impl
 bool FtpClient::Impl::requireConnection()
 {
     return control.isOpen() || control.fail(QStringLiteral("Not connected to an FTP server."));
+}
+
+bool FtpClient::Impl::begin()
+{
+    localFault = false;
+    failureCode = -1;
+    return requireConnection();
+}
+
+bool FtpClient::Impl::failed()
+{
+    failureCode = control.lastReplyCode();
+    return false;
 }
 
 bool FtpClient::Impl::prepareForTransfers()
@@ -133,46 +152,57 @@ bool FtpClient::changeDirectory(const QString& remoteDirectory)
     return true;
 }
 
-bool FtpClient::put(const QString& localPath, const QString& remoteName)
+bool FtpClient::putBytes(const QByteArray& bytes, const QString& remoteName)
 {
-    return d->requireConnection() && FtpStoreFile(d->control, d->settings.passive, localPath, remoteName);
+    if (!d->begin()) {
+        return false;
+    }
+    QBuffer source;
+    source.setData(bytes);
+    source.open(QIODevice::ReadOnly);
+    return FtpStoreFile(d->control, d->settings.passive, source, remoteName, remoteName) || d->failed();
+}
+
+bool FtpClient::putFile(const QString& localPath, const QString& remoteName)
+{
+    if (!d->begin()) {
+        return false;
+    }
+    QFile file(localPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        d->localFault = true;
+        return d->control.fail(QStringLiteral("Could not open %1 for upload: %2").arg(localPath, file.errorString()));
+    }
+    return FtpStoreFile(d->control, d->settings.passive, file, localPath, remoteName) || d->failed();
 }
 
 qint64 FtpClient::size(const QString& remoteName)
 {
-    if (!d->requireConnection()) {
+    if (!d->begin()) {
         return -1;
     }
-    return FtpRemoteSize(d->control, remoteName);
+    const qint64 size = FtpRemoteSize(d->control, remoteName);
+    if (size < 0 && !d->control.isOpen()) {
+        d->failed();
+    }
+    return size;
 }
 
-bool FtpClient::putSafely(const QString& localPath, const QString& remoteName, FtpStoreMode* mode)
+FtpRenameOutcome FtpClient::rename(const QString& from, const QString& to)
 {
-    d->localFault = false;
-    d->failureCode = -1;
-    if (!d->requireConnection()) {
-        return false;
+    if (!d->begin()) {
+        return FtpRenameOutcome::Failed;
     }
-    const QFileInfo local(localPath);
-    if (!local.isFile() || !local.isReadable()) {
-        d->localFault = true;
-        return d->control.fail(QStringLiteral("Could not read %1 for upload: %2")
-                                   .arg(localPath, local.exists() ? QStringLiteral("not a readable file")
-                                                                  : QStringLiteral("no such file")));
+    const FtpRenameOutcome outcome = FtpRename(d->control, from, to, &d->failureCode, d->settings.notice);
+    if (outcome == FtpRenameOutcome::Renamed) {
+        d->failureCode = -1;
     }
-    if (HoldsLineBreak(remoteName)) {
-        d->localFault = true;
-        return d->control.fail(
-            QStringLiteral("Refused to store \"%1\": the file name holds a line break.").arg(remoteName.simplified()));
-    }
-    return FtpStoreSafely(d->control, d->settings.passive, localPath, local.size(), remoteName, mode,
-                          d->settings.notice, &d->failureCode);
+    return outcome;
 }
 
 bool FtpClient::remove(const QString& remoteName)
 {
-    d->failureCode = -1;
-    return d->requireConnection() && FtpRemoveFile(d->control, remoteName);
+    return d->begin() && (FtpRemoveFile(d->control, remoteName) || d->failed());
 }
 
 std::optional<QHash<QString, qint64>> FtpClient::listFiles()
@@ -222,27 +252,17 @@ bool FtpClient::failureMayPass() const
     }
 }
 
-bool FtpClient::connected() const
+bool FtpClient::connected()
 {
-    return d->control.stillOpen();
+    if (d->control.stillOpen() && d->control.holdsUnreadBytes()) {
+        d->control.abort(); // out of step: the next reply read would be the one sent unasked
+    }
+    return d->control.isOpen();
 }
 
-bool FtpClient::connectedAndQuiet() const
+QString FtpClient::peer() const
 {
-    return d->control.stillOpen() && !d->control.holdsUnreadBytes();
-}
-
-void FtpClient::takeSessionOf(FtpClient& other)
-{
-    FtpClientSettings mine = d->settings;
-    d->control.abort();
-    std::swap(d, other.d);
-    d->settings = std::move(mine); // the control connection reads the settings of its own Impl
-}
-
-void FtpClient::moveToThread(QThread* thread)
-{
-    d->control.moveToThread(thread);
+    return d->control.peer();
 }
 
 void FtpClient::disconnect()

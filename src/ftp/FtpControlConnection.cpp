@@ -3,8 +3,6 @@
 #include "CodePage.h"
 #include "FtpWaits.h"
 
-#include <QEventLoop>
-#include <QTimer>
 
 namespace {
 
@@ -84,8 +82,7 @@ bool FtpControlConnection::handshake()
     const QMetaObject::Connection check = QObject::connect(
         socket, &QSslSocket::sslErrors, [this](const QList<QSslError>& errors) { onCertificateProblems(errors); });
     socket->startClientEncryption();
-    const bool ok = WaitUnlessGivenUp(*socket, DeadlineAfter(m_settings.readTimeoutMs), m_settings.giveUp,
-                                      [socket](int ms) { return socket->waitForEncrypted(ms); });
+    const bool ok = socket->waitForEncrypted(QtWaitMs(m_settings.readTimeoutMs));
     QObject::disconnect(check);
     const QSslCertificate certificate = socket->peerCertificate();
     if (!certificate.isNull()) {
@@ -179,9 +176,7 @@ void FtpControlConnection::log(const QString& line) const
 bool FtpControlConnection::connectSocket(const QString& host, int port)
 {
     m_socket->connectToHost(host, quint16(port));
-    const bool connected = m_settings.giveUp ? waitConnectedUnlessGivenUp()
-                                             : m_socket->waitForConnected(QtWaitMs(m_settings.connectTimeoutMs));
-    if (connected) {
+    if (m_socket->waitForConnected(QtWaitMs(m_settings.connectTimeoutMs))) {
         return true;
     }
     const bool timedOut = m_socket->state() != QAbstractSocket::UnconnectedState ||
@@ -190,32 +185,6 @@ bool FtpControlConnection::connectSocket(const QString& host, int port)
         timedOut ? QStringLiteral("no connection within %1 seconds.").arg(m_settings.connectTimeoutMs / 1000.0)
                  : m_socket->errorString();
     return failAndClose(QStringLiteral("Could not connect to %1: %2").arg(m_peer, why));
-}
-
-bool FtpControlConnection::waitConnectedUnlessGivenUp()
-{
-    // A timed-out waitForConnected() drops the attempt, so it cannot go in slices: the connection is
-    // awaited in an event loop of this thread instead, which looks at the flag now and then.
-    QEventLoop loop;
-    const auto settled = [this] {
-        const QAbstractSocket::SocketState state = m_socket->state();
-        return state != QAbstractSocket::HostLookupState && state != QAbstractSocket::ConnectingState;
-    };
-    const QDeadlineTimer deadline = DeadlineAfter(m_settings.connectTimeoutMs);
-    const auto check = [&] {
-        if (settled() || m_settings.giveUp->load() || deadline.hasExpired()) {
-            loop.quit();
-        }
-    };
-    QObject::connect(m_socket.get(), &QAbstractSocket::stateChanged, &loop, check);
-    QObject::connect(m_socket.get(), &QAbstractSocket::errorOccurred, &loop, check);
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &loop, check);
-    tick.start(GiveUpSliceMs);
-    if (!settled() && !m_settings.giveUp->load()) {
-        loop.exec();
-    }
-    return m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
 bool FtpControlConnection::takeGreeting()
@@ -246,11 +215,6 @@ bool FtpControlConnection::stillOpen()
 bool FtpControlConnection::holdsUnreadBytes() const
 {
     return m_replies.holdsUnreadBytes() || m_socket->bytesAvailable() > 0;
-}
-
-void FtpControlConnection::moveToThread(QThread* thread)
-{
-    m_socket->moveToThread(thread);
 }
 
 void FtpControlConnection::abort()
@@ -337,8 +301,7 @@ bool FtpControlConnection::writeLines(const QByteArray& lines, const char* verb,
     m_socket->write(lines);
     QAbstractSocket* const socket = m_socket.get();
     while (m_socket->bytesToWrite() > 0) {
-        if (!WaitUnlessGivenUp(*socket, DeadlineAfter(timeoutMs), m_settings.giveUp,
-                               [socket](int ms) { return socket->waitForBytesWritten(ms); })) {
+        if (!socket->waitForBytesWritten(QtWaitMs(timeoutMs))) {
             return failAndClose(
                 QStringLiteral("Could not send %1 to %2: %3").arg(QLatin1String(verb), m_peer, m_socket->errorString()));
         }
@@ -354,7 +317,7 @@ std::optional<FtpReply> FtpControlConnection::readReply()
 std::optional<FtpReply> FtpControlConnection::readReplyWithin(int timeoutMs)
 {
     QString fault;
-    auto reply = m_replies.read(timeoutMs, &fault, m_settings.giveUp);
+    auto reply = m_replies.read(timeoutMs, &fault);
     m_lastReplyCode = reply ? reply->code : 0;
     if (!reply) {
         failAndClose(m_peer + QLatin1Char(' ') + fault);
@@ -417,11 +380,6 @@ int FtpControlConnection::connectTimeoutMs() const
 int FtpControlConnection::readTimeoutMs() const
 {
     return m_settings.readTimeoutMs;
-}
-
-const std::atomic<bool>* FtpControlConnection::giveUpFlag() const
-{
-    return m_settings.giveUp;
 }
 
 bool FtpControlConnection::tryExtendedCommands() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FtpClient.h"
+#include "FtpClientSettings.h"
 #include "FtpReply.h"
 #include "FtpTls.h"
 
@@ -38,8 +38,6 @@ public:
     bool stillOpen();
     // True when bytes came that no reply read yet has taken.
     bool holdsUnreadBytes() const;
-    // Hands the socket to another thread; call on the thread that uses it now.
-    void moveToThread(QThread* thread);
     // Drops the connection, and any reply bytes not yet read, at once.
     void abort();
     // QUIT when open, waiting a few seconds at most for the answer; then drops the connection. The
@@ -97,9 +95,6 @@ public:
     QHostAddress localAddress() const;
     int connectTimeoutMs() const;
     int readTimeoutMs() const;
-    // Set by another thread when this connection's work is no longer wanted (FtpClientSettings);
-    // null for a client nobody gives up on.
-    const std::atomic<bool>* giveUpFlag() const;
 
     // The extended data-connection commands (EPSV, EPRT) are tried on IPv6 only, and only until the
     // server on this connection refuses them once.
@@ -114,9 +109,6 @@ private:
     [[nodiscard]] bool writeLines(const QByteArray& lines, const char* verb, int timeoutMs);
     [[nodiscard]] std::optional<FtpReply> readReplyWithin(int timeoutMs);
     [[nodiscard]] bool connectSocket(const QString& host, int port);
-    // After connectToHost(): true once connected; false on failure, on time-out (the socket still
-    // connecting) or once settings.giveUp is set.
-    [[nodiscard]] bool waitConnectedUnlessGivenUp();
     [[nodiscard]] bool takeGreeting();
     [[nodiscard]] bool handshake();
     // Called while the certificate is checked: accepts it when it is the one the project trusts.

@@ -166,17 +166,10 @@ bool FtpDataConnection::serverEnded() const
 
 bool FtpDataConnection::waitForData(int timeoutMs)
 {
-    const std::atomic<bool>* const giveUp = m_control.giveUpFlag();
-    if (giveUp && giveUp->load()) {
-        return false; // a server that keeps sending must not hold a given-up listing either
-    }
     const QDeadlineTimer deadline = DeadlineAfter(timeoutMs);
     if (!dynamic_cast<FtpDataSocket*>(m_socket.get())) {
-        QTcpSocket* const socket = m_socket.get();
-        const bool ready =
-            WaitUnlessGivenUp(*socket, deadline, giveUp, [socket](int ms) { return socket->waitForReadyRead(ms); });
-        const bool givenUp = giveUp && giveUp->load();
-        return ready || (!givenUp && socket->error() != QAbstractSocket::SocketTimeoutError);
+        return m_socket->waitForReadyRead(QtWaitMs(timeoutMs)) ||
+               m_socket->error() != QAbstractSocket::SocketTimeoutError;
     }
     for (;;) {
         const int remaining = RemainingWaitMs(deadline);
@@ -184,7 +177,7 @@ bool FtpDataConnection::waitForData(int timeoutMs)
         if (m_socket->waitForReadyRead(slice) || serverEnded()) {
             return true;
         }
-        if (deadline.hasExpired() || (giveUp && giveUp->load())) {
+        if (deadline.hasExpired()) {
             return false;
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FtpClient.h"
+#include "FtpClientSettings.h"
 
 #include <QString>
 

@@ -2,7 +2,6 @@
 
 #include "FtpControlConnection.h"
 #include "FtpDataConnection.h"
-#include "FtpStore.h"
 #include "FtpWaits.h"
 
 namespace {
@@ -15,48 +14,12 @@ bool lacksCommand(int code)
     return code == 500 || code == 502 || code == 504;
 }
 
-// SIZE in binary mode after the server confirmed the transfer: a different size is a failed transfer.
-// A server that does not answer SIZE is taken at its word.
-bool sizeMatches(FtpControlConnection& control, const QString& storedName, const QString& page, qint64 localSize)
-{
-    const qint64 remote = FtpRemoteSize(control, storedName);
-    if (!control.isOpen()) {
-        return false;
-    }
-    if (remote >= 0 && remote != localSize) {
-        return control.fail(QStringLiteral("%1 holds %2 of the %3 bytes of %4 after the transfer.")
-                                .arg(control.peer())
-                                .arg(remote)
-                                .arg(localSize)
-                                .arg(page));
-    }
-    return true;
-}
-
-// Removes a temporary file after a failure, keeping the failure's message.
-void removeQuietly(FtpControlConnection& control, const QString& remoteName)
-{
-    if (!control.isOpen()) {
-        return;
-    }
-    const QString kept = control.error();
-    (void)FtpRemoveFile(control, remoteName);
-    control.setError(kept);
-}
-
-enum class RenameOutcome
-{
-    Renamed,
-    Unsupported, // the server refuses RNFR / RNTO as such
-    Failed
-};
-
 using Notice = std::function<void(const QString&)>;
 
-RenameOutcome refusedRnfr(FtpControlConnection& control, const QString& from, const FtpReply& rnfr)
+FtpRenameOutcome refusedRnfr(FtpControlConnection& control, const QString& from, const FtpReply& rnfr)
 {
     control.fail(control.peer() + QStringLiteral(" refused to rename %1 (RNFR): ").arg(from) + QuotedReply(rnfr.text));
-    return rnfr.code >= 500 ? RenameOutcome::Unsupported : RenameOutcome::Failed;
+    return rnfr.code >= 500 ? FtpRenameOutcome::Unsupported : FtpRenameOutcome::Failed;
 }
 
 // A peer that never answers the second command of a write (some servers and proxies read only the
@@ -67,79 +30,6 @@ void noteLostSecondReply(FtpControlConnection& control, const Notice& notice)
         notice(control.peer() + QStringLiteral(" did not answer RNTO sent together with RNFR: the two go one at "
                                                "a time for the rest of this upload."));
     }
-}
-
-// RNFR and RNTO go together, in one write: the size was checked before, so nothing on the client's
-// side waits on the RNFR reply, and a server refuses an RNTO that follows a refused RNFR ("503 bad
-// sequence", as RFC 959 and the servers tried say). Every RNFR is followed by its RNTO, so no accepted
-// RNFR is ever left over for a later RNTO to use. *code is the reply that decided the outcome (0: the
-// connection was lost before it came).
-RenameOutcome renameOnce(FtpControlConnection& control, const QString& from, const QString& to, int* code,
-                         const Notice& notice)
-{
-    *code = 0;
-    const bool together = control.sendsPairsTogether();
-    if (!(together ? control.sendTogether("RNFR", from, "RNTO", to) : control.send("RNFR", from))) {
-        return RenameOutcome::Failed;
-    }
-    const auto rnfr = control.readReply();
-    if (!rnfr) {
-        return RenameOutcome::Failed;
-    }
-    *code = rnfr->code;
-    if (rnfr->code != 350) {
-        // The RNTO's reply is read so that the next reply belongs to the next command. A peer that
-        // hangs up instead still has its refusal of the rename reported, not the hang-up, and as a
-        // refusal (by its code) rather than a passing drop: storing directly instead is decided only
-        // on a connection that goes on.
-        if (together && !control.readReply()) {
-            noteLostSecondReply(control, notice);
-        }
-        const RenameOutcome refused = refusedRnfr(control, from, *rnfr);
-        return control.isOpen() ? refused : RenameOutcome::Failed;
-    }
-    if (!together && !control.send("RNTO", to)) {
-        *code = 0;
-        return RenameOutcome::Failed;
-    }
-    const auto rnto = control.readReply();
-    *code = rnto ? rnto->code : 0;
-    if (!rnto) {
-        if (together) {
-            noteLostSecondReply(control, notice);
-        }
-        return RenameOutcome::Failed;
-    }
-    if (rnto->code == 250 || rnto->code == 200) {
-        return RenameOutcome::Renamed;
-    }
-    control.fail(control.peer() + QStringLiteral(" refused to rename %1 to %2 (RNTO): ").arg(from, to) +
-                 QuotedReply(rnto->text));
-    return lacksCommand(rnto->code) ? RenameOutcome::Unsupported : RenameOutcome::Failed;
-}
-
-// Renames the temporary file onto its name. A refused RNTO may mean the server will not replace a
-// file: the old one is then removed and the rename tried once more. *code as for renameOnce.
-RenameOutcome renameOnto(FtpControlConnection& control, const QString& part, const QString& name, int* code,
-                         const Notice& notice)
-{
-    const RenameOutcome first = renameOnce(control, part, name, code, notice);
-    if (first != RenameOutcome::Failed || *code < 500 || !control.isOpen()) {
-        return first;
-    }
-    const QString refusal = control.error();
-    if (!FtpRemoveFile(control, name)) {
-        control.setError(refusal); // nothing to remove: the refusal was about something else
-        return RenameOutcome::Failed;
-    }
-    return renameOnce(control, part, name, code, notice);
-}
-
-bool storeDirectly(FtpControlConnection& control, bool passive, const QString& localPath, qint64 localSize,
-                   const QString& remoteName)
-{
-    return FtpStoreFile(control, passive, localPath, remoteName) &&
-           sizeMatches(control, remoteName, remoteName, localSize);
 }
 
 // Everything the server sends on the data connection, up to its end (FtpDataConnection::serverEnded).
@@ -165,11 +55,6 @@ bool readAll(FtpControlConnection& control, FtpDataConnection& data, QByteArray*
 }
 
 } // namespace
-
-QString FtpPartSuffix()
-{
-    return QStringLiteral(".quorvel-part");
-}
 
 qint64 FtpRemoteSize(FtpControlConnection& control, const QString& remoteName)
 {
@@ -272,43 +157,53 @@ std::optional<QByteArray> FtpRetrieveListing(FtpControlConnection& control, bool
     return bytes;
 }
 
-bool FtpStoreSafely(FtpControlConnection& control, bool passive, const QString& localPath, qint64 localSize,
-                    const QString& remoteName, FtpStoreMode* mode, const std::function<void(const QString&)>& notice,
-                    int* failureCode)
+// RNFR and RNTO go together, in one write: nothing on the client's side waits on the RNFR reply, and
+// a server refuses an RNTO that follows a refused RNFR ("503 bad sequence", as RFC 959 and the servers
+// tried say). Every RNFR is followed by its RNTO, so no accepted RNFR is ever left over for a later
+// RNTO to use.
+FtpRenameOutcome FtpRename(FtpControlConnection& control, const QString& from, const QString& to, int* code,
+                           const Notice& notice)
 {
-    // The code that ended the attempt, before removing the temporary file adds replies of its own.
-    const auto failed = [&](const QString& leftover, int code) {
-        *failureCode = code;
-        if (!leftover.isEmpty()) {
-            removeQuietly(control, leftover);
+    *code = 0;
+    const bool together = control.sendsPairsTogether();
+    if (!(together ? control.sendTogether("RNFR", from, "RNTO", to) : control.send("RNFR", from))) {
+        return FtpRenameOutcome::Failed;
+    }
+    const auto rnfr = control.readReply();
+    if (!rnfr) {
+        return FtpRenameOutcome::Failed;
+    }
+    *code = rnfr->code;
+    if (rnfr->code != 350) {
+        // The RNTO's reply is read so that the next reply belongs to the next command. A peer that
+        // hangs up instead still has its refusal of the rename reported, not the hang-up, and as a
+        // refusal (by its code) rather than a passing drop: storing directly instead is decided only
+        // on a connection that goes on.
+        if (together && !control.readReply()) {
+            noteLostSecondReply(control, notice);
         }
-        return false;
-    };
-    *failureCode = 0;
-    if (*mode == FtpStoreMode::Direct) {
-        return storeDirectly(control, passive, localPath, localSize, remoteName) ||
-               failed(QString(), control.lastReplyCode());
+        const FtpRenameOutcome refused = refusedRnfr(control, from, *rnfr);
+        return control.isOpen() ? refused : FtpRenameOutcome::Failed;
     }
-    const QString part = remoteName + FtpPartSuffix();
-    if (!FtpStoreFile(control, passive, localPath, part) || !sizeMatches(control, part, remoteName, localSize)) {
-        return failed(part, control.lastReplyCode());
+    if (!together && !control.send("RNTO", to)) {
+        *code = 0;
+        return FtpRenameOutcome::Failed;
     }
-    int renameCode = 0;
-    switch (renameOnto(control, part, remoteName, &renameCode, notice)) {
-    case RenameOutcome::Renamed:
-        return true;
-    case RenameOutcome::Failed:
-        return failed(part, renameCode);
-    case RenameOutcome::Unsupported:
-        break;
+    const auto rnto = control.readReply();
+    *code = rnto ? rnto->code : 0;
+    if (!rnto) {
+        if (together) {
+            noteLostSecondReply(control, notice);
+        }
+        return FtpRenameOutcome::Failed;
     }
-    const QString refusal = control.error();
-    removeQuietly(control, part);
-    *mode = FtpStoreMode::Direct;
-    if (notice) {
-        notice(refusal + QStringLiteral(" Files are stored directly under their names for the rest of this upload: a "
-                                        "transfer that breaks off can leave a page incomplete until the next upload."));
+    if (rnto->code == 250 || rnto->code == 200) {
+        return FtpRenameOutcome::Renamed;
     }
-    return (control.isOpen() && storeDirectly(control, passive, localPath, localSize, remoteName)) ||
-           failed(QString(), control.lastReplyCode());
+    control.fail(control.peer() + QStringLiteral(" refused to rename %1 to %2 (RNTO): ").arg(from, to) +
+                 QuotedReply(rnto->text));
+    if (lacksCommand(rnto->code)) {
+        return FtpRenameOutcome::Unsupported;
+    }
+    return rnto->code >= 500 && control.isOpen() ? FtpRenameOutcome::Refused : FtpRenameOutcome::Failed;
 }

@@ -8,8 +8,8 @@
 
 class FtpControlConnection;
 
-// Single commands on files of the current remote directory, and the safe store built from them.
-// Every failure leaves its message in the control connection.
+// Single commands on files of the current remote directory. Every failure leaves its message in the
+// control connection.
 
 // SIZE; the size on 213, else -1 (also when the connection failed: see control.isOpen()).
 qint64 FtpRemoteSize(FtpControlConnection& control, const QString& remoteName);
@@ -33,23 +33,17 @@ std::optional<QString> FtpMlstFacts(FtpControlConnection& control);
 std::optional<QByteArray> FtpRetrieveListing(FtpControlConnection& control, bool passive, const char* verb,
                                              bool* unknown);
 
-// How pages reach their names on one server.
-enum class FtpStoreMode
+// How a rename went.
+enum class FtpRenameOutcome
 {
-    ViaTemporaryName, // store as NAME.quorvel-part, then rename onto NAME
-    Direct            // the server cannot rename: store straight under NAME
+    Renamed,
+    Refused,     // refused for good (a 5xx reply to RNTO) on a connection that goes on: the target may exist
+    Unsupported, // the server refuses RNFR / RNTO as such
+    Failed       // a passing refusal, or the connection was lost
 };
 
-// The suffix of the temporary names; no visitor asks for such a file.
-QString FtpPartSuffix();
-
-// Puts the local file (of localSize bytes) under remoteName so that remoteName is, at every moment,
-// either the old complete file or the new complete one: it is stored under a temporary name in the
-// same directory, its size checked (where the server answers SIZE), and renamed onto remoteName. A
-// server that refuses to rename over a file gets the old file removed right before the rename; one
-// that refuses RNFR / RNTO altogether switches *mode to Direct (told once through notice) and the file
-// is stored directly from then on. A failed attempt removes its temporary file while the connection
-// lasts. On failure *failureCode is the code of the reply that ended the attempt (0: none came).
-[[nodiscard]] bool FtpStoreSafely(FtpControlConnection& control, bool passive, const QString& localPath,
-                                  qint64 localSize, const QString& remoteName, FtpStoreMode* mode,
-                                  const std::function<void(const QString&)>& notice, int* failureCode);
+// RNFR from, then RNTO to. *code is the reply that decided the outcome (0: the connection was lost
+// before it came). notice hears it when a peer answers only the first command of a write (the two then
+// go one at a time for the rest of the session).
+FtpRenameOutcome FtpRename(FtpControlConnection& control, const QString& from, const QString& to, int* code,
+                           const std::function<void(const QString&)>& notice);

@@ -129,9 +129,9 @@ FtpReplyParser::Step FtpReplyParser::fault(QString text)
 
 FtpReplyReader::FtpReplyReader(QAbstractSocket& socket) : m_socket(&socket) {}
 
-std::optional<FtpReply> FtpReplyReader::read(int timeoutMs, QString* fault, const std::atomic<bool>* giveUp)
+std::optional<FtpReply> FtpReplyReader::read(int timeoutMs, QString* fault)
 {
-    const Wait wait{DeadlineAfter(timeoutMs), timeoutMs, giveUp};
+    const Wait wait{DeadlineAfter(timeoutMs), timeoutMs};
     m_timedOut = false;
     for (;;) {
         FtpReplyParser::Step step = m_parser.take();
@@ -156,9 +156,7 @@ bool FtpReplyReader::waitForBytes(const Wait& wait, QString* fault)
         *fault = closed;
         return false;
     }
-    QAbstractSocket* const socket = m_socket;
-    if (WaitUnlessGivenUp(*socket, wait.deadline, wait.giveUp,
-                          [socket](int ms) { return socket->waitForReadyRead(ms); })) {
+    if (m_socket->waitForReadyRead(RemainingWaitMs(wait.deadline))) {
         return true;
     }
     const bool hungUp = m_socket->state() != QAbstractSocket::ConnectedState ||

@@ -5,7 +5,6 @@
 #include <QDeadlineTimer>
 #include <QString>
 
-#include <atomic>
 #include <optional>
 
 class QAbstractSocket;
@@ -87,10 +86,8 @@ public:
 
     // The next reply, read within timeoutMs (0 or less: no limit). On failure nothing, and *fault
     // says what the peer did, worded to follow its name ("closed the connection."); the connection is
-    // then out of step and must be dropped. The wait ends early once *giveUp is set (see
-    // WaitUnlessGivenUp), as if the time was up.
-    [[nodiscard]] std::optional<FtpReply> read(int timeoutMs, QString* fault,
-                                               const std::atomic<bool>* giveUp = nullptr);
+    // then out of step and must be dropped.
+    [[nodiscard]] std::optional<FtpReply> read(int timeoutMs, QString* fault);
     // Forgets the bytes not yet taken as lines, for a connection that was dropped.
     void clear() { m_parser.clear(); }
     // True when bytes after the last reply were read but not yet taken.
@@ -104,7 +101,6 @@ private:
     {
         QDeadlineTimer deadline;
         int timeoutMs = 0;
-        const std::atomic<bool>* giveUp = nullptr;
     };
 
     bool waitForBytes(const Wait& wait, QString* fault);

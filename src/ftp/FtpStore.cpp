@@ -4,7 +4,7 @@
 #include "FtpDataConnection.h"
 #include "FtpWaits.h"
 
-#include <QFile>
+#include <QFileDevice>
 
 namespace {
 
@@ -34,13 +34,15 @@ bool writeChunk(FtpControlConnection& control, QTcpSocket& data, const QByteArra
 }
 
 // The whole file, then the end of the data connection, which tells the server the file is complete.
-bool sendFile(FtpControlConnection& control, QFile& file, QTcpSocket& data, const QString& remoteName)
+bool sendFile(FtpControlConnection& control, QIODevice& source, const QString& sourceName, QTcpSocket& data,
+              const QString& remoteName)
 {
     for (;;) {
-        const QByteArray chunk = file.read(FileChunkBytes);
+        const QByteArray chunk = source.read(FileChunkBytes);
         if (chunk.isEmpty()) {
-            if (file.error() != QFileDevice::NoError) {
-                return control.fail(QStringLiteral("Could not read %1: %2").arg(file.fileName(), file.errorString()));
+            const auto* const file = qobject_cast<const QFileDevice*>(&source);
+            if (file && file->error() != QFileDevice::NoError) {
+                return control.fail(QStringLiteral("Could not read %1: %2").arg(sourceName, file->errorString()));
             }
             break;
         }
@@ -70,9 +72,10 @@ bool startStore(FtpControlConnection& control, const QString& remoteName)
 
 // Sends the file and reads the server's final reply, which is awaited even when sending failed: both
 // failures are then told.
-bool finishStore(FtpControlConnection& control, QFile& file, QTcpSocket& data, const QString& remoteName)
+bool finishStore(FtpControlConnection& control, QIODevice& source, const QString& sourceName, QTcpSocket& data,
+                 const QString& remoteName)
 {
-    const bool sent = sendFile(control, file, data, remoteName);
+    const bool sent = sendFile(control, source, sourceName, data, remoteName);
     if (!sent) {
         data.abort();
     }
@@ -96,15 +99,12 @@ bool finishStore(FtpControlConnection& control, QFile& file, QTcpSocket& data, c
 
 } // namespace
 
-bool FtpStoreFile(FtpControlConnection& control, bool passive, const QString& localPath, const QString& remoteName)
+bool FtpStoreFile(FtpControlConnection& control, bool passive, QIODevice& source, const QString& sourceName,
+                  const QString& remoteName)
 {
     if (HoldsLineBreak(remoteName)) {
         return control.fail(QStringLiteral("Refused to store \"%1\" on %2: the file name holds a line break.")
                                 .arg(remoteName.simplified(), control.peer()));
-    }
-    QFile file(localPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return control.fail(QStringLiteral("Could not open %1 for upload: %2").arg(localPath, file.errorString()));
     }
     FtpDataConnection data(control);
     if (!(passive ? data.openPassive() : data.openActive())) {
@@ -117,5 +117,5 @@ bool FtpStoreFile(FtpControlConnection& control, bool passive, const QString& lo
         control.abort(); // the server still waits for the data connection; the conversation is out of step
         return false;
     }
-    return finishStore(control, file, data.socket(), remoteName);
+    return finishStore(control, source, sourceName, data.socket(), remoteName);
 }

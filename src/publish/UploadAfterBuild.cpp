@@ -1,7 +1,8 @@
 #include "UploadAfterBuild.h"
 
 #include "CodePage.h"
-#include "FtpPublisher.h"
+#include "FtpRemoteFolder.h"
+#include "Publisher.h"
 #include "FtpSettings.h"
 #include "TextHelpers.h"
 
@@ -83,7 +84,8 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
                          MessageIcon::Warning, MessageButtons::Ok);
         return false;
     }
-    FtpPublisher publisher(client, publishing);
+    FtpRemoteFolder folder(client);
+    Publisher publisher(folder, publishing);
     const bool sent = publisher.open(RemoteDirectory(settings.FTPDirectory)) &&
                       publisher.send(filesOfBuild(project, state, changedOnly ? SendWhen::Changed : SendWhen::Always));
     const bool closed = publisher.close();

@@ -19,7 +19,7 @@ struct UploadBuildOptions
 };
 
 // Puts the run's article pages, its directory pages, the newest article page, the linked page and
-// then the sitemap and feed into the remote directory, each under its bare file name and safely (FtpPublisher: never a
+// then the sitemap and feed into the remote directory, each under its bare file name and safely (Publisher: never a
 // part of a page under its name; passing failures tried again). With UploadChangedOnly (or options.changedOnly) a page
 // the server already holds as this program last sent it is skipped. Progress: the bar's maximum is the number of
 // article pages plus directory pages. A file refused for good does not stop the others; at the end one "Warning" names

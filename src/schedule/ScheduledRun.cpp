@@ -3,7 +3,7 @@
 #include "CodePage.h"
 #include "DirectoryPhases.h"
 #include "ErrorLog.h"
-#include "FtpPublisher.h"
+#include "FtpRemoteFolder.h"
 #include "FtpSettings.h"
 #include "GenerationRun.h"
 #include "IniDocument.h"
@@ -11,6 +11,7 @@
 #include "PasswordProtection.h"
 #include "Project.h"
 #include "ProjectFile.h"
+#include "Publisher.h"
 #include "RunHost.h"
 #include "ScheduleList.h"
 #include "ScheduleTime.h"
@@ -322,9 +323,9 @@ private:
     ErrorLog& m_log;
     ScheduledRunResult& m_result;
     FtpClient m_client;
-    std::optional<FtpPublisher> m_publisher; // the current turn's uploads
+    FtpRemoteFolder m_folder{m_client};
+    std::optional<Publisher> m_publisher; // the current turn's session and uploads
     QString m_projectPath;
-    QString m_remoteDirectory;
     SilentRunHost m_host;
 };
 
@@ -440,8 +441,7 @@ bool ScheduledRun::connectToServer(const QString& remoteDirectory, QString* erro
     publishing.projectPath = m_projectPath;
     publishing.log = [this](const QString& line) { report(line); };
     publishing.retryPausesMs = m_options.retryPausesMs;
-    m_publisher.emplace(m_client, publishing);
-    m_remoteDirectory = remoteDirectory;
+    m_publisher.emplace(m_folder, publishing);
     if (!m_publisher->open(remoteDirectory)) {
         return fail(error, m_publisher->errorString());
     }
@@ -485,14 +485,13 @@ bool ScheduledRun::writeSchedule(QString* error)
 // the sitemap and the feed.
 bool ScheduledRun::publish(Project& project, const QStringList& articles, QString* error)
 {
-    // The connection that checked the server is not held idle through the rebuild (which can outlast a
-    // server's idle time-out on a big site): the upload logs in again once the pages are ready.
-    m_client.disconnect();
+    // The session that checked the server stays open through the rebuild (well under a second for ten
+    // thousand articles); it is opened again only when the server closed it meanwhile.
     RunState state;
     if (!generate(project, articles, &state, error)) {
         return false;
     }
-    if (!m_publisher->open(m_remoteDirectory)) {
+    if (!m_publisher->resume()) {
         return fail(error, m_publisher->errorString());
     }
     const bool steps = uploadArticlePages(project, state.ArticlePagePaths) &&

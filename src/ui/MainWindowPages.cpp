@@ -528,7 +528,7 @@ QWidget* MainWindow::buildFtpPage()
     form->addRow(QStringLiteral("Directory to upload to:"), FTPDirectory);
     form->addRow(QString(), FTPPassive);
     form->addRow(QString(), FTPUseProxy);
-    // Skips pages the server already holds as this program last sent them (see FtpPublisher).
+    // Skips pages the server already holds as this program last sent them (see Publisher).
     UploadChangedOnly = checkBox("UploadChangedOnly", "Upload only pages that changed", page);
     form->addRow(QString(), UploadChangedOnly);
 

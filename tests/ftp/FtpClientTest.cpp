@@ -79,9 +79,9 @@ void FtpClientTest::uploadTwoFilesAndCheck(FtpClient& client, const QString& roo
     writeFile(smallPath, small);
     writeFile(largePath, large);
 
-    QVERIFY2(client.put(largePath, QStringLiteral("page.html")), qPrintable(client.errorString()));
-    QVERIFY2(client.put(smallPath, QStringLiteral("page.html")), qPrintable(client.errorString()));
-    QVERIFY2(client.put(largePath, QStringLiteral("big page.html")), qPrintable(client.errorString()));
+    QVERIFY2(client.putFile(largePath, QStringLiteral("page.html")), qPrintable(client.errorString()));
+    QVERIFY2(client.putFile(smallPath, QStringLiteral("page.html")), qPrintable(client.errorString()));
+    QVERIFY2(client.putFile(largePath, QStringLiteral("big page.html")), qPrintable(client.errorString()));
     QCOMPARE(readFile(root + QStringLiteral("/page.html")), small);
     QCOMPARE(readFile(root + QStringLiteral("/big page.html")), large);
     QCOMPARE(client.size(QStringLiteral("page.html")), qint64(small.size()));
@@ -232,7 +232,7 @@ void FtpClientTest::activeIpv6WithoutEprtFailsClearly()
     client.settings().passive = false;
     writeFile(m_local.filePath(QStringLiteral("a6.html")), "a");
     QVERIFY2(client.connectAndLogin(), qPrintable(client.errorString()));
-    QVERIFY(!client.put(m_local.filePath(QStringLiteral("a6.html")), QStringLiteral("a6.html")));
+    QVERIFY(!client.putFile(m_local.filePath(QStringLiteral("a6.html")), QStringLiteral("a6.html")));
     QVERIFY2(client.errorString().startsWith(QStringLiteral("FTP server [::1]:%1 refused EPRT").arg(server.port())),
              qPrintable(client.errorString()));
     QVERIFY(client.connected());
@@ -251,10 +251,10 @@ void FtpClientTest::missingDirectoryKeepsConnection()
     QVERIFY2(client.errorString().contains(QStringLiteral("\"no/such/dir\": 550")), qPrintable(client.errorString()));
     QVERIFY(client.connected());
     writeFile(m_local.filePath(QStringLiteral("a.html")), "a");
-    QVERIFY2(client.put(m_local.filePath(QStringLiteral("a.html")), QStringLiteral("a.html")),
+    QVERIFY2(client.putFile(m_local.filePath(QStringLiteral("a.html")), QStringLiteral("a.html")),
              qPrintable(client.errorString()));
     // A local file that cannot be opened fails before anything is sent.
-    QVERIFY(!client.put(m_local.filePath(QStringLiteral("none.html")), QStringLiteral("none.html")));
+    QVERIFY(!client.putFile(m_local.filePath(QStringLiteral("none.html")), QStringLiteral("none.html")));
     QVERIFY2(client.errorString().contains(QStringLiteral("none.html")), qPrintable(client.errorString()));
     QVERIFY(client.connected());
     client.disconnect();
@@ -271,12 +271,12 @@ void FtpClientTest::refusedStoreKeepsConnection()
     client.settings().passive = true;
     writeFile(m_local.filePath(QStringLiteral("p.html")), "page");
     QVERIFY2(client.connectAndLogin(), qPrintable(client.errorString()));
-    QVERIFY(!client.put(m_local.filePath(QStringLiteral("p.html")), QStringLiteral("bad.html")));
+    QVERIFY(!client.putFile(m_local.filePath(QStringLiteral("p.html")), QStringLiteral("bad.html")));
     QCOMPARE(client.errorString(),
              QStringLiteral("FTP server 127.0.0.1:%1 refused to store bad.html: 550 Storing this file is not allowed.")
                  .arg(server.port()));
     QVERIFY(client.connected());
-    QVERIFY2(client.put(m_local.filePath(QStringLiteral("p.html")), QStringLiteral("good.html")),
+    QVERIFY2(client.putFile(m_local.filePath(QStringLiteral("p.html")), QStringLiteral("good.html")),
              qPrintable(client.errorString()));
     QCOMPARE(readFile(root.filePath(QStringLiteral("good.html"))), QByteArray("page"));
     QVERIFY(!QFile::exists(root.filePath(QStringLiteral("bad.html"))));
@@ -294,7 +294,7 @@ void FtpClientTest::serverClosesDuringUpload()
     client.settings().passive = true;
     writeFile(m_local.filePath(QStringLiteral("big.html")), pageContent(8 * 1024 * 1024));
     QVERIFY2(client.connectAndLogin(), qPrintable(client.errorString()));
-    QVERIFY(!client.put(m_local.filePath(QStringLiteral("big.html")), QStringLiteral("big.html")));
+    QVERIFY(!client.putFile(m_local.filePath(QStringLiteral("big.html")), QStringLiteral("big.html")));
     QVERIFY2(client.errorString().contains(QStringLiteral("FTP server 127.0.0.1:%1").arg(server.port())),
              qPrintable(client.errorString()));
     QVERIFY(!client.connected());
@@ -314,7 +314,7 @@ void FtpClientTest::stalledServerTimesOut()
     client.settings().readTimeoutMs = 1500;
     writeFile(m_local.filePath(QStringLiteral("s.html")), "s");
     QVERIFY2(client.connectAndLogin(), qPrintable(client.errorString()));
-    QVERIFY(!client.put(m_local.filePath(QStringLiteral("s.html")), QStringLiteral("s.html")));
+    QVERIFY(!client.putFile(m_local.filePath(QStringLiteral("s.html")), QStringLiteral("s.html")));
     QCOMPARE(client.errorString(),
              QStringLiteral("FTP server 127.0.0.1:%1 did not answer within 1.5 seconds.").arg(server.port()));
     QVERIFY(!client.connected());
@@ -351,11 +351,11 @@ void FtpClientTest::lineBreaksAreNeverSent()
     writeFile(m_local.filePath(QStringLiteral("v.html")), "v");
     QVERIFY2(client.connectAndLogin(), qPrintable(client.errorString()));
     QVERIFY(!client.changeDirectory(injected));
-    QVERIFY(!client.put(m_local.filePath(QStringLiteral("v.html")), injected));
-    QVERIFY(!client.put(m_local.filePath(QStringLiteral("v.html")), QStringLiteral("a\nb")));
+    QVERIFY(!client.putFile(m_local.filePath(QStringLiteral("v.html")), injected));
+    QVERIFY(!client.putFile(m_local.filePath(QStringLiteral("v.html")), QStringLiteral("a\nb")));
     QCOMPARE(client.size(injected), qint64(-1));
     QVERIFY(client.connected());
-    QVERIFY2(client.put(m_local.filePath(QStringLiteral("v.html")), QStringLiteral("v.html")),
+    QVERIFY2(client.putFile(m_local.filePath(QStringLiteral("v.html")), QStringLiteral("v.html")),
              qPrintable(client.errorString()));
     client.disconnect();
     for (const QString& line : proxy.proxyLog()) {
@@ -460,7 +460,7 @@ void FtpClientTest::proxyConversations()
     writeFile(m_local.filePath(QStringLiteral("up.html")), "uploaded through the proxy");
     QVERIFY2(client.connectAndLogin(),
              qPrintable(client.errorString() + QLatin1Char(' ') + proxy.proxyLog().join(QLatin1Char('|'))));
-    QVERIFY2(client.put(m_local.filePath(QStringLiteral("up.html")), QStringLiteral("up.html")),
+    QVERIFY2(client.putFile(m_local.filePath(QStringLiteral("up.html")), QStringLiteral("up.html")),
              qPrintable(client.errorString()));
     client.disconnect();
     QCOMPARE(readFile(root.filePath(QStringLiteral("up.html"))), QByteArray("uploaded through the proxy"));
@@ -531,9 +531,9 @@ void FtpClientTest::realFtpProxy()
     }
     writeFile(m_local.filePath(QStringLiteral("px.html")), pageContent(200000));
     QVERIFY2(client.connectAndLogin(), qPrintable(client.errorString()));
-    QVERIFY2(client.put(m_local.filePath(QStringLiteral("px.html")), QStringLiteral("px.html")),
+    QVERIFY2(client.putFile(m_local.filePath(QStringLiteral("px.html")), QStringLiteral("px.html")),
              qPrintable(client.errorString()));
-    QVERIFY2(client.put(m_local.filePath(QStringLiteral("px.html")), QStringLiteral("px2.html")),
+    QVERIFY2(client.putFile(m_local.filePath(QStringLiteral("px.html")), QStringLiteral("px2.html")),
              qPrintable(client.errorString()));
     QCOMPARE(client.size(QStringLiteral("px.html")), qint64(200000));
     client.disconnect();

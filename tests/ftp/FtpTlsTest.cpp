@@ -184,7 +184,7 @@ void FtpTlsTest::certificateChecks()
     QVERIFY(client.security().description().endsWith(QStringLiteral(", certificate trusted for this project")));
     const QString page = m_local.filePath(QStringLiteral("trusted.html"));
     writeFile(page, pageBytes(5000, 't'));
-    QVERIFY2(client.put(page, QStringLiteral("trusted.html")), qPrintable(client.errorString()));
+    QVERIFY2(client.putFile(page, QStringLiteral("trusted.html")), qPrintable(client.errorString()));
     QCOMPARE(readFile(root.filePath(QStringLiteral("trusted.html"))), pageBytes(5000, 't'));
     client.disconnect();
 }
@@ -280,7 +280,7 @@ void FtpTlsTest::passwordNeverCrossesInClearText()
     QVERIFY2(client.connectAndLogin(), qPrintable(client.errorString()));
     const QString page = m_local.filePath(QStringLiteral("relayed.html"));
     writeFile(page, pageBytes(20000, 'r'));
-    QVERIFY2(client.put(page, QStringLiteral("relayed.html")), qPrintable(client.errorString()));
+    QVERIFY2(client.putFile(page, QStringLiteral("relayed.html")), qPrintable(client.errorString()));
     client.disconnect();
 
     const QByteArray wire = relay.relayRecording();
@@ -385,9 +385,9 @@ void FtpTlsTest::uploadPagesAndCheck(FtpClient& client, const QString& root)
     writeFile(small, pageBytes(5000, 's'));
     writeFile(large, pageBytes(2 * 1024 * 1024 + 3, 'l'));
     for (int n = 0; n < 3; ++n) {
-        QVERIFY2(client.put(small, QStringLiteral("page%1.html").arg(n)), qPrintable(client.errorString()));
+        QVERIFY2(client.putFile(small, QStringLiteral("page%1.html").arg(n)), qPrintable(client.errorString()));
     }
-    QVERIFY2(client.put(large, QStringLiteral("page0.html")), qPrintable(client.errorString()));
+    QVERIFY2(client.putFile(large, QStringLiteral("page0.html")), qPrintable(client.errorString()));
     QCOMPARE(readFile(QDir(root).filePath(QStringLiteral("page0.html"))), pageBytes(2 * 1024 * 1024 + 3, 'l'));
     QCOMPARE(readFile(QDir(root).filePath(QStringLiteral("page2.html"))), pageBytes(5000, 's'));
     QCOMPARE(client.size(QStringLiteral("page1.html")), qint64(5000));
@@ -466,7 +466,7 @@ void FtpTlsTest::listsOverTls()
     // The session goes on: a store, then a listing that shows it.
     const QString added = m_local.filePath(QStringLiteral("added.html"));
     writeFile(added, pageBytes(777, 'a'));
-    QVERIFY2(client.put(added, QStringLiteral("added.html")), qPrintable(client.errorString()));
+    QVERIFY2(client.putFile(added, QStringLiteral("added.html")), qPrintable(client.errorString()));
     const auto after = client.listFiles();
     QVERIFY2(after.has_value(), qPrintable(client.errorString()));
     QCOMPARE(after->size(), pages + 1);
@@ -512,7 +512,7 @@ void FtpTlsTest::proxyThatRefusesAuth()
     QVERIFY(client.security().sentInClear);
     const QString page = m_local.filePath(QStringLiteral("proxied.html"));
     writeFile(page, pageBytes(5000, 'p'));
-    QVERIFY2(client.put(page, QStringLiteral("proxied.html")), qPrintable(client.errorString()));
+    QVERIFY2(client.putFile(page, QStringLiteral("proxied.html")), qPrintable(client.errorString()));
     client.disconnect();
 }
 

@@ -3,7 +3,8 @@
 // the folder is read with one listing.
 
 #include "FtpListing.h"
-#include "FtpPublisher.h"
+#include "FtpRemoteFolder.h"
+#include "Publisher.h"
 #include "FtpTestServer.h"
 #include "TestFiles.h"
 #include "UploadRecord.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-const QString PartSuffix = QStringLiteral(".quorvel-part");
+const QString PartSuffixOnServer = QStringLiteral(".quorvel-part");
 
 QByteArray content(char fill, int size)
 {
@@ -50,7 +51,7 @@ QSet<QString> realNames(const QString& folder)
 {
     QSet<QString> names;
     for (const QString& name : fileNames(folder)) {
-        if (!name.endsWith(PartSuffix)) {
+        if (!name.endsWith(PartSuffixOnServer)) {
             names.insert(name);
         }
     }
@@ -67,7 +68,8 @@ int uploadAsChild()
     s.username = qEnvironmentVariable("CHILD_USER");
     s.password = qEnvironmentVariable("CHILD_PASSWORD");
     s.passive = true;
-    FtpPublisher publisher(client, {});
+    FtpRemoteFolder folder(client);
+    Publisher publisher(folder, {});
     const QString file = qEnvironmentVariable("CHILD_FILE");
     const bool ok = publisher.open(QString()) && publisher.send({{file, QFileInfo(file).fileName()}});
     return ok ? 0 : 1;
@@ -263,7 +265,8 @@ private slots:
         PublishOptions options;
         options.log = [&log](const QString& line) { log.append(line); };
         options.retryPausesMs = {50, 100, 200};
-        FtpPublisher publisher(client, options);
+        FtpRemoteFolder folder(client);
+        Publisher publisher(folder, options);
         QElapsedTimer timer;
         timer.start();
         const bool ok = publisher.open(QString()) && publisher.send(files);
@@ -323,7 +326,8 @@ private slots:
             pointAt(client, ftp);
             PublishOptions options;
             options.projectPath = project;
-            FtpPublisher publisher(client, options);
+            FtpRemoteFolder folder(client);
+            Publisher publisher(folder, options);
             const bool ok = publisher.open(QString()) && publisher.send(files) && publisher.close();
             *sent = publisher.sentCount();
             return ok;
@@ -389,7 +393,8 @@ private slots:
                     changedAt = number;
                 }
             };
-            FtpPublisher publisher(client, options);
+            FtpRemoteFolder folder(client);
+            Publisher publisher(folder, options);
             const bool ok = publisher.open(QString()) && publisher.send(files) && publisher.close();
             return ok ? publisher.sentCount() : -1;
         };
@@ -426,7 +431,7 @@ private slots:
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--upload-as-child")});
         QVERIFY(child.waitForStarted());
-        const QString part = root.filePath(QStringLiteral("big.html") + PartSuffix);
+        const QString part = root.filePath(QStringLiteral("big.html") + PartSuffixOnServer);
         QElapsedTimer timer;
         timer.start();
         while (QFileInfo(part).size() < 1024 * 1024 && timer.elapsed() < 20000 && child.state() == QProcess::Running) {
@@ -441,7 +446,8 @@ private slots:
         writeFile(big, content('n', 3000));
         FtpClient client;
         pointAt(client, ftp);
-        FtpPublisher publisher(client, {});
+        FtpRemoteFolder folder(client);
+        Publisher publisher(folder, {});
         QVERIFY(publisher.open(QString()) && publisher.send({{big, QStringLiteral("big.html"), SendWhen::Changed}}));
         QVERIFY(publisher.close());
         QCOMPARE(fileNames(root.path()), QSet<QString>{QStringLiteral("big.html")});

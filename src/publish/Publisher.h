@@ -1,6 +1,7 @@
 #pragma once
 
-#include "FtpClient.h"
+#include "RemoteFolder.h"
+#include "SafePut.h"
 #include "UploadRecord.h"
 
 #include <QHash>
@@ -42,31 +43,34 @@ struct PublishOptions
 };
 
 // Publishes local files into one remote folder without ever breaking the live site: every file goes
-// up under a temporary name, is checked for size and renamed onto its name (FtpClient::putSafely). A
-// transfer that fails for a passing cause is tried again after reconnecting; a file refused for good
-// is reported by name and the others still go. The remote folder is listed once (MLSD or LIST, else
-// SIZE per file) to decide which files need sending, and temporary files left by an earlier, broken
-// upload are removed then.
+// up under a temporary name, is checked for size and renamed onto its name (PutSafely). A transfer that
+// fails for a passing cause is tried again after reconnecting; a file refused for good is reported by
+// name and the others still go. The remote folder is listed once (else each file's size is asked for)
+// to decide which files need sending, and temporary files left by an earlier, broken upload are
+// removed then. The protocol is the folder's (RemoteFolder).
 //
-//   FtpPublisher publisher(client, options);
+//   FtpRemoteFolder folder(client);
+//   Publisher publisher(folder, options);
 //   ok = publisher.open(remoteDirectory) && publisher.send(files);
-//   ok = publisher.close() && ok;  // saves the record, QUIT
-class FtpPublisher
+//   ok = publisher.close() && ok;  // saves the record, ends the session
+class Publisher
 {
 public:
-    FtpPublisher(FtpClient& client, PublishOptions options);
-    ~FtpPublisher();
-    FtpPublisher(const FtpPublisher&) = delete;
-    FtpPublisher& operator=(const FtpPublisher&) = delete;
+    Publisher(RemoteFolder& folder, PublishOptions options);
+    ~Publisher();
+    Publisher(const Publisher&) = delete;
+    Publisher& operator=(const Publisher&) = delete;
 
-    // Connects with the client's settings, logs in and changes into remoteDirectory (empty: the log-in
-    // directory), trying again like a transfer. False with errorString(). May be called again to log in
-    // anew (a scheduled turn does after its rebuild).
+    // Opens the session in remoteDirectory (empty: the log-in directory), trying again like a transfer.
+    // False with errorString().
     [[nodiscard]] bool open(const QString& remoteDirectory);
+    // Goes on with the session open() opened, or opens it again when it was lost meanwhile (a server
+    // that closed an idle session). False with errorString().
+    [[nodiscard]] bool resume();
     // Sends what needs sending. False when any file could not be sent (failures() names each), or when
     // the server could no longer be reached (the files after that are named as not sent).
     bool send(const QList<PublishFile>& files);
-    // Saves the upload record and closes the connection. False when the record could not be written
+    // Saves the upload record and ends the session. False when the record could not be written
     // (errorString() says why; the upload itself is not affected).
     bool close();
 
@@ -79,19 +83,27 @@ public:
     int unchangedCount() const { return m_unchanged; }
 
 private:
+    // A local file as far as it was read to decide: its bytes, their hash and the stamp taken before.
+    struct LocalContent
+    {
+        QByteArray bytes;
+        QByteArray hash;
+        LocalFileStamp stamp;
+    };
+
+    bool openTryingAgain();
     bool ensureConnected();
-    bool connectOnce();
-    bool needsSending(const PublishFile& file, const LocalFileState& local, QByteArray* hash, LocalFileStamp* stamp);
+    bool needsSending(const PublishFile& file, const LocalFileState& local, LocalContent* content);
     qint64 remoteSize(const QString& name);
     void readListing();
-    bool sendOne(const PublishFile& file, qint64 localSize, QByteArray* hash, LocalFileStamp* stamp);
+    bool sendOne(const PublishFile& file, const LocalFileState& local, LocalContent* content);
     bool pauseBeforeRetry(int attempt, const QString& what, const QString& why);
     void note(const QString& line) const;
 
-    FtpClient& m_client;
+    RemoteFolder& m_folder;
     PublishOptions m_options;
     QString m_remoteDirectory;
-    FtpStoreMode m_mode = FtpStoreMode::ViaTemporaryName;
+    PutMode m_mode = PutMode::ViaTemporaryName;
     std::optional<QHash<QString, qint64>> m_listing;
     bool m_listingTried = false;
     UploadRecord m_record;

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "FtpTls.h"
+
+#include <QString>
+
+#include <functional>
+
+// Kinds of FTP proxy, in the order of the "Type of proxy:" list (index + 1; None is 0).
+enum class ProxyKind
+{
+    None,
+    HttpProxyWithFtp,
+    Open,
+    Site,
+    Transparent,
+    UserPass,
+    UserSite
+};
+
+// What the client needs for the next connection.
+struct FtpClientSettings
+{
+    QString host;
+    int port = 21;
+    QString username;
+    QString password;
+    bool passive = false; // PASV (EPSV on IPv6), else PORT (EPRT on IPv6)
+    ProxyKind proxyKind = ProxyKind::None;
+    QString proxyHost;
+    int proxyPort = 0;
+    QString proxyUsername;
+    QString proxyPassword;
+    int connectTimeoutMs = 30000; // 0 or less: no limit
+    int readTimeoutMs = 60000;    // a reply, a data write or the server's data connection; 0 or less: no limit
+    // When set, receives the conversation on the control connection line by line: "> " and each
+    // command sent (the argument of PASS as "****"), "< " and each reply received (a reply of several lines as one). For
+    // `--verbose` and the log of a scheduled run.
+    std::function<void(const QString& line)> conversationLog;
+    // When set, receives what a user should know that is no failure (a server that cannot rename).
+    std::function<void(const QString& line)> notice;
+    FtpEncryption encryption = FtpEncryption::None;
+    // The SHA-256 fingerprint (64 hexadecimal digits, any case, colons allowed) of the one certificate
+    // accepted although it fails the checks: a server's own certificate that the user chose to trust.
+    QString trustedCertificate;
+};

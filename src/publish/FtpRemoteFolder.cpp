@@ -1,0 +1,78 @@
+#include "FtpRemoteFolder.h"
+
+RemoteAccount FtpRemoteFolder::account() const
+{
+    const FtpClientSettings& settings = m_client.settings();
+    return {settings.host, settings.port, settings.username};
+}
+
+QString FtpRemoteFolder::peer() const
+{
+    return m_client.peer();
+}
+
+RemoteAbilities FtpRemoteFolder::abilities() const
+{
+    // FTP says nothing of what RNTO does onto an existing file: servers differ, and some refuse.
+    return {};
+}
+
+bool FtpRemoteFolder::open(const QString& directory)
+{
+    if (m_client.connected()) {
+        m_client.disconnect();
+    }
+    return m_client.connectAndLogin() && (directory.isEmpty() || m_client.changeDirectory(directory));
+}
+
+bool FtpRemoteFolder::isOpen()
+{
+    return m_client.connected();
+}
+
+void FtpRemoteFolder::close()
+{
+    if (m_client.connected()) {
+        m_client.disconnect();
+    }
+}
+
+std::optional<QHash<QString, qint64>> FtpRemoteFolder::list()
+{
+    return m_client.listFiles();
+}
+
+bool FtpRemoteFolder::put(const QByteArray& bytes, const QString& name)
+{
+    return m_client.putBytes(bytes, name);
+}
+
+qint64 FtpRemoteFolder::size(const QString& name)
+{
+    return m_client.size(name);
+}
+
+RemoteRename FtpRemoteFolder::rename(const QString& from, const QString& to)
+{
+    switch (m_client.rename(from, to)) {
+    case FtpRenameOutcome::Renamed:
+        return RemoteRename::Renamed;
+    case FtpRenameOutcome::Refused:
+        return RemoteRename::Refused;
+    case FtpRenameOutcome::Unsupported:
+        return RemoteRename::Unsupported;
+    case FtpRenameOutcome::Failed:
+        break;
+    }
+    return RemoteRename::Failed;
+}
+
+bool FtpRemoteFolder::remove(const QString& name)
+{
+    return m_client.remove(name);
+}
+
+RemoteFailure FtpRemoteFolder::failure() const
+{
+    return {m_client.errorString(), m_client.failureMayPass()};
+}

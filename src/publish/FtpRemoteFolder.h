@@ -1,0 +1,31 @@
+#pragma once
+
+#include "FtpClient.h"
+#include "RemoteFolder.h"
+
+// A remote folder on an FTP server, through a client whose settings are set (FtpSettings.h). The client
+// stays the caller's: it can be looked at after the session.
+class FtpRemoteFolder : public RemoteFolder
+{
+public:
+    explicit FtpRemoteFolder(FtpClient& client) : m_client(client) {}
+
+    RemoteAccount account() const override;
+    QString peer() const override;
+    RemoteAbilities abilities() const override;
+
+    [[nodiscard]] bool open(const QString& directory) override;
+    bool isOpen() override;
+    void close() override;
+
+    std::optional<QHash<QString, qint64>> list() override;
+    [[nodiscard]] bool put(const QByteArray& bytes, const QString& name) override;
+    qint64 size(const QString& name) override;
+    RemoteRename rename(const QString& from, const QString& to) override;
+    [[nodiscard]] bool remove(const QString& name) override;
+
+    RemoteFailure failure() const override;
+
+private:
+    FtpClient& m_client;
+};

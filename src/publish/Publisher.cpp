@@ -1,0 +1,256 @@
+#include "Publisher.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QThread>
+
+#include <utility>
+
+namespace {
+
+QString quotedName(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// The whole file, with a message naming it and the cause when it cannot be read.
+bool readLocalFile(const QString& path, QByteArray* bytes, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Could not read %1 for upload: %2").arg(path, file.errorString());
+        return false;
+    }
+    *bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("Could not read %1 for upload: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Publisher::Publisher(RemoteFolder& folder, PublishOptions options) : m_folder(folder), m_options(std::move(options))
+{
+}
+
+Publisher::~Publisher()
+{
+    m_folder.close();
+}
+
+void Publisher::note(const QString& line) const
+{
+    if (m_options.log) {
+        m_options.log(line);
+    }
+}
+
+bool Publisher::open(const QString& remoteDirectory)
+{
+    m_remoteDirectory = remoteDirectory;
+    m_unreachable = false;
+    if (!m_options.projectPath.isEmpty()) {
+        const RemoteAccount account = m_folder.account();
+        m_record.load(
+            UploadRecord::pathFor(m_options.projectPath, account.host, account.port, account.user, remoteDirectory));
+    }
+    return openTryingAgain();
+}
+
+bool Publisher::resume()
+{
+    return m_folder.isOpen() || openTryingAgain();
+}
+
+bool Publisher::openTryingAgain()
+{
+    for (int attempt = 0;; ++attempt) {
+        if (m_folder.open(m_remoteDirectory)) {
+            return true;
+        }
+        const RemoteFailure failure = m_folder.failure();
+        if (!failure.mayPass || !pauseBeforeRetry(attempt, QStringLiteral("The connection"), failure.message)) {
+            m_failures.append(failure.message);
+            m_unreachable = true;
+            return false;
+        }
+    }
+}
+
+// Waits before the next try, or false when the tries are used up.
+bool Publisher::pauseBeforeRetry(int attempt, const QString& what, const QString& why)
+{
+    if (attempt >= m_options.retryPausesMs.size()) {
+        return false;
+    }
+    const int pauseMs = m_options.retryPausesMs[attempt];
+    note(QStringLiteral("%1 failed (%2); trying again in %3 s.").arg(what, why).arg(pauseMs / 1000.0));
+    m_folder.close();
+    QThread::msleep(ulong(qMax(0, pauseMs)));
+    return true;
+}
+
+bool Publisher::ensureConnected()
+{
+    return m_folder.isOpen() || m_folder.open(m_remoteDirectory);
+}
+
+void Publisher::readListing()
+{
+    m_listingTried = true;
+    if (!ensureConnected()) {
+        return;
+    }
+    m_listing = m_folder.list();
+    if (!m_listing) {
+        note(m_folder.failure().message + QStringLiteral(" Asking for the size of each file instead."));
+        return;
+    }
+    // Temporary files of an upload that was cut off (a killed program, a lost connection).
+    for (auto it = m_listing->begin(); it != m_listing->end();) {
+        if (it.key().endsWith(PartSuffix()) && it.key().size() > PartSuffix().size()) {
+            if (m_folder.remove(it.key())) {
+                note(QStringLiteral("Removed %1, left by an earlier upload that did not complete.")
+                         .arg(quotedName(it.key())));
+            }
+            it = m_listing->erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+qint64 Publisher::remoteSize(const QString& name)
+{
+    if (!m_listingTried) {
+        readListing();
+    }
+    if (m_listing) {
+        return m_listing->value(name, -1);
+    }
+    return ensureConnected() ? m_folder.size(name) : -1;
+}
+
+bool Publisher::needsSending(const PublishFile& file, const LocalFileState& local, LocalContent* content)
+{
+    if (file.when == SendWhen::Always || remoteSize(file.remoteName) != local.size) {
+        return true;
+    }
+    if (file.when == SendWhen::MissingOrSizeDiffers) {
+        return false;
+    }
+    // Taken before the content is read: a write while it is read leaves the file with a newer stamp.
+    content->stamp = local.stamp;
+    if (m_record.matchesStamp(file.remoteName, local.size, content->stamp)) {
+        return false;
+    }
+    QString ignored;
+    if (!readLocalFile(file.localPath, &content->bytes, &ignored)) {
+        return true; // sending it tells why
+    }
+    content->hash = QCryptographicHash::hash(content->bytes, QCryptographicHash::Sha256).toHex();
+    if (!m_record.matches(file.remoteName, local.size, content->hash)) {
+        return true;
+    }
+    m_record.set(file.remoteName, local.size, content->hash, content->stamp);
+    return false;
+}
+
+bool Publisher::sendOne(const PublishFile& file, const LocalFileState& local, LocalContent* content)
+{
+    const QString name = quotedName(file.remoteName);
+    QString readError;
+    if (content->hash.isEmpty()) {
+        // The stamp was taken before the file is read: a change while it is sent shows at the next upload.
+        content->stamp = local.stamp;
+        if (!readLocalFile(file.localPath, &content->bytes, &readError)) {
+            m_failures.append(QStringLiteral("Could not upload %1: %2").arg(name, readError));
+            m_record.forget(file.remoteName);
+            m_unreachable = !m_folder.isOpen() && !m_folder.open(m_remoteDirectory);
+            return false;
+        }
+        content->hash = QCryptographicHash::hash(content->bytes, QCryptographicHash::Sha256).toHex();
+    }
+    const QString what = QStringLiteral("The upload of ") + name;
+    for (int attempt = 0;; ++attempt) {
+        RemoteFailure failure;
+        if (ensureConnected()) {
+            if (PutSafely(m_folder, content->bytes, file.remoteName, &m_mode, m_options.log, &failure)) {
+                break;
+            }
+        } else {
+            failure = m_folder.failure();
+        }
+        if (!failure.mayPass || !pauseBeforeRetry(attempt, what, failure.message)) {
+            m_failures.append(QStringLiteral("Could not upload %1: %2").arg(name, failure.message));
+            m_record.forget(file.remoteName);
+            // A refusal of this one file lets the others go; a fault that outlasted every try would
+            // only repeat for each of them.
+            m_unreachable = failure.mayPass || (!m_folder.isOpen() && !m_folder.open(m_remoteDirectory));
+            return false;
+        }
+    }
+    ++m_sent;
+    const qint64 size = content->bytes.size();
+    if (m_listing) {
+        m_listing->insert(file.remoteName, size);
+    }
+    m_record.set(file.remoteName, size, content->hash, content->stamp);
+    return true;
+}
+
+bool Publisher::send(const QList<PublishFile>& files)
+{
+    const qsizetype failuresBefore = m_failures.size();
+    LocalFileLooker looker(UploadRecord::StampSettleMs);
+    if (!m_listingTried && !files.isEmpty() && !m_unreachable) {
+        readListing(); // also when every file goes anyway: it clears leftovers of a broken upload
+    }
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const PublishFile& file = files[i];
+        if (m_unreachable) {
+            m_failures.append(QStringLiteral("Not uploaded: %1 and the %2 file(s) after it.")
+                                  .arg(quotedName(file.remoteName))
+                                  .arg(files.size() - i - 1));
+            break;
+        }
+        if (m_options.stopRequested && m_options.stopRequested()) {
+            m_failures.append(QStringLiteral("Stopped before %1.").arg(quotedName(file.remoteName)));
+            break;
+        }
+        if (m_options.progress) {
+            m_options.progress(file.remoteName, int(i + 1), int(files.size()));
+        }
+        const LocalFileState local = looker.lookAt(file.localPath);
+        if (!local.isFile) {
+            m_failures.append(QStringLiteral("Could not upload %1: %2 does not exist.")
+                                  .arg(quotedName(file.remoteName), file.localPath));
+            continue;
+        }
+        LocalContent content;
+        if (!needsSending(file, local, &content)) {
+            ++m_unchanged;
+            continue;
+        }
+        (void)sendOne(file, local, &content);
+    }
+    return m_failures.size() == failuresBefore;
+}
+
+bool Publisher::close()
+{
+    m_folder.close();
+    QString error;
+    if (!m_record.save(&error)) {
+        m_failures.append(error);
+        return false;
+    }
+    return true;
+}
+
+QString Publisher::errorString() const
+{
+    return m_failures.join(QLatin1Char('\n'));
+}
