@@ -34,7 +34,8 @@ struct FtpClientSettings
     int connectTimeoutMs = 30000; // 0 or less: no limit
     int readTimeoutMs = 60000;    // a reply, a data write or the server's data connection; 0 or less: no limit
     // When set, receives the conversation on the control connection line by line: "> " and each
-    // command sent (the argument of PASS as "****"), "< " and each reply received (a reply of several lines as one). For
+    // command sent (the argument of PASS as "****"), "< " and each reply received (a reply of several lines as one).
+    // For
     // `--verbose` and the log of a scheduled run.
     std::function<void(const QString& line)> conversationLog;
     // When set, receives what a user should know that is no failure (a server that cannot rename).

@@ -3,7 +3,6 @@
 #include "CodePage.h"
 #include "FtpWaits.h"
 
-
 namespace {
 
 // QUIT is a courtesy: never wait long for its answer.
@@ -302,8 +301,8 @@ bool FtpControlConnection::writeLines(const QByteArray& lines, const char* verb,
     QAbstractSocket* const socket = m_socket.get();
     while (m_socket->bytesToWrite() > 0) {
         if (!socket->waitForBytesWritten(QtWaitMs(timeoutMs))) {
-            return failAndClose(
-                QStringLiteral("Could not send %1 to %2: %3").arg(QLatin1String(verb), m_peer, m_socket->errorString()));
+            return failAndClose(QStringLiteral("Could not send %1 to %2: %3")
+                                    .arg(QLatin1String(verb), m_peer, m_socket->errorString()));
         }
     }
     return true;

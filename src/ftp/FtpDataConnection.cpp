@@ -361,7 +361,8 @@ bool FtpDataConnection::encrypt()
     // Made as an FtpDataSocket whenever the data is protected (makeDataSocket).
     auto* const socket = dynamic_cast<FtpDataSocket*>(m_socket.get());
     if (!socket) {
-        return m_control.fail(QStringLiteral("Could not encrypt the data connection to %1 (TLS).").arg(m_control.peer()));
+        return m_control.fail(
+            QStringLiteral("Could not encrypt the data connection to %1 (TLS).").arg(m_control.peer()));
     }
     QSslConfiguration tls = m_control.dataTlsConfiguration();
     // The certificate was checked on the control connection; here it only has to be the same one.

@@ -3,7 +3,6 @@
 #include <QDeadlineTimer>
 #include <QtGlobal>
 
-
 // The client's time-outs are in milliseconds, and 0 or less means no limit; Qt's waits take -1 for
 // that.
 

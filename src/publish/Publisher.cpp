@@ -31,9 +31,7 @@ bool readLocalFile(const QString& path, QByteArray* bytes, QString* error)
 
 } // namespace
 
-Publisher::Publisher(RemoteFolder& folder, PublishOptions options) : m_folder(folder), m_options(std::move(options))
-{
-}
+Publisher::Publisher(RemoteFolder& folder, PublishOptions options) : m_folder(folder), m_options(std::move(options)) {}
 
 Publisher::~Publisher()
 {

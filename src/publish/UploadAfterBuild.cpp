@@ -2,8 +2,8 @@
 
 #include "CodePage.h"
 #include "FtpRemoteFolder.h"
-#include "Publisher.h"
 #include "FtpSettings.h"
+#include "Publisher.h"
 #include "TextHelpers.h"
 
 #include <QFileInfo>

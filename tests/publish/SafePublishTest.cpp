@@ -4,8 +4,8 @@
 
 #include "FtpListing.h"
 #include "FtpRemoteFolder.h"
-#include "Publisher.h"
 #include "FtpTestServer.h"
+#include "Publisher.h"
 #include "TestFiles.h"
 #include "UploadRecord.h"
 

@@ -122,8 +122,9 @@ private slots:
         TestSite site = TestSite::make(root.filePath(QStringLiteral("site")), 3);
         site.pointAt(ftp);
         QVERIFY(site.save());
-        const QStringList arguments{QStringLiteral("build"),   site.projectPath,          QStringLiteral("--upload"),
-                                    QStringLiteral("--yes"),   QStringLiteral("--no-save"), QStringLiteral("--changed-only"),
+        const QStringList arguments{QStringLiteral("build"),     site.projectPath,
+                                    QStringLiteral("--upload"),  QStringLiteral("--yes"),
+                                    QStringLiteral("--no-save"), QStringLiteral("--changed-only"),
                                     QStringLiteral("--verbose")};
         ProgramRun result = runQuorvel(arguments);
         QVERIFY2(result.exitCode == 0, qPrintable(result.errorText()));
