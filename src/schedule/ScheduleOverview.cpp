@@ -51,9 +51,8 @@ QList<ScheduledProject> scheduledProjects(const IniDocument& ini)
     for (const QByteArray& section : ini.sectionNames()) {
         ScheduledProject project;
         project.projectPath = CodePage::decode(section);
-        const qsizetype count = listedCount(ini, section, NrFiles, {File, ScheduleType});
         // As the scheduled run counts them: an entry without a file name is no article.
-        for (const qsizetype n : listedNumbers(ini, section, File, count)) {
+        for (const qsizetype n : readCountedList(ini, section, NrFiles, {File, ScheduleType}).numbers) {
             if (ini.value(section, numbered(File, n)).isEmpty()) {
                 continue;
             }
@@ -68,7 +67,7 @@ QList<ScheduledProject> scheduledProjects(const IniDocument& ini)
             }
             project.withoutFrequency += known ? 0 : 1;
         }
-        project.published = int(listedCount(ini, section, TotalUploaded, {AlreadyUploadedTXT}));
+        project.published = int(readCountedList(ini, section, TotalUploaded, {AlreadyUploadedTXT}).count);
         readFrequencies(ini, section, &project);
         projects.append(project);
     }

@@ -100,13 +100,12 @@ public:
     std::function<void()> pendingWork;
 };
 
-// The numbered entries of a list in a section: the first count values, damaged counts capped by
-// the keys present, empty names left out (they name no article).
+// The values of a one-column list of a section (NumberedList.h), empty names left out (they name no
+// article).
 QByteArrayList numberedValues(const IniDocument& ini, QByteArrayView section, const char* countKey, const char* prefix)
 {
     QByteArrayList values;
-    const qsizetype count = listedCount(ini, section, countKey, {prefix});
-    for (const qsizetype n : listedNumbers(ini, section, prefix, count)) {
+    for (const qsizetype n : readCountedList(ini, section, countKey, {prefix}).numbers) {
         QByteArray value = ini.value(section, numbered(prefix, n));
         if (!value.isEmpty()) {
             values.append(std::move(value));
@@ -158,12 +157,12 @@ struct TurnPicks
     std::array<bool, ScheduleTime::FrequencyCount> frequencies{};
 };
 
-// The first count entries; an empty name is left out (it names no article, and the section is
+// The entries of the list; one without a name is left out (it names no article, and the section is
 // rewritten without it).
-WaitingArticles readWaitingArticles(const IniDocument& ini, QByteArrayView section, qsizetype count)
+WaitingArticles readWaitingArticles(const IniDocument& ini, QByteArrayView section, const NumberedList& list)
 {
     WaitingArticles waiting;
-    for (const qsizetype n : listedNumbers(ini, section, File, count)) {
+    for (const qsizetype n : list.numbers) {
         const QByteArray file = ini.value(section, numbered(File, n));
         if (file.isEmpty()) {
             continue;
@@ -346,7 +345,8 @@ bool ScheduledRun::turn(const QString& projectPath, const QByteArray& section, Q
     }
 
     const bool pending = ini.hasKey(section, PublishPending);
-    const qsizetype count = listedCount(ini, section, NrFiles, {File, ScheduleType});
+    const NumberedList waitingList = readCountedList(ini, section, NrFiles, {File, ScheduleType});
+    const qsizetype count = waitingList.count;
     TurnPicks picks;
     if (count > 0) {
         const double nowDays = ScheduleTime::toOleDate(now());
@@ -354,7 +354,7 @@ bool ScheduledRun::turn(const QString& projectPath, const QByteArray& section, Q
         if (!readLastUploaded(ini, section, nowDays, m_list.path(), &last, error)) {
             return false;
         }
-        WaitingArticles waiting = readWaitingArticles(ini, section, count);
+        WaitingArticles waiting = readWaitingArticles(ini, section, waitingList);
         picks = pickDueArticles(nowDays, last, waiting);
         if (!picks.files.isEmpty() && !recordPicks(section, nowDays, picks, waiting, published, error)) {
             return false;
