@@ -156,6 +156,25 @@ bool UpdateListedFile(IniDocument& document, QByteArrayView section, QByteArrayV
     return false;
 }
 
+bool readLastUploaded(const IniDocument& document, QByteArrayView section, int frequency, const QString& listPath,
+                      std::optional<double>* days, QString* error)
+{
+    const QByteArray key = ScheduleKeys::numbered(ScheduleKeys::LastUploaded, frequency);
+    days->reset();
+    if (!document.hasKey(section, key)) {
+        return true;
+    }
+    const QByteArray value = document.value(section, key);
+    *days = ScheduleTime::parseTimeValue(value);
+    if (!*days) {
+        *error = QStringLiteral("The value \"") + CodePage::decode(value) + QStringLiteral("\" of ") +
+                 QString::fromLatin1(key) + QStringLiteral(" in ") + listPath +
+                 QStringLiteral(" is not a valid date and time.");
+        return false;
+    }
+    return true;
+}
+
 namespace {
 
 bool holdsLineBreak(const QString& text)

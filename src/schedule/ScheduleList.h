@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // "Schedule.ini": one section per registered project, named by the project file's full path (matched
 // as the file system matches paths, so "Site.prj" and "site.prj" are two projects on Linux), with
 // the waiting article files (NrFiles, File<n>, ScheduleType<n>), the last pick per frequency
@@ -87,6 +89,12 @@ NumberedList readCountedList(const IniDocument& document, QByteArrayView section
 // sets its ScheduleType to frequency and answers true.
 bool UpdateListedFile(IniDocument& document, QByteArrayView section, QByteArrayView file, const NumberedList& waiting,
                       int frequency);
+
+// When the frequency last published (LastUploaded<frequency> of the section), as an OLE Automation date:
+// *days is empty when the section has no such key. False with a message naming the value, the key and
+// the list (listPath) when the value is no date and time.
+[[nodiscard]] bool readLastUploaded(const IniDocument& document, QByteArrayView section, int frequency,
+                                    const QString& listPath, std::optional<double>* days, QString* error);
 
 // Adds files to the project's section as waiting files of the given frequency (a file already
 // waiting only takes the new frequency) and sets LastUploaded<frequency> one period before now, so

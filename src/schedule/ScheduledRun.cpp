@@ -180,25 +180,16 @@ WaitingArticles readWaitingArticles(const IniDocument& ini, QByteArrayView secti
 }
 
 // When each frequency last published; one that never did counts from now, so it is not due yet.
-// False with a message naming the key and the list when a value is not a date and time.
-bool readLastUploaded(const IniDocument& ini, QByteArrayView section, double nowDays, const QString& listPath,
-                      FrequencyTimes* last, QString* error)
+// False with readLastUploaded's message when a value is not a date and time.
+bool lastPublishedTimes(const IniDocument& ini, QByteArrayView section, double nowDays, const QString& listPath,
+                        FrequencyTimes* last, QString* error)
 {
     for (int k = 0; k < ScheduleTime::FrequencyCount; ++k) {
-        const QByteArray key = numbered(LastUploaded, k);
-        if (!ini.hasKey(section, key)) {
-            (*last)[size_t(k)] = nowDays;
-            continue;
-        }
-        const QByteArray value = ini.value(section, key);
-        const std::optional<double> days = ScheduleTime::parseTimeValue(value);
-        if (!days) {
-            *error = QStringLiteral("The value \"") + CodePage::decode(value) + QStringLiteral("\" of ") +
-                     QString::fromLatin1(key) + QStringLiteral(" in ") + listPath +
-                     QStringLiteral(" is not a valid date and time.");
+        std::optional<double> days;
+        if (!readLastUploaded(ini, section, k, listPath, &days, error)) {
             return false;
         }
-        (*last)[size_t(k)] = *days;
+        (*last)[size_t(k)] = days.value_or(nowDays);
     }
     return true;
 }
@@ -351,7 +342,7 @@ bool ScheduledRun::turn(const QString& projectPath, const QByteArray& section, Q
     if (count > 0) {
         const double nowDays = ScheduleTime::toOleDate(now());
         FrequencyTimes last{};
-        if (!readLastUploaded(ini, section, nowDays, m_list.path(), &last, error)) {
+        if (!lastPublishedTimes(ini, section, nowDays, m_list.path(), &last, error)) {
             return false;
         }
         WaitingArticles waiting = readWaitingArticles(ini, section, waitingList);

@@ -124,7 +124,10 @@ void ScheduleCommandsTest::listReportsDamage_data()
     QTest::newRow("negative count") << QByteArray("[P]\r\nNrFiles=-5\r\nFile0=a\r\nTotalUploaded=-1\r\n")
                                     << QStringLiteral("  0 waiting, 0 published");
     QTest::newRow("bad time") << QByteArray("[P]\r\nNrFiles=1\r\nFile0=a\r\nScheduleType0=1\r\nLastUploaded1=soon\r\n")
-                              << QStringLiteral("LastUploaded1 \"soon\" is no date and time");
+                              << QStringLiteral("Twice A Week: 1 waiting, every run fails this project: The value "
+                                                "\"soon\" of LastUploaded1 in ");
+    QTest::newRow("empty time") << QByteArray("[P]\r\nNrFiles=1\r\nFile0=a\r\nLastUploaded0=\r\n")
+                                << QStringLiteral("Daily: 1 waiting, every run fails this project: The value \"\" of");
     QTest::newRow("time beyond dates") << QByteArray("[P]\r\nNrFiles=1\r\nFile0=a\r\nLastUploaded0=1e300\r\n")
                                        << QStringLiteral("never due (LastUploaded0 lies beyond any date)");
     QTest::newRow("type outside") << QByteArray("[P]\r\nNrFiles=1\r\nFile0=a\r\nScheduleType0=7\r\n")

@@ -266,6 +266,21 @@ private slots:
                  (QList<qsizetype>{0, 1999999999}));
     }
 
+    // The turn fails with this message and "schedule list" shows it.
+    void lastUploadedNamesWhatCannotBeRead()
+    {
+        const IniDocument list = IniDocument::fromBytes("[P]\r\nLastUploaded1=45000,25\r\nLastUploaded2=soon\r\n\r\n");
+        std::optional<double> days = 1.0;
+        QString error;
+        QVERIFY(readLastUploaded(list, "P", 0, QStringLiteral("/d/Schedule.ini"), &days, &error));
+        QCOMPARE(days, std::nullopt);
+        QVERIFY(readLastUploaded(list, "P", 1, QStringLiteral("/d/Schedule.ini"), &days, &error));
+        QCOMPARE(days, std::optional<double>(45000.25));
+        QVERIFY(!readLastUploaded(list, "P", 2, QStringLiteral("/d/Schedule.ini"), &days, &error));
+        QCOMPARE(error, QStringLiteral("The value \"soon\" of LastUploaded2 in /d/Schedule.ini is not a valid date and "
+                                       "time."));
+    }
+
     void lockedListIsReportedAndLeftAlone()
     {
         QVERIFY(TextFile::writeBytes(scheduleFilePath(), "[/keep.prj]\r\nNrFiles=0\r\n\r\n", nullptr));
