@@ -27,7 +27,7 @@ Project fullProject()
     Project p;
     ProjectSettings& s = p.settings;
     s.HTMLTemplate = QStringLiteral("/t/article.html");
-    s.ArticleTemplate = QStringLiteral("/t/directory.html");
+    s.DirectoryTemplate = QStringLiteral("/t/directory.html");
     s.ArticleDirectoryName = QStringLiteral("dog tips");
     s.MetaDescription = QStringLiteral("All about dogs");
     s.chkUseADPN = false;
