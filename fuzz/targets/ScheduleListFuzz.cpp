@@ -12,12 +12,23 @@ namespace {
 
 using namespace ScheduleKeys;
 
-QByteArrayList listedValues(const IniDocument& ini, const QByteArray& section, const char* countKey, const char* prefix)
+// A list as the reader promises it: a count from 0 to the stated one, numbers below it in order.
+NumberedList checkedList(const IniDocument& ini, const QByteArray& section, const char* countKey,
+                         std::initializer_list<QByteArrayView> prefixes)
 {
-    const qsizetype count = listedCount(ini, section, countKey, {prefix});
-    FUZZ_CHECK(count >= 0);
+    const NumberedList list = readCountedList(ini, section, countKey, prefixes);
+    FUZZ_CHECK(list.count >= 0 && list.count <= qMax(0, ini.integer(section, countKey, 0)));
+    for (qsizetype i = 0; i < list.numbers.size(); ++i) {
+        FUZZ_CHECK(list.numbers[i] < list.count && (i == 0 || list.numbers[i - 1] < list.numbers[i]));
+    }
+    return list;
+}
+
+QByteArrayList listedValues(const IniDocument& ini, const QByteArray& section, const NumberedList& list,
+                            const char* prefix)
+{
     QByteArrayList values;
-    for (const qsizetype n : listedNumbers(ini, section, prefix, count)) {
+    for (const qsizetype n : list.numbers) {
         values.append(ini.value(section, numbered(prefix, n)));
     }
     return values;
@@ -35,14 +46,15 @@ void readTimes(const IniDocument& ini, const QByteArray& section)
 
 void turnOnSection(IniDocument& ini, const QByteArray& section)
 {
-    QByteArrayList waiting = listedValues(ini, section, NrFiles, File);
-    QByteArrayList types = listedValues(ini, section, NrFiles, ScheduleType);
-    (void)listedValues(ini, section, TotalUploaded, AlreadyUploadedTXT);
+    const NumberedList waitingList = checkedList(ini, section, NrFiles, {File, ScheduleType});
+    QByteArrayList waiting = listedValues(ini, section, waitingList, File);
+    QByteArrayList types = listedValues(ini, section, waitingList, ScheduleType);
+    (void)listedValues(ini, section, checkedList(ini, section, TotalUploaded, {AlreadyUploadedTXT}),
+                       AlreadyUploadedTXT);
     readTimes(ini, section);
-    const qsizetype count = listedCount(ini, section, NrFiles, {File, ScheduleType});
     if (!waiting.isEmpty()) {
         const QByteArray first = waiting.front();
-        FUZZ_CHECK(first.isEmpty() || UpdateListedFile(ini, section, first, count, 2));
+        FUZZ_CHECK(first.isEmpty() || UpdateListedFile(ini, section, first, waitingList, 2));
         RemoveScheduledFile(first, waiting, types);
     }
     ini.setValue(section, numbered(LastUploaded, 1), ScheduleTime::formatTimeValue(45000.25));

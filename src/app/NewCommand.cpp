@@ -186,7 +186,7 @@ int runNewCommand(const QStringList& arguments)
         project.settings.HTMLTemplate = pathSetting(parsed.htmlTemplate);
     }
     if (!parsed.directoryTemplate.isEmpty()) {
-        project.settings.ArticleTemplate = pathSetting(parsed.directoryTemplate);
+        project.settings.DirectoryTemplate = pathSetting(parsed.directoryTemplate);
     }
     if (!parsed.output.isEmpty()) {
         project.settings.TargetDirectory = CommandSupport::absolutePath(parsed.output);

@@ -70,15 +70,13 @@ QString describeProject(const ScheduledProject& p, const QDateTime& now)
     text += QStringLiteral("  %1 waiting, %2 published\n").arg(p.waiting).arg(p.published);
     for (int k = 0; k < 4; ++k) {
         const ScheduledProject::Frequency& f = p.frequencies[size_t(k)];
-        if (f.waiting == 0 && f.unreadableLastPick.isEmpty()) {
+        if (f.waiting == 0 && f.lastPickProblem.isEmpty()) {
             continue;
         }
         QString line = QStringLiteral("  %1: %2 waiting, ").arg(QLatin1String(UploadFrequencyNames[k])).arg(f.waiting);
-        if (!f.unreadableLastPick.isEmpty()) {
-            line += QStringLiteral("LastUploaded%1 \"%2\" is no date and time: every run fails this project until "
-                                   "it is corrected (registering the project again for this frequency rewrites it)")
-                        .arg(k)
-                        .arg(f.unreadableLastPick);
+        if (!f.lastPickProblem.isEmpty()) {
+            line += QStringLiteral("every run fails this project: ") + f.lastPickProblem +
+                    QStringLiteral(" Registering the project again for this frequency rewrites it.");
         } else if (f.lastPickBeyondDates) {
             line += QStringLiteral("never due (LastUploaded%1 lies beyond any date)").arg(k);
         } else if (!f.hasLastPick) {
@@ -108,7 +106,7 @@ int listSchedule(const QStringList& arguments)
     if (!list.read(path, &error)) {
         return CommandSupport::fail(scheduleCommandName, error);
     }
-    const QList<ScheduledProject> projects = scheduledProjects(list.document());
+    const QList<ScheduledProject> projects = scheduledProjects(list);
     QString text = QStringLiteral("Schedule list: ") + QDir::toNativeSeparators(path) + u'\n';
     if (scheduledRunAtWork(path)) {
         text += QStringLiteral("A scheduled run is at work now: it changes the list when it ends.\n");

@@ -190,7 +190,7 @@ bool BuildDirectoryPages(Project& project, RunState& state, RunHost& host, QStri
     state.Pending += state.RecordedCount;
     b.dirName = takeDirectoryName(project.settings, state);
     b.firstPageNumber = state.PageNumber;
-    if (!b.pageTemplate.load(project.settings.ArticleTemplate, CodePage::encode(project.settings.MetaDescription),
+    if (!b.pageTemplate.load(project.settings.DirectoryTemplate, CodePage::encode(project.settings.MetaDescription),
                              CodePage::encode(b.dirName), error)) {
         return false;
     }

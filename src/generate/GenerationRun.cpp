@@ -50,7 +50,9 @@ bool passesChecks(const Project& project, RunHost& host)
                                   "correct template file."));
         return false;
     }
-    if (!s.ArticleTemplate.trimmed().isEmpty() && !isFile(s.ArticleTemplate)) {
+    // The directory template is the "article template" of the window and the project file, and the
+    // message calls it so.
+    if (!s.DirectoryTemplate.trimmed().isEmpty() && !isFile(s.DirectoryTemplate)) {
         warn(host, QStringLiteral("The article template file does not exist! Please check to make sure that you "
                                   "entered a correct article template file."));
         return false;
@@ -412,8 +414,8 @@ bool GenerationRun::runDirectoryPhases()
 {
     m_project.LatestPageName.clear();
     m_host.setStatusText(QStringLiteral("Processing article directory pages..."));
-    if (!m_settings.ArticleTemplate.trimmed().isEmpty() && !m_settings.chkNoArticles && m_phases.buildDirectoryPages &&
-        !m_phases.buildDirectoryPages(m_project, m_state, m_host, &m_error)) {
+    if (!m_settings.DirectoryTemplate.trimmed().isEmpty() && !m_settings.chkNoArticles &&
+        m_phases.buildDirectoryPages && !m_phases.buildDirectoryPages(m_project, m_state, m_host, &m_error)) {
         return failed(QStringLiteral("The article directory pages could not be built."));
     }
     m_host.setStatusText(QStringLiteral("Resolving links between article directory pages..."));

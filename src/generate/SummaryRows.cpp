@@ -11,7 +11,7 @@ QList<SummaryRow> summaryRows(const Project& project)
     const bool directory = project.directorySettingsEnabled();
     return {
         {QStringLiteral("Article template file"), s.HTMLTemplate, false},
-        {QStringLiteral("Article directory template file"), s.ArticleTemplate, !directory},
+        {QStringLiteral("Article directory template file"), s.DirectoryTemplate, !directory},
         {QStringLiteral("Article directory name"), s.ArticleDirectoryName, !directory},
         {QStringLiteral("Article directory description"), s.MetaDescription, !directory},
         {QStringLiteral("Use a file prefix"), YesNo(s.chkPrefix), false},

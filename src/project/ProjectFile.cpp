@@ -3,6 +3,7 @@
 #include "CodePage.h"
 #include "IniDocument.h"
 #include "KeptPath.h"
+#include "NumberedList.h"
 #include "SettingsTable.h"
 #include "TextFile.h"
 #include "TextHelpers.h"
@@ -18,16 +19,6 @@ constexpr QByteArrayView FilesSection = "Files";
 // FirstHeadline<page number>=headline; written only when it has entries.
 constexpr QByteArrayView DirectoryPagesSection = "DirectoryPages";
 constexpr QByteArrayView FirstHeadlinePrefix = "FirstHeadline";
-
-// A count read from the file never makes more list entries than the file can sensibly mean: an honest
-// file holds at least as many entries as its count, and no list of the program grows beyond this size.
-constexpr int CountLimit = 10000;
-
-int boundedCount(int count, qsizetype entriesInSection)
-{
-    const qsizetype limit = qMax<qsizetype>(entriesInSection, CountLimit);
-    return int(qBound(qsizetype(0), qsizetype(count), limit));
-}
 
 QByteArray numbered(const char* prefix, qsizetype index)
 {
@@ -52,26 +43,28 @@ bool readExisting(const QString& path, QByteArray* bytes, bool* existed, QString
     return TextFile::readBytes(path, bytes, error);
 }
 
-// How many entries of a numbered list are read: the count stored under countKey, bounded.
-int listedCount(const IniDocument& ini, QByteArrayView countKey, QByteArrayView listSection)
+// The entries of a list section whose count the ProjectSpecific section keeps.
+NumberedList readProjectList(const IniDocument& ini, QByteArrayView countKey, QByteArrayView listSection,
+                             std::initializer_list<QByteArrayView> prefixes)
 {
-    return boundedCount(ini.integer(ProjectSpecificSection, countKey, 0), ini.entries(listSection).size());
+    return readNumberedList(ini, listSection, prefixes, ini.integer(ProjectSpecificSection, countKey, 0));
 }
 
 QStringList readFilesToUpdate(const IniDocument& ini)
 {
     QStringList files;
-    const int count = listedCount(ini, FreshCountKey, LatestSection);
-    for (int i = 0; i < count; ++i) {
+    for (const qsizetype i : readProjectList(ini, FreshCountKey, LatestSection, {"File"}).numbers) {
         files.append(CodePage::decode(ini.value(LatestSection, numbered("File", i))));
     }
     return files;
 }
 
+// The three lists stay side by side: an entry whose headline, file name or description is missing
+// reads it as empty.
 void readHeadlines(const IniDocument& ini, ContinuationState& c)
 {
-    const int count = listedCount(ini, HeadlineCountKey, HeadlinesSection);
-    for (int i = 0; i < count; ++i) {
+    for (const qsizetype i :
+         readProjectList(ini, HeadlineCountKey, HeadlinesSection, {"Headline", "FileName", "Description"}).numbers) {
         c.HeadlineList.append(ini.value(HeadlinesSection, numbered("Headline", i)));
         c.FileNameList.append(ini.value(HeadlinesSection, numbered("FileName", i)));
         c.DescriptionList.append(ini.value(HeadlinesSection, numbered("Description", i)));

@@ -22,7 +22,7 @@ struct ProjectSettings
 {
     // My Articles
     QString HTMLTemplate;         // template for the article pages
-    QString ArticleTemplate;      // template for the article directory pages
+    QString DirectoryTemplate;    // template for the directory pages (ArticleTemplate in the file and the window)
     QString ArticleDirectoryName; // name of the directory pages
     QString MetaDescription;      // description of the directory pages
 

@@ -83,7 +83,7 @@ using C = ContinuationState;
 // The order is the file's: files written before keep their bytes only while it stays so.
 constexpr SettingRow Rows[] = {
     text(Prj, "HTMLTemplate", "HTMLTemplate", &S::HTMLTemplate),
-    text(Prj, "ArticleTemplate", "ArticleTemplate", &S::ArticleTemplate),
+    text(Prj, "ArticleTemplate", "ArticleTemplate", &S::DirectoryTemplate),
     text(Prj, "ArticleDirectoryName", "ArticleDirectoryName", &S::ArticleDirectoryName),
     text(Prj, "MetaDescription", "MetaDescription", &S::MetaDescription),
     flag(Prj, "chkUseADPN", "chkUseADPN", &S::chkUseADPN, true),

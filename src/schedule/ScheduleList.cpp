@@ -12,8 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
-
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/file.h>
@@ -138,73 +136,43 @@ bool ScheduleList::writeIfChanged(QString* error)
     return true;
 }
 
-namespace {
-
-// The number a key carries after one of the prefixes (a..z compared case-blind), or -1. Keys are
-// written without leading zeros and signs: "File01" and "File+1" are not entry 1.
-qsizetype numberAfterPrefix(const QByteArray& key, std::initializer_list<const char*> prefixes)
+NumberedList readCountedList(const IniDocument& document, QByteArrayView section, const char* countKey,
+                             std::initializer_list<QByteArrayView> itemPrefixes)
 {
-    const QByteArray upper = TextHelpers::upperAscii(key);
-    qsizetype number = -1;
-    for (const char* prefix : prefixes) {
-        const QByteArray upperPrefix = TextHelpers::upperAscii(QByteArrayView(prefix));
-        if (!upper.startsWith(upperPrefix) || upper.size() == upperPrefix.size()) {
-            continue;
-        }
-        const QByteArray digits = upper.sliced(upperPrefix.size());
-        if (digits.size() > 1 && digits.front() == '0') {
-            continue;
-        }
-        bool ok = false;
-        const qlonglong n = digits.toLongLong(&ok);
-        if (ok && n >= 0 && digits.front() != '+' && digits.front() != '-') {
-            number = std::max(number, qsizetype(n));
-        }
-    }
-    return number;
+    return readNumberedList(document, section, itemPrefixes, document.integer(section, countKey, 0));
 }
 
-} // namespace
-
-qsizetype listedCount(const IniDocument& document, QByteArrayView section, const char* countKey,
-                      std::initializer_list<const char*> itemPrefixes)
-{
-    const int stated = document.integer(section, countKey, 0);
-    if (stated <= 0) {
-        return 0;
-    }
-    qsizetype highest = -1;
-    for (const QByteArray& key : document.keys(section)) {
-        highest = std::max(highest, numberAfterPrefix(key, itemPrefixes));
-    }
-    return std::min(qsizetype(stated), highest + 1);
-}
-
-QList<qsizetype> listedNumbers(const IniDocument& document, QByteArrayView section, const char* prefix, qsizetype count)
-{
-    QList<qsizetype> numbers;
-    for (const QByteArray& key : document.keys(section)) {
-        const qsizetype n = numberAfterPrefix(key, {prefix});
-        if (n >= 0 && n < count) {
-            numbers.append(n);
-        }
-    }
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    return numbers;
-}
-
-bool UpdateListedFile(IniDocument& document, QByteArrayView section, QByteArrayView file, qsizetype count,
+bool UpdateListedFile(IniDocument& document, QByteArrayView section, QByteArrayView file, const NumberedList& waiting,
                       int frequency)
 {
     using namespace ScheduleKeys;
-    for (const qsizetype i : listedNumbers(document, section, File, count)) {
-        if (TextHelpers::pathsEqual(document.value(section, numbered(File, i)), file)) {
+    for (const qsizetype i : waiting.numbers) {
+        const QByteArray key = numbered(File, i);
+        if (document.hasKey(section, key) && TextHelpers::pathsEqual(document.value(section, key), file)) {
             document.setValue(section, numbered(ScheduleType, i), QByteArray::number(frequency));
             return true;
         }
     }
     return false;
+}
+
+bool readLastUploaded(const IniDocument& document, QByteArrayView section, int frequency, const QString& listPath,
+                      std::optional<double>* days, QString* error)
+{
+    const QByteArray key = ScheduleKeys::numbered(ScheduleKeys::LastUploaded, frequency);
+    days->reset();
+    if (!document.hasKey(section, key)) {
+        return true;
+    }
+    const QByteArray value = document.value(section, key);
+    *days = ScheduleTime::parseTimeValue(value);
+    if (!*days) {
+        *error = QStringLiteral("The value \"") + CodePage::decode(value) + QStringLiteral("\" of ") +
+                 QString::fromLatin1(key) + QStringLiteral(" in ") + listPath +
+                 QStringLiteral(" is not a valid date and time.");
+        return false;
+    }
+    return true;
 }
 
 namespace {
@@ -247,16 +215,18 @@ bool RegisterProject(const QString& projectPath, const QStringList& files, int f
     }
     IniDocument& doc = list.document();
     const QByteArray section = CodePage::encode(projectPath);
-    qsizetype count = listedCount(doc, section, NrFiles, {File, ScheduleType});
+    NumberedList waiting = readCountedList(doc, section, NrFiles, {File, ScheduleType});
     for (const QString& file : files) {
         const QByteArray name = CodePage::encode(file);
-        if (UpdateListedFile(doc, section, name, count, frequency)) {
+        if (UpdateListedFile(doc, section, name, waiting, frequency)) {
             continue;
         }
-        doc.setValue(section, NrFiles, QByteArray::number(count + 1));
-        doc.setValue(section, numbered(File, count), name);
-        doc.setValue(section, numbered(ScheduleType, count), QByteArray::number(frequency));
-        ++count;
+        doc.setValue(section, NrFiles, QByteArray::number(waiting.count + 1));
+        doc.setValue(section, numbered(File, waiting.count), name);
+        doc.setValue(section, numbered(ScheduleType, waiting.count), QByteArray::number(frequency));
+        // Listed at once, so that a file named twice in one registration is added once.
+        waiting.numbers.append(waiting.count);
+        ++waiting.count;
     }
     if (const std::optional<double> days = ScheduleTime::FrequencyDays(frequency)) {
         doc.setValue(section, numbered(LastUploaded, frequency),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IniDocument.h"
+#include "NumberedList.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -9,6 +10,8 @@
 #include <QLockFile>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // "Schedule.ini": one section per registered project, named by the project file's full path (matched
 // as the file system matches paths, so "Site.prj" and "site.prj" are two projects on Linux), with
@@ -77,22 +80,21 @@ inline QByteArray numbered(const char* prefix, qsizetype n)
 }
 } // namespace ScheduleKeys
 
-// How many numbered entries a section's count key may stand for: the count (countKey), but never
-// below 0 and never beyond the highest number that one of the item prefixes carries in the section,
-// plus one. A damaged count ("-5", "2147483647") so costs nothing and loses nothing.
-qsizetype listedCount(const IniDocument& document, QByteArrayView section, const char* countKey,
-                      std::initializer_list<const char*> itemPrefixes);
+// A numbered list of a project's section whose count the section keeps under countKey: the waiting
+// files (NrFiles; File, ScheduleType) or the published ones (TotalUploaded; AlreadyUploadedTXT).
+NumberedList readCountedList(const IniDocument& document, QByteArrayView section, const char* countKey,
+                             std::initializer_list<QByteArrayView> itemPrefixes);
 
-// The numbers n below count for which the section holds the key prefix<n>, ascending. Reading a list
-// by these rather than by every number below its count keeps a damaged file cheap: "NrFiles=2000000000"
-// with one "File1999999999" is one entry to read, not two thousand million.
-QList<qsizetype> listedNumbers(const IniDocument& document, QByteArrayView section, const char* prefix,
-                               qsizetype count);
-
-// Looks for file among the first count waiting files of the section (TextHelpers::pathsEqual); at
-// the first match sets its ScheduleType to frequency and answers true.
-bool UpdateListedFile(IniDocument& document, QByteArrayView section, QByteArrayView file, qsizetype count,
+// Looks for file among the waiting files of the list (TextHelpers::pathsEqual); at the first match
+// sets its ScheduleType to frequency and answers true.
+bool UpdateListedFile(IniDocument& document, QByteArrayView section, QByteArrayView file, const NumberedList& waiting,
                       int frequency);
+
+// When the frequency last published (LastUploaded<frequency> of the section), as an OLE Automation date:
+// *days is empty when the section has no such key. False with a message naming the value, the key and
+// the list (listPath) when the value is no date and time.
+[[nodiscard]] bool readLastUploaded(const IniDocument& document, QByteArrayView section, int frequency,
+                                    const QString& listPath, std::optional<double>* days, QString* error);
 
 // Adds files to the project's section as waiting files of the given frequency (a file already
 // waiting only takes the new frequency) and sets LastUploaded<frequency> one period before now, so

@@ -17,20 +17,17 @@ QDateTime fromOleDate(double days)
     return epoch.addDays(qint64(wholeDays)).addMSecs(qint64(std::llround((days - wholeDays) * 86400000.0)));
 }
 
-void readFrequencies(const IniDocument& ini, const QByteArray& section, ScheduledProject* project)
+void readFrequencies(const ScheduleList& list, const QByteArray& section, ScheduledProject* project)
 {
-    using namespace ScheduleKeys;
     for (int k = 0; k < ScheduleTime::FrequencyCount; ++k) {
         ScheduledProject::Frequency& f = project->frequencies[size_t(k)];
-        const QByteArray key = numbered(LastUploaded, k);
-        f.hasLastPick = ini.hasKey(section, key);
-        if (!f.hasLastPick) {
+        std::optional<double> days;
+        if (!readLastUploaded(list.document(), section, k, list.path(), &days, &f.lastPickProblem)) {
+            f.hasLastPick = true;
             continue;
         }
-        const QByteArray value = ini.value(section, key);
-        const std::optional<double> days = ScheduleTime::parseTimeValue(value);
-        if (!days) {
-            f.unreadableLastPick = CodePage::decode(value);
+        f.hasLastPick = days.has_value();
+        if (!f.hasLastPick) {
             continue;
         }
         // Beyond the year 9999 (or before 1899) no date can be shown.
@@ -44,16 +41,16 @@ void readFrequencies(const IniDocument& ini, const QByteArray& section, Schedule
 
 } // namespace
 
-QList<ScheduledProject> scheduledProjects(const IniDocument& ini)
+QList<ScheduledProject> scheduledProjects(const ScheduleList& list)
 {
     using namespace ScheduleKeys;
+    const IniDocument& ini = list.document();
     QList<ScheduledProject> projects;
     for (const QByteArray& section : ini.sectionNames()) {
         ScheduledProject project;
         project.projectPath = CodePage::decode(section);
-        const qsizetype count = listedCount(ini, section, NrFiles, {File, ScheduleType});
         // As the scheduled run counts them: an entry without a file name is no article.
-        for (const qsizetype n : listedNumbers(ini, section, File, count)) {
+        for (const qsizetype n : readCountedList(ini, section, NrFiles, {File, ScheduleType}).numbers) {
             if (ini.value(section, numbered(File, n)).isEmpty()) {
                 continue;
             }
@@ -68,8 +65,8 @@ QList<ScheduledProject> scheduledProjects(const IniDocument& ini)
             }
             project.withoutFrequency += known ? 0 : 1;
         }
-        project.published = int(listedCount(ini, section, TotalUploaded, {AlreadyUploadedTXT}));
-        readFrequencies(ini, section, &project);
+        project.published = int(readCountedList(ini, section, TotalUploaded, {AlreadyUploadedTXT}).count);
+        readFrequencies(list, section, &project);
         projects.append(project);
     }
     return projects;

@@ -8,7 +8,7 @@
 #include <array>
 #include <optional>
 
-class IniDocument;
+class ScheduleList;
 
 // What "Schedule.ini" says about one registered project, read as the scheduled run reads it, for
 // `quorvel schedule list`. Nothing in it is trusted: a damaged value becomes a problem to show.
@@ -19,7 +19,7 @@ struct ScheduledProject
         int waiting = 0;
         bool hasLastPick = false;         // LastUploaded<k> is there
         std::optional<QDateTime> dueAt;   // when the frequency is next due (last pick + its threshold)
-        QString unreadableLastPick;       // the value of a LastUploaded<k> that is no date and time
+        QString lastPickProblem;          // what readLastUploaded says of a LastUploaded<k> that is no date and time
         bool lastPickBeyondDates = false; // a number, but far beyond any date: never due
     };
 
@@ -31,7 +31,7 @@ struct ScheduledProject
 };
 
 // Every section of the list, in file order.
-QList<ScheduledProject> scheduledProjects(const IniDocument& schedule);
+QList<ScheduledProject> scheduledProjects(const ScheduleList& schedule);
 
 // "due now", or "due in 6 d 22 h 48 min (2026-12-23 06:58)".
 QString describeDue(const QDateTime& dueAt, const QDateTime& now);

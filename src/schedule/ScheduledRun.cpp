@@ -101,13 +101,12 @@ public:
     std::function<void()> pendingWork;
 };
 
-// The numbered entries of a list in a section: the first count values, damaged counts capped by
-// the keys present, empty names left out (they name no article).
+// The values of a one-column list of a section (NumberedList.h), empty names left out (they name no
+// article).
 QByteArrayList numberedValues(const IniDocument& ini, QByteArrayView section, const char* countKey, const char* prefix)
 {
     QByteArrayList values;
-    const qsizetype count = listedCount(ini, section, countKey, {prefix});
-    for (const qsizetype n : listedNumbers(ini, section, prefix, count)) {
+    for (const qsizetype n : readCountedList(ini, section, countKey, {prefix}).numbers) {
         QByteArray value = ini.value(section, numbered(prefix, n));
         if (!value.isEmpty()) {
             values.append(std::move(value));
@@ -159,12 +158,12 @@ struct TurnPicks
     std::array<bool, ScheduleTime::FrequencyCount> frequencies{};
 };
 
-// The first count entries; an empty name is left out (it names no article, and the section is
+// The entries of the list; one without a name is left out (it names no article, and the section is
 // rewritten without it).
-WaitingArticles readWaitingArticles(const IniDocument& ini, QByteArrayView section, qsizetype count)
+WaitingArticles readWaitingArticles(const IniDocument& ini, QByteArrayView section, const NumberedList& list)
 {
     WaitingArticles waiting;
-    for (const qsizetype n : listedNumbers(ini, section, File, count)) {
+    for (const qsizetype n : list.numbers) {
         const QByteArray file = ini.value(section, numbered(File, n));
         if (file.isEmpty()) {
             continue;
@@ -182,25 +181,16 @@ WaitingArticles readWaitingArticles(const IniDocument& ini, QByteArrayView secti
 }
 
 // When each frequency last published; one that never did counts from now, so it is not due yet.
-// False with a message naming the key and the list when a value is not a date and time.
-bool readLastUploaded(const IniDocument& ini, QByteArrayView section, double nowDays, const QString& listPath,
-                      FrequencyTimes* last, QString* error)
+// False with readLastUploaded's message when a value is not a date and time.
+bool lastPublishedTimes(const IniDocument& ini, QByteArrayView section, double nowDays, const QString& listPath,
+                        FrequencyTimes* last, QString* error)
 {
     for (int k = 0; k < ScheduleTime::FrequencyCount; ++k) {
-        const QByteArray key = numbered(LastUploaded, k);
-        if (!ini.hasKey(section, key)) {
-            (*last)[size_t(k)] = nowDays;
-            continue;
-        }
-        const QByteArray value = ini.value(section, key);
-        const std::optional<double> days = ScheduleTime::parseTimeValue(value);
-        if (!days) {
-            *error = QStringLiteral("The value \"") + CodePage::decode(value) + QStringLiteral("\" of ") +
-                     QString::fromLatin1(key) + QStringLiteral(" in ") + listPath +
-                     QStringLiteral(" is not a valid date and time.");
+        std::optional<double> days;
+        if (!readLastUploaded(ini, section, k, listPath, &days, error)) {
             return false;
         }
-        (*last)[size_t(k)] = *days;
+        (*last)[size_t(k)] = days.value_or(nowDays);
     }
     return true;
 }
@@ -347,15 +337,16 @@ bool ScheduledRun::turn(const QString& projectPath, const QByteArray& section, Q
     }
 
     const bool pending = ini.hasKey(section, PublishPending);
-    const qsizetype count = listedCount(ini, section, NrFiles, {File, ScheduleType});
+    const NumberedList waitingList = readCountedList(ini, section, NrFiles, {File, ScheduleType});
+    const qsizetype count = waitingList.count;
     TurnPicks picks;
     if (count > 0) {
         const double nowDays = ScheduleTime::toOleDate(now());
         FrequencyTimes last{};
-        if (!readLastUploaded(ini, section, nowDays, m_list.path(), &last, error)) {
+        if (!lastPublishedTimes(ini, section, nowDays, m_list.path(), &last, error)) {
             return false;
         }
-        WaitingArticles waiting = readWaitingArticles(ini, section, count);
+        WaitingArticles waiting = readWaitingArticles(ini, section, waitingList);
         picks = pickDueArticles(nowDays, last, waiting);
         if (!picks.files.isEmpty() && !recordPicks(section, nowDays, picks, waiting, published, error)) {
             return false;

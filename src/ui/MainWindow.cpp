@@ -346,7 +346,7 @@ void MainWindow::showProject()
     const ProjectSettings& s = m_project.settings;
     m_mirroring = true;
     HTMLTemplate->lineEdit()->setText(s.HTMLTemplate);
-    ArticleTemplate->lineEdit()->setText(s.ArticleTemplate);
+    ArticleTemplate->lineEdit()->setText(s.DirectoryTemplate);
     ArticleDirectoryName->setText(s.ArticleDirectoryName);
     MetaDescription->setText(s.MetaDescription);
     FilesListBox->clear();
@@ -428,7 +428,7 @@ void MainWindow::connectPathEdits()
     ProjectSettings& s = m_project.settings;
     for (auto [edit, setting] :
          {std::pair{HTMLTemplate->lineEdit(), &s.HTMLTemplate},
-          std::pair{ArticleTemplate->lineEdit(), &s.ArticleTemplate}, std::pair{LinkToAD->lineEdit(), &s.LinkToAD}}) {
+          std::pair{ArticleTemplate->lineEdit(), &s.DirectoryTemplate}, std::pair{LinkToAD->lineEdit(), &s.LinkToAD}}) {
         QLineEdit* e = edit;
         QString* f = setting;
         connect(e, &QLineEdit::textChanged, this, [this, e, f] {

@@ -1,4 +1,4 @@
-#include "ProgramRun.h"
+#include "CommandRun.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// The "build" command of the program, run as a user (or a script) runs it: standard input is no
-// terminal, so nothing is asked.
+// The "build" command: builds by the program, run as a user (or a script) runs it (standard input is no
+// terminal, so nothing is asked); refusals inside the test's process.
 class BuildCommandTest : public QObject
 {
     Q_OBJECT
@@ -110,7 +110,7 @@ void BuildCommandTest::failures()
             a = dir.filePath(a);
         }
     }
-    const ProgramRun r = run(arguments);
+    const ProgramRun r = runCommand(QStringList{QStringLiteral("build")} + arguments);
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2(r.errorText().contains(message), qPrintable(r.errorText()));
     QVERIFY(!QFile::exists(site + QStringLiteral("/one.html")));

@@ -1,4 +1,4 @@
-#include "ProgramRun.h"
+#include "CommandRun.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+// The command line inside the test's process (CommandRun.h), and through the built program where the
+// process is what is tested.
 class CommandsTest : public QObject
 {
     Q_OBJECT
@@ -17,6 +19,8 @@ private slots:
     void showFailures();
     void helpAndVersion();
     void autoInsideAnArgumentStartsTheScheduledRun();
+    void exitCodesAndStreamsOfTheProgram_data();
+    void exitCodesAndStreamsOfTheProgram();
 };
 
 void CommandsTest::showListsEverySettingWithoutPasswords()
@@ -27,7 +31,7 @@ void CommandsTest::showListsEverySettingWithoutPasswords()
     project.replace("\nPassword=\r", "\nPassword=hunter2\r");
     const QString path = dir.filePath(QStringLiteral("full.prj"));
     writeFile(path, project);
-    const ProgramRun r = runQuorvel({QStringLiteral("show"), path});
+    const ProgramRun r = runCommand({QStringLiteral("show"), path});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.standardError, QByteArray());
     QCOMPARE(r.standardOutput, readFile(QStringLiteral(QUORVEL_TEST_DATA "/fixtures/full-show.txt")));
@@ -56,7 +60,7 @@ void CommandsTest::showFailures()
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QByteArray, inError);
-    const ProgramRun r = runQuorvel(arguments);
+    const ProgramRun r = runCommand(arguments);
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2(r.standardError.contains(inError), r.standardError.constData());
     QCOMPARE(r.standardOutput, QByteArray());
@@ -64,10 +68,10 @@ void CommandsTest::showFailures()
 
 void CommandsTest::helpAndVersion()
 {
-    const ProgramRun help = runQuorvel({QStringLiteral("--help")});
+    const ProgramRun help = runCommand({QStringLiteral("--help")});
     QCOMPARE(help.exitCode, 0);
     QVERIFY(help.standardOutput.contains("quorvel show PROJECT.prj"));
-    const ProgramRun version = runQuorvel({QStringLiteral("--version")});
+    const ProgramRun version = runCommand({QStringLiteral("--version")});
     QCOMPARE(version.exitCode, 0);
     QVERIFY(version.standardOutput.startsWith("quorvel "));
 }
@@ -78,10 +82,38 @@ void CommandsTest::autoInsideAnArgumentStartsTheScheduledRun()
 {
     const QString errors = QDir(qEnvironmentVariable("QUORVEL_HOME")).filePath(QStringLiteral("Errors.txt"));
     QFile::remove(errors);
-    const ProgramRun r = runQuorvel({QStringLiteral("x/AUTOrun")});
+    const ProgramRun r = runCommand({QStringLiteral("x/AUTOrun")});
     QCOMPARE(r.exitCode, 0);
     QVERIFY(QFileInfo::exists(errors));
     QCOMPARE(QFileInfo(errors).size(), 0);
+}
+
+// What a shell or a scheduler sees of the program itself: its exit code, and each text on its stream.
+void CommandsTest::exitCodesAndStreamsOfTheProgram_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QByteArray>("inError");
+
+    QTest::newRow("done") << QStringList{QStringLiteral("--version")} << 0
+                          << QByteArray("quorvel " QUORVEL_VERSION "\n") << QByteArray();
+    QTest::newRow("failed") << QStringList{QStringLiteral("show"), QStringLiteral("/no/such/site.prj")} << 1
+                            << QByteArray() << QByteArray("site.prj");
+    QTest::newRow("wrong usage") << QStringList{QStringLiteral("frobnicate")} << 2 << QByteArray()
+                                 << QByteArray("unknown command");
+}
+
+void CommandsTest::exitCodesAndStreamsOfTheProgram()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, output);
+    QFETCH(QByteArray, inError);
+    const ProgramRun r = runQuorvel(arguments);
+    QCOMPARE(r.exitCode, exitCode);
+    QCOMPARE(r.standardOutput, output);
+    QVERIFY2(r.standardError.contains(inError), r.standardError.constData());
 }
 
 QTEST_GUILESS_MAIN(CommandsTest)

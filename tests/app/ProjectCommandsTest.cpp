@@ -1,3 +1,4 @@
+#include "CommandRun.h"
 #include "PrivateRun.h"
 #include "ProjectFile.h"
 #include "TestFiles.h"
@@ -11,8 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// new, set, add, remove, restart-directory and show, run as the program with a private HOME and
-// XDG_CONFIG_HOME (the password key lands there) and a private QUORVEL_HOME.
+// new, set, add, remove, restart-directory and show with a private HOME and XDG_CONFIG_HOME (the
+// password key lands there) and a private QUORVEL_HOME: inside the test's process, which takes that HOME
+// for the whole test, and as the program where what the program reads of standard input is tested.
 class ProjectCommandsTest : public QObject
 {
     Q_OBJECT
@@ -23,7 +25,8 @@ private:
     QString base; // a project made by "new" in initTestCase, copied by the tests that change one
 
     QString at(const QString& name) const { return QDir::toNativeSeparators(dir.filePath(name)); }
-    ProgramRun run(const QStringList& arguments, const QByteArray& input = {})
+    ProgramRun run(const QStringList& arguments) { return runCommand(arguments); }
+    ProgramRun runProgram(const QStringList& arguments, const QByteArray& input = {})
     {
         setup.standardInput = input;
         return runPrivately(setup, arguments);
@@ -99,6 +102,8 @@ void ProjectCommandsTest::initTestCase()
     QVERIFY(dir.isValid());
     setup.home = dir.filePath(QStringLiteral("home"));
     QVERIFY(QDir().mkpath(setup.home));
+    qputenv("HOME", QFile::encodeName(setup.home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(setup.home + QStringLiteral("/.config")));
     // Capital and small letters mixed, so a case-sensitive order would differ.
     for (const char* name : {"b10.txt", "B2.txt", "a1.TXT", "Zeta.txt", "alpha.txt", "Apple.doc", "notes.md"}) {
         writeFile(dir.filePath(QStringLiteral("arts/") + QLatin1String(name)), "D\nH\nBody\n");
@@ -335,25 +340,23 @@ void ProjectCommandsTest::passwordsComeFromStandardInput()
     const QString project = copyOfBase(QStringLiteral("passwords.prj"));
     const QByteArray before = readFile(project);
     // Input that ends before a line changes nothing.
-    const ProgramRun none = run({QStringLiteral("set"), project, QStringLiteral("FTPPassword")});
+    const ProgramRun none = runProgram({QStringLiteral("set"), project, QStringLiteral("FTPPassword")});
     QCOMPARE(none.exitCode, 1);
     QVERIFY2(none.errorText().contains(QLatin1String("standard input ended")), qPrintable(none.errorText()));
     QCOMPARE(readFile(project), before);
 
-    const ProgramRun r = run({QStringLiteral("set"), project, QStringLiteral("Password"),
-                              QStringLiteral("FTPProxyPassword"), QStringLiteral("FTPUsername=me")},
-                             "s3cret word\r\nproxy pw\n");
+    const ProgramRun r = runProgram({QStringLiteral("set"), project, QStringLiteral("Password"),
+                                     QStringLiteral("FTPProxyPassword"), QStringLiteral("FTPUsername=me")},
+                                    "s3cret word\r\nproxy pw\n");
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.outputText(), QStringLiteral("FTPUsername=me\nFTPPassword=(set)\nFTPProxyPassword=(set)\n"));
     QVERIFY(!readFile(project).contains("s3cret"));
     QVERIFY(!r.standardError.contains("s3cret"));
 
-    // Stored for the user of that HOME: read there, the passwords come back as typed.
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(setup.home + QStringLiteral("/.config")));
+    // Stored for the user of that HOME (this process's too): read here, the passwords come back as typed.
     Project loaded;
     QuietHost host;
     QVERIFY(LoadProject(loaded, project, host));
-    qunsetenv("XDG_CONFIG_HOME");
     QCOMPARE(loaded.settings.FTPPassword, QStringLiteral("s3cret word"));
     QCOMPARE(loaded.settings.FTPProxyPassword, QStringLiteral("proxy pw"));
 }
@@ -443,7 +446,7 @@ void ProjectCommandsTest::restartDirectoryAsksFirst()
     const QString project = at(QStringLiteral("continued.prj"));
     writeFile(project, readFile(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/project/fixtures/full.prj")));
     const QByteArray before = readFile(project);
-    const ProgramRun unasked = run({QStringLiteral("restart-directory"), project});
+    const ProgramRun unasked = runProgram({QStringLiteral("restart-directory"), project});
     QCOMPARE(unasked.exitCode, 1);
     QVERIFY2(unasked.errorText().contains(QLatin1String("--yes")), qPrintable(unasked.errorText()));
     QCOMPARE(readFile(project), before);

@@ -33,11 +33,11 @@ inline ScheduledEntries scheduledEntries(const IniDocument& list, const QByteArr
 {
     using namespace ScheduleKeys;
     ScheduledEntries entries;
-    const qsizetype waiting = listedCount(list, section, NrFiles, {File, ScheduleType});
+    const qsizetype waiting = readCountedList(list, section, NrFiles, {File, ScheduleType}).count;
     for (qsizetype n = 0; n < waiting; ++n) {
         entries.waiting.append(list.value(section, numbered(File, n)));
     }
-    const qsizetype published = listedCount(list, section, TotalUploaded, {AlreadyUploadedTXT});
+    const qsizetype published = readCountedList(list, section, TotalUploaded, {AlreadyUploadedTXT}).count;
     for (qsizetype n = 0; n < published; ++n) {
         entries.published.append(list.value(section, numbered(AlreadyUploadedTXT, n)));
     }

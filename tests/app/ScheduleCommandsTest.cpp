@@ -1,3 +1,4 @@
+#include "CommandRun.h"
 #include "PrivateRun.h"
 #include "ScheduleTime.h"
 #include "TestFiles.h"
@@ -11,7 +12,9 @@
 
 // "quorvel schedule": the list, removing a project, and the timer that starts "quorvel /auto". Every
 // run has a private QUORVEL_HOME, HOME and XDG_CONFIG_HOME, and fake "systemctl" and "crontab" first on
-// PATH, so the real user's units and crontab are never touched.
+// PATH, so the real user's units and crontab are never touched. The list and its refusals run inside
+// the test's process, which takes that environment for the whole test; the timer is installed by the
+// program, whose own path it names.
 class ScheduleCommandsTest : public QObject
 {
     Q_OBJECT
@@ -21,6 +24,10 @@ private:
     QString data; // QUORVEL_HOME
     QString home;
 
+    ProgramRun runHere(const QStringList& arguments)
+    {
+        return runCommand(QStringList{QStringLiteral("schedule")} + arguments);
+    }
     ProgramRun run(const QStringList& arguments, const QStringList& environment = {})
     {
         PrivateRunSetup setup;
@@ -75,12 +82,16 @@ void ScheduleCommandsTest::initTestCase()
                     "-l) [ -z \"$FAKE_CRONTAB_BROKEN\" ] || { echo 'crontab: cannot read the table' >&2; exit 2; }\n"
                     "    [ -f \"$store\" ] || { echo 'no crontab for tester' >&2; exit 1; }\n    cat \"$store\" ;;\n"
                     "-*) exit 2 ;;\n*) cat \"$1\" > \"$store\" ;;\nesac\n");
+    data = dir.filePath(QStringLiteral("data"));
+    home = dir.filePath(QStringLiteral("home"));
+    qputenv("QUORVEL_HOME", QFile::encodeName(data));
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
+    qputenv("PATH", QFile::encodeName(dir.filePath(QStringLiteral("bin"))) + ':' + qgetenv("PATH"));
 }
 
 void ScheduleCommandsTest::init()
 {
-    data = dir.filePath(QStringLiteral("data"));
-    home = dir.filePath(QStringLiteral("home"));
     QDir(data).removeRecursively();
     QDir(home).removeRecursively();
     QVERIFY(QDir().mkpath(data));
@@ -98,7 +109,7 @@ void ScheduleCommandsTest::listCountsDown()
                   daysAgo(1) + "\r\nLastUploaded0=" + daysAgo(2) +
                   "\r\nTotalUploaded=2\r\nAlreadyUploadedTXT0=/a/x.txt\r\nAlreadyUploadedTXT1=/a/y.txt\r\n");
     const QByteArray before = readFile(schedulePath());
-    const ProgramRun r = run({QStringLiteral("list")});
+    const ProgramRun r = runHere({QStringLiteral("list")});
     QCOMPARE(r.exitCode, 0);
     const QString out = r.outputText();
     QVERIFY2(out.contains(project + QStringLiteral("\n  3 waiting, 2 published\n")), qPrintable(out));
@@ -124,7 +135,10 @@ void ScheduleCommandsTest::listReportsDamage_data()
     QTest::newRow("negative count") << QByteArray("[P]\r\nNrFiles=-5\r\nFile0=a\r\nTotalUploaded=-1\r\n")
                                     << QStringLiteral("  0 waiting, 0 published");
     QTest::newRow("bad time") << QByteArray("[P]\r\nNrFiles=1\r\nFile0=a\r\nScheduleType0=1\r\nLastUploaded1=soon\r\n")
-                              << QStringLiteral("LastUploaded1 \"soon\" is no date and time");
+                              << QStringLiteral("Twice A Week: 1 waiting, every run fails this project: The value "
+                                                "\"soon\" of LastUploaded1 in ");
+    QTest::newRow("empty time") << QByteArray("[P]\r\nNrFiles=1\r\nFile0=a\r\nLastUploaded0=\r\n")
+                                << QStringLiteral("Daily: 1 waiting, every run fails this project: The value \"\" of");
     QTest::newRow("time beyond dates") << QByteArray("[P]\r\nNrFiles=1\r\nFile0=a\r\nLastUploaded0=1e300\r\n")
                                        << QStringLiteral("never due (LastUploaded0 lies beyond any date)");
     QTest::newRow("type outside") << QByteArray("[P]\r\nNrFiles=1\r\nFile0=a\r\nScheduleType0=7\r\n")
@@ -140,7 +154,7 @@ void ScheduleCommandsTest::listReportsDamage()
     if (!content.isEmpty()) {
         writeFile(schedulePath(), content);
     }
-    const ProgramRun r = run({QStringLiteral("list")});
+    const ProgramRun r = runHere({QStringLiteral("list")});
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.outputText().contains(inOutput), qPrintable(r.outputText()));
 }
@@ -148,7 +162,7 @@ void ScheduleCommandsTest::listReportsDamage()
 void ScheduleCommandsTest::listNamesAnUnreadableList()
 {
     QVERIFY(QDir().mkpath(schedulePath())); // a folder where the file belongs
-    const ProgramRun r = run({QStringLiteral("list")});
+    const ProgramRun r = runHere({QStringLiteral("list")});
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.errorText().contains(QLatin1String("Schedule.ini")), qPrintable(r.errorText()));
 }
@@ -159,11 +173,11 @@ void ScheduleCommandsTest::removeDropsOneProject()
     const QByteArray other = "[/elsewhere/other.prj]\r\nNrFiles=1\r\nFile0=/b/one.txt\r\nScheduleType0=3\r\n\r\n";
     writeFile(schedulePath(), "[" + project.toUtf8() + "]\r\nNrFiles=1\r\nFile0=/a/one.txt\r\n\r\n" + other);
 
-    const ProgramRun missing = run({QStringLiteral("remove"), QStringLiteral("/nowhere/site.prj")});
+    const ProgramRun missing = runHere({QStringLiteral("remove"), QStringLiteral("/nowhere/site.prj")});
     QCOMPARE(missing.exitCode, 1);
     QVERIFY2(missing.errorText().contains(QLatin1String("/elsewhere/other.prj")), qPrintable(missing.errorText()));
 
-    const ProgramRun removed = run({QStringLiteral("remove"), project});
+    const ProgramRun removed = runHere({QStringLiteral("remove"), project});
     QCOMPARE(removed.exitCode, 0);
     QCOMPARE(readFile(schedulePath()), other);
     QVERIFY(!QFileInfo::exists(schedulePath() + QStringLiteral(".lock")));
@@ -329,7 +343,7 @@ void ScheduleCommandsTest::usageErrors_data()
 void ScheduleCommandsTest::usageErrors()
 {
     QFETCH(QStringList, arguments);
-    const ProgramRun r = run(arguments);
+    const ProgramRun r = runHere(arguments);
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.errorText().contains(QLatin1String("Usage: quorvel schedule")), qPrintable(r.errorText()));
     QVERIFY(!QFileInfo::exists(home + QStringLiteral("/crontab")));

@@ -237,7 +237,7 @@ private slots:
                  qPrintable(site.host.messageTexts().last()));
 
         // The run's checks catch a missing template first; the phase names it as well.
-        site.project.settings.ArticleTemplate = site.path(QStringLiteral("no-such-template.html"));
+        site.project.settings.DirectoryTemplate = site.path(QStringLiteral("no-such-template.html"));
         RunState state;
         state.OutputFolder = site.out;
         QString error;

@@ -24,8 +24,8 @@ public:
         out = m_dir.filePath(QStringLiteral("site"));
         project.settings.HTMLTemplate = path(QStringLiteral("article.tpl"));
         writeFile(project.settings.HTMLTemplate, "<title>%MAINHEADLINE%</title>\n%MAINBODY%\n");
-        project.settings.ArticleTemplate = path(QStringLiteral("directory.tpl"));
-        writeFile(project.settings.ArticleTemplate, directoryTemplate);
+        project.settings.DirectoryTemplate = path(QStringLiteral("directory.tpl"));
+        writeFile(project.settings.DirectoryTemplate, directoryTemplate);
         project.settings.TargetDirectory = out;
     }
 

@@ -98,7 +98,7 @@ void GenerationRunTest::checksStopTheRun()
         project.settings.HTMLTemplate = dir.path();
         break;
     case 4:
-        project.settings.ArticleTemplate = path(QStringLiteral("nope.tpl"));
+        project.settings.DirectoryTemplate = path(QStringLiteral("nope.tpl"));
         break;
     case 6:
         project.settings.FileExtension = QStringLiteral("/../../x.html");
@@ -308,7 +308,7 @@ void GenerationRunTest::autoRunOverwritesSilently()
         return true;
     };
     phases.uploadOrSchedule = [&](Project&, RunState&, RunHost&) { uploadCalled = true; };
-    project.settings.ArticleTemplate = project.settings.HTMLTemplate;
+    project.settings.DirectoryTemplate = project.settings.HTMLTemplate;
     QCOMPARE(runGeneration(project, host, RunStart::Scheduled, phases), RunOutcome::Completed);
     QVERIFY(host.messages.isEmpty());
     QCOMPARE(host.summaryShown, 0);
@@ -369,7 +369,7 @@ void GenerationRunTest::phasesRunInOrder()
     addArticles(1);
     writeFile(path(QStringLiteral("dir.tpl")), "x");
     writeFile(path(QStringLiteral("home.html")), "x");
-    project.settings.ArticleTemplate = path(QStringLiteral("dir.tpl"));
+    project.settings.DirectoryTemplate = path(QStringLiteral("dir.tpl"));
     project.settings.chkLinkToAD = true;
     project.settings.LinkToAD = path(QStringLiteral("home.html"));
     project.continuation.AddToLast = true;
@@ -420,7 +420,7 @@ void GenerationRunTest::phasesRunInOrder()
 void GenerationRunTest::phaseErrorEndsRun()
 {
     addArticles(1);
-    project.settings.ArticleTemplate = project.settings.HTMLTemplate;
+    project.settings.DirectoryTemplate = project.settings.HTMLTemplate;
     RunPhases phases;
     phases.buildDirectoryPages = [](Project&, RunState&, RunHost&, QString* error) {
         *error = QStringLiteral("/x/dir-1.html: disk full");

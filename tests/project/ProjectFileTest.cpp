@@ -27,7 +27,7 @@ Project fullProject()
     Project p;
     ProjectSettings& s = p.settings;
     s.HTMLTemplate = QStringLiteral("/t/article.html");
-    s.ArticleTemplate = QStringLiteral("/t/directory.html");
+    s.DirectoryTemplate = QStringLiteral("/t/directory.html");
     s.ArticleDirectoryName = QStringLiteral("dog tips");
     s.MetaDescription = QStringLiteral("All about dogs");
     s.chkUseADPN = false;
@@ -438,12 +438,30 @@ void ProjectFileTest::readsOddValues_data()
                                 << "";
     QTest::newRow("ProxyPort default") << crlf("[FTPSpecific]|Hostname=h|") << "FTPProxyPort"
                                        << "0";
+    // The lists are numbered lists (NumberedList.h): a number no key carries is no entry.
     QTest::newRow("missing LATEST entry")
         << crlf("[ProjectSpecific]|FRESH_Count=2||[LATEST]|File1=/b|") << "FilesToUpdate"
+        << "/b";
+    QTest::newRow("LATEST count beyond its keys")
+        << crlf("[ProjectSpecific]|FRESH_Count=3||[LATEST]|File0=/a|") << "FilesToUpdate"
+        << "/a";
+    QTest::newRow("LATEST key numbered beyond 10000")
+        << crlf("[ProjectSpecific]|FRESH_Count=20000||[LATEST]|File0=/a|File15000=/b|") << "FilesToUpdate"
+        << "/a|/b";
+    QTest::newRow("LATEST empty value kept")
+        << crlf("[ProjectSpecific]|FRESH_Count=2||[LATEST]|File0=|File1=/b|") << "FilesToUpdate"
         << "|/b";
     QTest::newRow("Headlines count rules")
         << crlf("[ProjectSpecific]|Headlines=1||[Headlines]|Headline0=a|Headline1=b|") << "HeadlineList"
         << "a";
+    QTest::newRow("Headlines count beyond its keys")
+        << crlf("[ProjectSpecific]|Headlines=3||[Headlines]|Headline0=a|FileName0=a.htm|Description0=|")
+        << "HeadlineList"
+        << "a";
+    QTest::newRow("headline missing beside its file name")
+        << crlf("[ProjectSpecific]|Headlines=2||[Headlines]|Headline0=a|FileName0=a.htm|FileName1=b.htm|")
+        << "HeadlineList"
+        << "a|";
     QTest::newRow("negative count") << crlf("[ProjectSpecific]|Headlines=-4|") << "HeadlineList"
                                     << "";
     QTest::newRow("ADPage continued")

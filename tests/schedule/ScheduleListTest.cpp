@@ -215,20 +215,28 @@ private slots:
     void damagedCountIsCappedByTheKeysPresent_data()
     {
         QTest::addColumn<QByteArray>("nrFiles");
+        QTest::addColumn<QByteArray>("otherKey"); // beside File0 and File1
         QTest::addColumn<QByteArray>("expectedNrFiles");
         QTest::addColumn<QByteArray>("newKey");
-        QTest::newRow("negative") << QByteArray("-5") << QByteArray("1") << QByteArray("File0");
-        QTest::newRow("huge") << QByteArray("2147483647") << QByteArray("3") << QByteArray("File2");
-        QTest::newRow("text") << QByteArray("many") << QByteArray("1") << QByteArray("File0");
+        QTest::newRow("negative") << QByteArray("-5") << QByteArray() << QByteArray("1") << QByteArray("File0");
+        QTest::newRow("huge") << QByteArray("2147483647") << QByteArray() << QByteArray("3") << QByteArray("File2");
+        QTest::newRow("text") << QByteArray("many") << QByteArray() << QByteArray("1") << QByteArray("File0");
+        // "File 5" is no key of the list, so the bound stays at the keys written; a number too large for
+        // any count lifts the bound to the count, and the new file goes there.
+        QTest::newRow("key numbered with a blank")
+            << QByteArray("9") << QByteArray("File 5=/a/five.txt") << QByteArray("3") << QByteArray("File2");
+        QTest::newRow("number at the 64-bit limit") << QByteArray("5") << QByteArray("File9223372036854775807=/a/z.txt")
+                                                    << QByteArray("6") << QByteArray("File5");
     }
     void damagedCountIsCappedByTheKeysPresent()
     {
         QFETCH(QByteArray, nrFiles);
+        QFETCH(QByteArray, otherKey);
         QFETCH(QByteArray, expectedNrFiles);
         QFETCH(QByteArray, newKey);
         QVERIFY(TextFile::writeBytes(scheduleFilePath(),
                                      "[" + CodePage::encode(ProjectName) + "]\r\nNrFiles=" + nrFiles +
-                                         "\r\nFile0=/a/zero.txt\r\nFile1=/a/one.txt\r\n\r\n",
+                                         "\r\nFile0=/a/zero.txt\r\nFile1=/a/one.txt\r\n" + otherKey + "\r\n\r\n",
                                      nullptr));
         QElapsedTimer timer;
         timer.start();
@@ -254,8 +262,23 @@ private slots:
         QCOMPARE(value("ScheduleType1999999999"), QByteArray("2"));
         QCOMPARE(value(NrFiles), QByteArray("2000000000"));
         const IniDocument list = readSchedule();
-        QCOMPARE(listedNumbers(list, CodePage::encode(ProjectName), File, 2000000000),
+        QCOMPARE(readCountedList(list, CodePage::encode(ProjectName), NrFiles, {File}).numbers,
                  (QList<qsizetype>{0, 1999999999}));
+    }
+
+    // The turn fails with this message and "schedule list" shows it.
+    void lastUploadedNamesWhatCannotBeRead()
+    {
+        const IniDocument list = IniDocument::fromBytes("[P]\r\nLastUploaded1=45000,25\r\nLastUploaded2=soon\r\n\r\n");
+        std::optional<double> days = 1.0;
+        QString error;
+        QVERIFY(readLastUploaded(list, "P", 0, QStringLiteral("/d/Schedule.ini"), &days, &error));
+        QCOMPARE(days, std::nullopt);
+        QVERIFY(readLastUploaded(list, "P", 1, QStringLiteral("/d/Schedule.ini"), &days, &error));
+        QCOMPARE(days, std::optional<double>(45000.25));
+        QVERIFY(!readLastUploaded(list, "P", 2, QStringLiteral("/d/Schedule.ini"), &days, &error));
+        QCOMPARE(error, QStringLiteral("The value \"soon\" of LastUploaded2 in /d/Schedule.ini is not a valid date and "
+                                       "time."));
     }
 
     void lockedListIsReportedAndLeftAlone()

@@ -40,7 +40,7 @@ struct TestSite
         }
         ProjectSettings& s = site.project.settings;
         s.HTMLTemplate = folder + QStringLiteral("/article.tpl");
-        s.ArticleTemplate = folder + QStringLiteral("/directory.tpl");
+        s.DirectoryTemplate = folder + QStringLiteral("/directory.tpl");
         s.ArticleDirectoryName = QStringLiteral("Dogs");
         s.TargetDirectory = site.outputFolder();
         s.chkNoDescription = true;

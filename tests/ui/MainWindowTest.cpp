@@ -408,7 +408,8 @@ void MainWindowTest::editsWriteTheirSettingBack_data()
     QTest::addColumn<SettingValue>("setting");
 #define ROW(name) QTest::newRow(#name) << SettingValue([](const ProjectSettings& s) { return QVariant(s.name); })
     ROW(HTMLTemplate);
-    ROW(ArticleTemplate);
+    QTest::newRow("ArticleTemplate") << SettingValue(
+        [](const ProjectSettings& s) { return QVariant(s.DirectoryTemplate); });
     ROW(LinkToAD);
     ROW(ArticleDirectoryName);
     ROW(MetaDescription);
@@ -583,7 +584,7 @@ void MainWindowTest::quoteRemoval()
     QCOMPARE(edit->text(), expected);
     const ProjectSettings& s = window.project().settings;
     const QString stored = field == u"HTMLTemplate"      ? s.HTMLTemplate
-                           : field == u"ArticleTemplate" ? s.ArticleTemplate
+                           : field == u"ArticleTemplate" ? s.DirectoryTemplate
                                                          : s.LinkToAD;
     QCOMPARE(stored, expected);
     QVERIFY(!window.project().Unchanged);
