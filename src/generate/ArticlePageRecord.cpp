@@ -201,16 +201,24 @@ QByteArray ArticlePageRecord::articleIdentity(const QString& source, bool* plain
         }
         return {};
     }
-    const QByteArray identity = fileIdentity(source, FileNames::Any, m_nowMs, settleMs(), plainFile);
     const QStringView folder = folderOfArticle(source);
     const bool trusted = std::any_of(m_trustedFolders.cbegin(), m_trustedFolders.cend(),
                                      [folder](const QString& trustedFolder) { return trustedFolder == folder; });
-    return trusted ? identity : QByteArray();
+    FileLook look;
+    const QByteArray identity =
+        fileIdentity(source, {.nowMs = m_nowMs, .settleMs = settleMs(), .trustedFolder = trusted}, &look);
+    if (plainFile) {
+        *plainFile = look.isFile();
+    }
+    return identity;
 }
 
 QByteArray ArticlePageRecord::pageIdentity(const QString& pagePath) const
 {
-    return isOn() && m_outputTrusted ? fileIdentity(pagePath, FileNames::One, m_nowMs, settleMs()) : QByteArray();
+    if (!isOn() || !m_outputTrusted) {
+        return {};
+    }
+    return fileIdentity(pagePath, {.nowMs = m_nowMs, .settleMs = settleMs(), .names = FileNames::One, .trustedFolder = true});
 }
 
 std::optional<ArticlePageRecord::Entry> ArticlePageRecord::find(const QString& source, int prefixBefore) const

@@ -6,6 +6,7 @@
 #include "ArticleTemplate.h"
 #include "CodePage.h"
 #include "DataFolder.h"
+#include "Disk.h"
 #include "ExistingPages.h"
 #include "OutputFolder.h"
 #include "PageName.h"
@@ -295,14 +296,14 @@ bool GenerationRun::writeArticlePage(const PreparedArticle& taken)
         if (!m_state.ScheduleOnly) {
             // A page that was not there needs no look for a file that already holds its bytes.
             const bool wasAbsent = presence == ExistingPages::Presence::Absent;
-            const auto mode = wasAbsent ? TextFile::WriteMode::DirectNew : TextFile::WriteMode::Direct;
+            const auto mode = wasAbsent ? TextFile::WriteMode::NewFile : TextFile::WriteMode::InPlace;
             // Looked at before the page is compared: a page found to hold these bytes and left alone
             // keeps this identity. A page that was written is not recorded until a later build finds
             // it unchanged: its identity from before the write could come back with a restored copy
             // of the folder, holding the old bytes.
             const QByteArray pageId = wasAbsent ? QByteArray() : m_record.pageIdentity(pagePath);
-            bool leftAlone = false;
-            if (!TextFile::writeBytes(pagePath, prepared.fileBytes, &m_error, mode, &leftAlone)) {
+            const bool leftAlone = !wasAbsent && Disk::current().holds(pagePath, prepared.fileBytes);
+            if (!leftAlone && !TextFile::writeBytes(pagePath, prepared.fileBytes, &m_error, mode)) {
                 return failed(QStringLiteral("An article page could not be written."));
             }
             m_existingPages.noteWritten(prepared.pageName);
