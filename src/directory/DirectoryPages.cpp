@@ -132,10 +132,12 @@ bool DirectoryPageWriter::savePage(const QByteArray& list, QString* error)
     }
     const QByteArray page = m_build.pageTemplate.page(list);
     if (!m_links) {
-        return TextFile::write(path, page, m_build.pageTemplate.isUtf16(), error);
+        return TextFile::write(path, page, m_build.pageTemplate.isUtf16(), error,
+                               TextFile::WriteMode::InPlaceIfChanged);
     }
     const QByteArray block = m_links->block(m_linkPosition++);
-    if (!TextFile::writeBytes(path, LinkedPageBytes(page, m_build.pageTemplate.isUtf16(), block), error)) {
+    if (!TextFile::writeBytes(path, LinkedPageBytes(page, m_build.pageTemplate.isUtf16(), block), error,
+                              TextFile::WriteMode::InPlaceIfChanged)) {
         return false;
     }
     ++m_state.LinkedDirectoryPages;
