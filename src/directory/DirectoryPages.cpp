@@ -189,7 +189,7 @@ bool BuildDirectoryPages(Project& project, RunState& state, RunHost& host, QStri
     DirectoryBuild local;
     DirectoryBuild& b = build ? *build : local;
     project.FirstHeadlines.clear();
-    state.Pending += state.RecordedCount;
+    state.Pending += state.ArticlePagesAdded;
     b.dirName = takeDirectoryName(project.settings, state);
     b.firstPageNumber = state.PageNumber;
     if (!b.pageTemplate.load(project.settings.ArticleTemplate, CodePage::encode(project.settings.MetaDescription),
