@@ -1,5 +1,6 @@
 #include "RealDisk.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 // Windows gives no inode and lets programs set every time a file keeps: a look tells the kind and the
