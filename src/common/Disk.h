@@ -4,14 +4,16 @@
 #include <QString>
 #include <QStringList>
 
-// Every touch of a file by building and publishing goes through a Disk, as in Ninja's DiskInterface:
+// The files that building and publishing touch, behind one interface, as in Ninja's DiskInterface:
 // reading a whole file, asking whether a file holds given bytes, writing, listing a folder, one look
 // at a path, whether a folder's file system keeps times that can be trusted, making a folder, a
-// canonical path, and the clock against which "a file has settled" is measured. The real disk
-// (Disk::real(), src/common/RealDisk) is the fast code of FastFileIo and SafeSave, with the platform's
-// looks in RealDisk_unix.cpp / _win.cpp. Tests put tests/support/MemoryDisk in its place: files in
-// memory with a clock of their own, so that a test of "unchanged since" advances that clock instead
-// of sleeping.
+// canonical path, and the clock against which "a file has settled" is measured. Building (generate,
+// directory) touches files only through it; publishing does through TextFile and fileVersion, while
+// its own looks at pages (src/publish/FileStamp) and its reads of pages and records do not yet. The
+// real disk (Disk::real(), src/common/RealDisk) is the fast code of FastFileIo and SafeSave, with the
+// platform's looks in RealDisk_unix.cpp / _win.cpp. Tests put tests/support/MemoryDisk in its place:
+// files in memory with a clock of their own, so that a test of "unchanged since" advances that clock
+// instead of sleeping.
 //
 // How code reaches it: Disk::current(), one disk for the whole process, the real one unless a test
 // put another in its place (ScopedDisk), like a replaceable clock. A Disk& passed down was the other
