@@ -1,43 +1,76 @@
 #pragma once
 
+#include "Disk.h"
+
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
-// Who a file is and which of its versions, from one lstat() and without reading it: its device, inode,
-// size, and modification and status-change times to the nanosecond, as bytes to compare (their layout
-// is this machine's and may change with the program). Every write sets the status-change time and no
-// program can set it back on the file systems that trustsFileTimes() names, so a file whose identity
-// is the same at two moments was not written in between, provided the first look came at least
-// settleMs after its last change (a write within the same tick of a coarse file-system clock could
-// otherwise leave every field as it was).
+// Who a file is and which of its versions, from one look through the disk (Disk::look, an lstat) and
+// without reading it: its device, inode, size, and modification and status-change times to the
+// nanosecond, as bytes to compare (their layout is this machine's and may change with the program).
+// Every write sets the status-change time and no program can set it back on the file systems that
+// Disk::trustsFileTimes() names, so a file whose identity is the same at two moments was not written
+// in between, provided the first look came at least settleMs after its last change (a write within
+// the same tick of a coarse file-system clock could otherwise leave every field as it was).
 //
-// Empty when no such promise can be given: the file is missing, a symbolic link (its target could
-// be changed or swapped without a change to the link) or no regular file, or it changed less than
-// settleMs before nowMs; with FileNames::One also when the file has a second name (a hard link, under
-// which it could be written). Always empty on Windows, where programs can set every time a file keeps.
+// This is the strict rule: the article page record takes article and page identities by it, and an
+// upload record can keep one per page. For one local page, the caller asks trustsFileTimes() once for
+// its folder and then, per page:
+//
+//     const IdentityRule rule{.nowMs = startMs, .trustedFolder = trustsFileTimes(folder)};
+//     FileLook look;
+//     const QByteArray identity = fileIdentity(pagePath, rule, &look);
+//     // look.isFile(): a regular file, not a link; look.size: its size; identity: empty or the page's
+//     // identity; identityText(identity): the short form to keep in a text record.
+//
+// startMs is Disk::current().nowMs() when the work began, so that a test on a disk with its own
+// clock never waits. The looser rule of an upload's --changed-only (milliseconds, links followed,
+// every file system trusted) is not this one.
+
 enum class FileNames
 {
-    Any,
-    One
+    Any, // a file with several names (hard links) has an identity too
+    One  // only a file of one name: under a second name it could be written unseen
 };
 
-// plainFile, when given, is set to whether path is a regular file (no link), whether or not an
-// identity could be given.
-QByteArray fileIdentity(const QString& path, FileNames names, qint64 nowMs, qint64 settleMs, bool* plainFile = nullptr);
+struct IdentityRule
+{
+    static constexpr qint64 DefaultSettleMs = 2000;
 
-// Whether the file system that holds folder keeps status-change times that no program can set and
-// that a look always reads fresh: local Linux file systems (ext4, XFS, btrfs, tmpfs and the like).
-// Network file systems may answer a look from a cache while a read gets new bytes, and others keep
-// times programs can set (FAT, NTFS, shares of Windows machines); everything off Linux is left out.
+    qint64 nowMs = 0; // the disk's clock (Disk::nowMs) when the work began
+    qint64 settleMs = DefaultSettleMs;
+    FileNames names = FileNames::Any;
+    bool trustedFolder = false; // Disk::trustsFileTimes() of the file's folder, asked once per folder
+};
+
+// The identity a look gives under the rule. Empty when no promise can be given: the folder is not
+// trusted, the look saw no regular file (nothing, a symbolic link: its target could be changed or
+// swapped without a change to the link, a folder, a FIFO), the file changed less than settleMs before
+// nowMs, or with FileNames::One it has a second name. Always empty on Windows, whose file systems are
+// never trusted.
+QByteArray fileIdentity(const FileLook& look, const IdentityRule& rule);
+
+// One look at path through Disk::current() (no link followed) and the identity it gives. look, when
+// given, receives what the look saw, identity or not.
+QByteArray fileIdentity(const QString& path, const IdentityRule& rule, FileLook* look = nullptr);
+
+// Disk::current().trustsFileTimes(folder).
 bool trustsFileTimes(const QString& folder);
 
+// An identity in 16 hexadecimal digits, for a text record that keeps one per file: the first 64 bits
+// of its SHA-256. Two versions of a file give the same text by chance one time in 2^64. Empty for an
+// empty identity.
+QByteArray identityText(QByteArrayView identity);
+
 // The identity of the program file this process runs (not of a file put in its place since it
-// started); empty when it cannot be looked at.
+// started), from the real disk; empty when it cannot be looked at, and on Windows.
 QByteArray runningProgramIdentity();
 
-// Which file stands at path now, for data read ahead of its use (a symbolic link is followed): device
-// and inode tell another file that took the name (an atomic save), size and both times a write to the
-// same file. "-" when nothing is there; empty when it cannot be told (then no two looks count as the
-// same), always on Windows. Unlike fileIdentity() it promises nothing about writes in the same clock
-// tick: the same version later only says the file was not replaced or visibly written meanwhile.
+// Which file stands at path now, for data read ahead of its use: one look through Disk::current()
+// that follows a symbolic link. Device and inode tell another file that took the name (an atomic
+// save), size and both times a write to the same file. "-" when nothing is there; empty when it
+// cannot be told (then no two looks count as the same), always on Windows. Unlike fileIdentity() it
+// promises nothing about writes in the same clock tick: the same version later only says the file was
+// not replaced or visibly written meanwhile.
 QByteArray fileVersion(const QString& path);

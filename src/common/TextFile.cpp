@@ -1,12 +1,9 @@
 #include "TextFile.h"
 
 #include "CodePage.h"
-#include "FastFileIo.h"
-#include "SafeSave.h"
+#include "Disk.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <cstring>
 
@@ -215,42 +212,12 @@ QByteArray normalized(const QByteArray& text)
 bool readBytes(const QString& path, QByteArray* bytes, QString* error)
 {
     QString cause;
-    switch (FastFileIo::readAll(path, bytes, &cause)) {
-    case FastFileIo::Result::Done:
-        return true;
-    case FastFileIo::Result::Failed:
+    if (!Disk::current().read(path, bytes, &cause)) {
         if (error) {
             *error = describe(path, cause);
         }
         return false;
-    case FastFileIo::Result::Unsupported:
-        break;
     }
-    // QFile refuses to open a folder, so a folder is looked for only when opening failed. Reading the
-    // size once and then that many bytes, unbuffered, saves the stat and read calls of readAll(),
-    // which count when a build reads ten thousand articles.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        if (error) {
-            *error = describe(path,
-                              QFileInfo(path).isDir() ? QStringLiteral("is a folder, not a file") : file.errorString());
-        }
-        return false;
-    }
-    const qint64 expected = file.size();
-    QByteArray data;
-    data.resize(qsizetype(expected));
-    const qint64 got = expected > 0 ? file.read(data.data(), expected) : 0;
-    if (got >= 0 && got < expected) {
-        data.truncate(qsizetype(got));
-    }
-    if (got < 0 || file.error() != QFileDevice::NoError) {
-        if (error) {
-            *error = describe(path, file.errorString());
-        }
-        return false;
-    }
-    *bytes = std::move(data);
     return true;
 }
 
@@ -302,86 +269,19 @@ bool write(const QString& path, QByteArrayView text, bool asUtf16, QString* erro
     return writeBytes(path, encodeForFile(text, asUtf16), error, mode);
 }
 
-namespace {
-
-// True when path is a file that holds exactly these bytes.
-bool holdsExactly(const QString& path, const QByteArray& bytes)
+bool writeBytes(const QString& path, const QByteArray& bytes, QString* error, WriteMode mode)
 {
-    bool holds = false;
-    if (FastFileIo::holdsExactly(path, bytes, &holds) == FastFileIo::Result::Done) {
-        return holds;
-    }
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() != bytes.size()) {
-        return false;
-    }
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
-}
-
-
-bool saveWhole(const QString& path, const QByteArray& bytes, QString* error, const SafeSave::Options& options)
-{
-    QString cause;
-    if (!SafeSave::write(path, bytes, &cause, options)) {
-        if (error) {
-            *error = describe(path, cause);
-        }
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
-bool writeBytes(const QString& path, const QByteArray& bytes, QString* error, WriteMode mode, bool* leftAlone)
-{
-    if (leftAlone) {
-        *leftAlone = false;
-    }
-    if (mode == WriteMode::Atomic) {
-        return saveWhole(path, bytes, error, {});
-    }
-    // A file that already holds these bytes is left alone. Truncating and rewriting it would change
-    // nothing, yet ext4 answers a truncate-and-rewrite with a forced write-out on close: a rebuild of
-    // 10,000 unchanged pages then waits about 40 s on the disk instead of about 2 s.
-    if (mode == WriteMode::Direct && holdsExactly(path, bytes)) {
-        if (leftAlone) {
-            *leftAlone = true;
-        }
+    Disk& disk = Disk::current();
+    if (mode == WriteMode::InPlaceIfChanged && disk.holds(path, bytes)) {
         return true;
     }
+    const Disk::Write how = mode == WriteMode::NewFile  ? Disk::Write::New
+                            : mode == WriteMode::Atomic ? Disk::Write::Atomic
+                                                        : Disk::Write::InPlace;
     QString cause;
-    const auto replace = mode == WriteMode::DirectNew ? FastFileIo::Replace::Truncate : FastFileIo::Replace::InPlace;
-    switch (FastFileIo::writeAll(path, bytes, &cause, replace)) {
-    case FastFileIo::Result::Done:
-        return true;
-    case FastFileIo::Result::Failed:
+    if (!disk.write(path, bytes, how, &cause)) {
         if (error) {
             *error = describe(path, cause);
-        }
-        return false;
-    case FastFileIo::Result::Unsupported:
-        break;
-    }
-    // Where a file's bytes cannot be written over safely, a file that is there is replaced as a whole:
-    // a disk that fills up in the middle must leave the old page, not the start of the new one.
-    // Thousands of pages may take this way into one folder: the folder is searched for killed saves'
-    // leftovers once, not after each page.
-    if (mode == WriteMode::Direct && QFileInfo::exists(path)) {
-        return saveWhole(path, bytes, error, {SafeSave::Leftovers::OncePerFolder, {}});
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !SafeSave::writeWhole(file, bytes) || !file.flush()) {
-        if (error) {
-            *error = describe(path, file.errorString());
-        }
-        return false;
-    }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        if (error) {
-            *error = describe(path, file.errorString());
         }
         return false;
     }

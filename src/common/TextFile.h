@@ -41,7 +41,8 @@ bool isNormalized(QByteArrayView text);
 // The text with every line break made CR LF; the same array, not a copy, when it already is so.
 QByteArray normalized(const QByteArray& text);
 
-// Reads a whole file's bytes; false with a message naming the file and the cause.
+// Reads a whole file's bytes through Disk::current(); false with a message naming the file and the
+// cause.
 [[nodiscard]] bool readBytes(const QString& path, QByteArray* bytes, QString* error);
 
 // Reads and decodes a file.
@@ -53,21 +54,25 @@ QByteArray normalized(const QByteArray& text);
 // The bytes that write() puts into a file for this text.
 QByteArray encodeForFile(QByteArrayView text, bool asUtf16);
 
+// How a file is written (Disk::Write says what each does on the disk).
 enum class WriteMode
 {
-    Direct, // open, write, close: errors are reported, a crash may leave a partial file
-    DirectNew, // as Direct, for a file the caller knows was not there: no look for equal bytes first
-    Atomic  // write a temporary file beside it and rename it over the old one
+    NewFile, // the caller knows no file was there: created with no look first
+    InPlace, // over the file that is there, its disk space taken first: a full disk leaves it whole
+    // InPlace, unless the file already holds exactly these bytes: then it is left alone. Rewriting it
+    // would change nothing, yet ext4 answers a truncate-and-rewrite with a forced write-out on close.
+    InPlaceIfChanged,
+    Atomic // a temporary file beside it, renamed over the old one (SafeSave)
 };
 
 // Writes 8-bit text with every line break made CR LF (see normalizeLineBreaks), as UTF-16 LE with
 // FF FE when asUtf16 is set, else as 8-bit bytes.
 [[nodiscard]] bool write(const QString& path, QByteArrayView text, bool asUtf16, QString* error,
-                         WriteMode mode = WriteMode::Direct);
+                         WriteMode mode = WriteMode::InPlaceIfChanged);
 
-// Writes bytes exactly as given. leftAlone, when given, is set when the file (WriteMode::Direct) already
-// held exactly these bytes and was not written.
+// Writes bytes exactly as given, through Disk::current(); false with a message naming the file and the
+// cause.
 [[nodiscard]] bool writeBytes(const QString& path, const QByteArray& bytes, QString* error,
-                              WriteMode mode = WriteMode::Direct, bool* leftAlone = nullptr);
+                              WriteMode mode = WriteMode::InPlaceIfChanged);
 
 } // namespace TextFile

@@ -1,8 +1,8 @@
 #include "AtomFeed.h"
 
+#include "Disk.h"
 #include "TextFile.h"
 
-#include <QFileInfo>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -84,7 +84,7 @@ FeedEntry readEntry(QXmlStreamReader& xml)
 bool ReadFeedEntries(const QString& path, QList<FeedEntry>* entries, QString* error)
 {
     entries->clear();
-    if (!QFileInfo::exists(path)) {
+    if (!Disk::current().look(path, Disk::Links::Followed).exists()) {
         return true;
     }
     QByteArray bytes;

@@ -2,10 +2,9 @@
 
 #include "DirectoryListEntry.h"
 #include "DirectoryNaming.h"
+#include "Disk.h"
 #include "TextFile.h"
 #include "TextHelpers.h"
-
-#include <QFileInfo>
 
 namespace {
 
@@ -93,7 +92,7 @@ EarlierDirectoryPages FindEarlierDirectoryPages(const Project& project, const Ru
     const QString folder = TextHelpers::WithTrailingSeparator(state.OutputFolder);
     for (qint64 number = first; number <= last; ++number) {
         const QString path = folder + DirectoryPageFileName(build.dirName, int(number), project.settings.FileExtension);
-        if (!QFileInfo(path).isFile()) {
+        if (!Disk::current().look(path, Disk::Links::Followed).isFile()) {
             continue;
         }
         found.paths.append(path);

@@ -132,10 +132,12 @@ bool DirectoryPageWriter::savePage(const QByteArray& list, QString* error)
     }
     const QByteArray page = m_build.pageTemplate.page(list);
     if (!m_links) {
-        return TextFile::write(path, page, m_build.pageTemplate.isUtf16(), error);
+        return TextFile::write(path, page, m_build.pageTemplate.isUtf16(), error,
+                               TextFile::WriteMode::InPlaceIfChanged);
     }
     const QByteArray block = m_links->block(m_linkPosition++);
-    if (!TextFile::writeBytes(path, LinkedPageBytes(page, m_build.pageTemplate.isUtf16(), block), error)) {
+    if (!TextFile::writeBytes(path, LinkedPageBytes(page, m_build.pageTemplate.isUtf16(), block), error,
+                              TextFile::WriteMode::InPlaceIfChanged)) {
         return false;
     }
     ++m_state.LinkedDirectoryPages;
@@ -187,7 +189,7 @@ bool BuildDirectoryPages(Project& project, RunState& state, RunHost& host, QStri
     DirectoryBuild local;
     DirectoryBuild& b = build ? *build : local;
     project.FirstHeadlines.clear();
-    state.Pending += state.RecordedCount;
+    state.Pending += state.ArticlePagesAdded;
     b.dirName = takeDirectoryName(project.settings, state);
     b.firstPageNumber = state.PageNumber;
     if (!b.pageTemplate.load(project.settings.DirectoryTemplate, CodePage::encode(project.settings.MetaDescription),

@@ -101,7 +101,7 @@ bool WritePageLinks(const QString& pagePath, const QByteArray& block, QString* e
         return false;
     }
     const QByteArray text = WithPageLinks(TextFile::normalizeLineBreaks(decoded.text), block);
-    return TextFile::write(pagePath, text, decoded.wasUtf16, error);
+    return TextFile::write(pagePath, text, decoded.wasUtf16, error, TextFile::WriteMode::InPlaceIfChanged);
 }
 
 bool WritePageLinks(const QString& pagePath, int position, const QStringList& paths, QString* error)

@@ -2,15 +2,21 @@
 
 #include "AtomFeed.h"
 #include "CodePage.h"
+#include "Disk.h"
 #include "SiteAddress.h"
 #include "Sitemap.h"
 #include "TextFile.h"
 #include "TextHelpers.h"
 
-#include <QFileInfo>
 #include <QSet>
 
 namespace {
+
+// A file's modification time as QFileInfo::lastModified() gives it: to the millisecond.
+QDateTime modifiedTimeOf(const FileLook& look)
+{
+    return QDateTime::fromMSecsSinceEpoch(look.modifiedNs / 1000000, Qt::UTC);
+}
 
 void warnAboutSiteFiles(RunHost& host, const QString& text)
 {
@@ -36,12 +42,15 @@ QList<SitemapPage> sitemapPages(const Project& project, const RunState& state, c
     QList<SitemapPage> pages;
     QSet<QString> seen;
     for (const QString& name : names) {
-        const QFileInfo file(prefix + name);
-        if (name.isEmpty() || seen.contains(name) || !file.isFile()) {
+        if (name.isEmpty() || seen.contains(name)) {
+            continue;
+        }
+        const FileLook file = Disk::current().look(prefix + name, Disk::Links::Followed);
+        if (!file.isFile()) {
             continue;
         }
         seen.insert(name);
-        pages.append({name, file.lastModified()});
+        pages.append({name, modifiedTimeOf(file)});
     }
     return pages;
 }
@@ -52,12 +61,12 @@ QList<FeedEntry> recentEntries(const RunState& state, const QString& siteAddress
     QList<FeedEntry> entries;
     for (qsizetype i = state.ArticlePagePaths.size() - 1; i >= 0 && entries.size() < maxEntries; --i) {
         const QString& path = state.ArticlePagePaths[i];
-        const QFileInfo page(path);
+        const FileLook page = Disk::current().look(path, Disk::Links::Followed);
         FeedEntry entry;
         entry.title = CodePage::decode(state.ArticleHeadlines.value(i)).trimmed();
         entry.summary = CodePage::decode(state.ArticleDescriptions.value(i)).trimmed();
-        entry.link = SiteAddress::pageAddress(siteAddress, page.fileName());
-        entry.published = page.exists() ? page.lastModified() : QDateTime::currentDateTime();
+        entry.link = SiteAddress::pageAddress(siteAddress, TextHelpers::fileNameOf(path));
+        entry.published = page.exists() ? modifiedTimeOf(page) : QDateTime::currentDateTime();
         entries.append(entry);
     }
     return entries;

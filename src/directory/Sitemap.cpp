@@ -1,10 +1,10 @@
 #include "Sitemap.h"
 
+#include "Disk.h"
 #include "SiteAddress.h"
 #include "TextFile.h"
 #include "TextHelpers.h"
 
-#include <QFileInfo>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -78,7 +78,7 @@ QStringList listedLocations(const QString& path, bool* isIndex)
     QByteArray bytes;
     QString ignored;
     *isIndex = false;
-    if (!QFileInfo(path).isFile() || !TextFile::readBytes(path, &bytes, &ignored)) {
+    if (!Disk::current().look(path, Disk::Links::Followed).isFile() || !TextFile::readBytes(path, &bytes, &ignored)) {
         return {};
     }
     QStringList locations;
@@ -158,7 +158,7 @@ bool WriteRobotsSitemapLine(const QString& outputFolder, const QString& siteAddr
         return true;
     }
     const QString path = TextHelpers::WithTrailingSeparator(outputFolder) + QStringLiteral("robots.txt");
-    if (QFileInfo::exists(path)) {
+    if (Disk::current().look(path, Disk::Links::Followed).exists()) {
         QByteArray existing;
         if (!TextFile::readBytes(path, &existing, error)) {
             return false;

@@ -40,7 +40,6 @@ QByteArray articlePageFileBytes(const QByteArray& text, bool wasUtf16);
 QByteArray articlePageFileBytes(const ArticlePage& page, bool wasUtf16);
 
 // Writes the page in the form of its article: FF FE and UTF-16 LE when wasUtf16, else 8-bit bytes;
-// every line followed by CR LF. Replaces any file at path; DirectNew when the caller knows there was
-// none (no look for a file that already holds the bytes).
+// every line followed by CR LF. Replaces any file at path (see TextFile::WriteMode).
 [[nodiscard]] bool SaveArticlePage(const QByteArray& text, const QString& path, bool wasUtf16, QString* error,
-                                   TextFile::WriteMode mode = TextFile::WriteMode::Direct);
+                                   TextFile::WriteMode mode = TextFile::WriteMode::InPlaceIfChanged);

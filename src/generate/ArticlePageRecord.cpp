@@ -2,17 +2,16 @@
 
 #include "CodePage.h"
 #include "DataFolder.h"
+#include "Disk.h"
 #include "FileIdentity.h"
 #include "SettingsTable.h"
 #include "TextFile.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFileInfo>
 #include <QtEndian>
 
 #include <algorithm>
-#include <atomic>
 
 namespace {
 
@@ -28,14 +27,6 @@ QByteArray entryCheck(QByteArrayView entryBytes)
 {
     const quint64 check = qToLittleEndian(quint64(qHashBits(entryBytes.data(), size_t(entryBytes.size()), 0)));
     return QByteArray(reinterpret_cast<const char*>(&check), sizeof check);
-}
-
-std::atomic<qint64> settleOverride{0};
-
-qint64 settleMs()
-{
-    const qint64 forTests = settleOverride.load();
-    return forTests > 0 ? forTests : ArticlePageRecord::SettleMs;
 }
 
 void appendField(QByteArray& out, QByteArrayView field)
@@ -76,7 +67,8 @@ QStringView folderOfArticle(const QString& path)
 }
 
 // The fields of a stored entry; false when it does not read as one.
-bool entryFromFields(const QByteArray (&fields)[fieldsPerEntry], int prefixBefore, ArticlePageRecord::Entry* entry)
+bool entryFromFields(const QByteArray (&fields)[fieldsPerEntry], int prefixBefore,
+                     LoadedArticlePageRecord::Entry* entry)
 {
     bool stepOk = false;
     const int step = fields[2].toInt(&stepOk);
@@ -100,8 +92,8 @@ bool entryFromFields(const QByteArray (&fields)[fieldsPerEntry], int prefixBefor
 
 } // namespace
 
-QByteArray ArticlePageRecord::contextOf(const Project& project, const ArticleTemplate& articleTemplate,
-                                        const QString& folderPrefix)
+QByteArray LoadedArticlePageRecord::contextOf(const Project& project, const ArticleTemplate& articleTemplate,
+                                              const QString& folderPrefix)
 {
     const QByteArray program = runningProgramIdentity();
     if (program.isEmpty()) {
@@ -136,8 +128,8 @@ QByteArray ArticlePageRecord::contextOf(const Project& project, const ArticleTem
     return hash.result();
 }
 
-void ArticlePageRecord::open(const Project& project, const QString& outputFolder, const QByteArray& context,
-                             qint64 nowMs)
+void LoadedArticlePageRecord::open(const Project& project, const QString& outputFolder, const QByteArray& context,
+                                   qint64 nowMs)
 {
     m_context = context;
     m_nowMs = nowMs;
@@ -160,15 +152,14 @@ void ArticlePageRecord::open(const Project& project, const QString& outputFolder
     const QByteArray name =
         QCryptographicHash::hash((owner + u'\n' + outputFolder).toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
     m_path = dataFilePath(QStringLiteral("ArticlePageRecords/") + QString::fromLatin1(name) + QStringLiteral(".bin"));
-    m_made = recordMagic + context;
+    m_header = recordMagic + context;
 
     QString ignored;
-    if (!TextFile::readBytes(m_path, &m_loaded, &ignored) || !m_loaded.startsWith(m_made)) {
+    if (!TextFile::readBytes(m_path, &m_loaded, &ignored) || !m_loaded.startsWith(m_header)) {
         m_loaded.clear();
         return;
     }
-    qsizetype at = m_made.size();
-    m_madeFromLoaded = at;
+    qsizetype at = m_header.size();
     QHash<QByteArray, QByteArrayView> entries;
     entries.reserve(m_loaded.size() / 256);
     while (at < m_loaded.size()) {
@@ -188,32 +179,32 @@ void ArticlePageRecord::open(const Project& project, const QString& outputFolder
     m_entries = std::move(entries);
 }
 
-QByteArray ArticlePageRecord::keyOf(const QString& source, int prefixBefore) const
+QByteArray LoadedArticlePageRecord::keyOf(const QString& source, int prefixBefore) const
 {
     return source.toUtf8() + '\0' + (m_counterInNames ? QByteArray::number(prefixBefore) : QByteArray("-"));
 }
 
-QByteArray ArticlePageRecord::articleIdentity(const QString& source, bool* plainFile) const
+QByteArray LoadedArticlePageRecord::articleIdentity(const QString& source, const FileLook& look) const
 {
     if (!isOn()) {
-        if (plainFile) {
-            *plainFile = false;
-        }
         return {};
     }
-    const QByteArray identity = fileIdentity(source, FileNames::Any, m_nowMs, settleMs(), plainFile);
     const QStringView folder = folderOfArticle(source);
     const bool trusted = std::any_of(m_trustedFolders.cbegin(), m_trustedFolders.cend(),
                                      [folder](const QString& trustedFolder) { return trustedFolder == folder; });
-    return trusted ? identity : QByteArray();
+    return fileIdentity(look, {.nowMs = m_nowMs, .trustedFolder = trusted});
 }
 
-QByteArray ArticlePageRecord::pageIdentity(const QString& pagePath) const
+QByteArray LoadedArticlePageRecord::pageIdentity(const FileLook& look) const
 {
-    return isOn() && m_outputTrusted ? fileIdentity(pagePath, FileNames::One, m_nowMs, settleMs()) : QByteArray();
+    if (!takesPageIdentities()) {
+        return {};
+    }
+    return fileIdentity(look, {.nowMs = m_nowMs, .names = FileNames::One, .trustedFolder = true});
 }
 
-std::optional<ArticlePageRecord::Entry> ArticlePageRecord::find(const QString& source, int prefixBefore) const
+std::optional<LoadedArticlePageRecord::Entry> LoadedArticlePageRecord::find(const QString& source,
+                                                                            int prefixBefore) const
 {
     if (m_entries.isEmpty()) {
         return std::nullopt;
@@ -247,15 +238,25 @@ std::optional<ArticlePageRecord::Entry> ArticlePageRecord::find(const QString& s
     return entry;
 }
 
-void ArticlePageRecord::keep(const QString& source, int prefixBefore, const Entry& entry)
+NewArticlePageRecord::NewArticlePageRecord(const LoadedArticlePageRecord& loaded) : m_loaded(loaded)
 {
-    if (!isOn() || m_full || entry.sourceId.isEmpty() || entry.pageId.isEmpty()) {
+    if (!m_loaded.m_loaded.isEmpty()) {
+        m_madeFromLoaded = m_loaded.m_header.size();
+    } else {
+        m_made = m_loaded.m_header;
+    }
+}
+
+void NewArticlePageRecord::keep(const QString& source, int prefixBefore, const Entry& entry)
+{
+    if (!m_loaded.isOn() || m_full || entry.sourceId.isEmpty() || entry.pageId.isEmpty()) {
         return;
     }
     // Most builds keep the entries they found, in the order they were found: the new record is then a
     // beginning of the loaded one, and nothing is copied until an entry differs.
-    const char* next = m_loaded.constData() + m_madeFromLoaded;
-    if (m_madeFromLoaded > 0 && entry.stored.data() == next && m_madeFromLoaded + entry.stored.size() <= MaxBytes) {
+    const char* next = m_loaded.m_loaded.constData() + m_madeFromLoaded;
+    if (m_madeFromLoaded > 0 && entry.stored.data() == next &&
+        m_madeFromLoaded + entry.stored.size() <= LoadedArticlePageRecord::MaxBytes) {
         m_madeFromLoaded += entry.stored.size();
         return;
     }
@@ -266,24 +267,24 @@ void ArticlePageRecord::keep(const QString& source, int prefixBefore, const Entr
     } else {
         appendEntry(source, prefixBefore, entry);
     }
-    if (m_made.size() > MaxBytes) {
+    if (m_made.size() > LoadedArticlePageRecord::MaxBytes) {
         m_made.truncate(before);
         m_full = true;
     }
 }
 
-void ArticlePageRecord::takeMadeFromLoaded()
+void NewArticlePageRecord::takeMadeFromLoaded()
 {
     if (m_madeFromLoaded > 0) {
-        m_made = m_loaded.left(m_madeFromLoaded);
+        m_made = m_loaded.m_loaded.left(m_madeFromLoaded);
         m_madeFromLoaded = 0;
     }
 }
 
-void ArticlePageRecord::appendEntry(const QString& source, int prefixBefore, const Entry& entry)
+void NewArticlePageRecord::appendEntry(const QString& source, int prefixBefore, const Entry& entry)
 {
     const qsizetype begin = m_made.size();
-    appendField(m_made, keyOf(source, prefixBefore));
+    appendField(m_made, m_loaded.keyOf(source, prefixBefore));
     appendField(m_made, entry.sourceId);
     appendField(m_made, QByteArray::number(entry.prefixAfter - prefixBefore));
     appendField(m_made, entry.headline);
@@ -294,21 +295,17 @@ void ArticlePageRecord::appendEntry(const QString& source, int prefixBefore, con
     appendField(m_made, entryCheck(QByteArrayView(m_made).sliced(begin)));
 }
 
-bool ArticlePageRecord::save()
+bool NewArticlePageRecord::save()
 {
-    if (!isOn() || (m_madeFromLoaded > 0 && m_madeFromLoaded == m_loaded.size())) {
+    const QByteArray& loaded = m_loaded.m_loaded;
+    if (!m_loaded.isOn() || (m_madeFromLoaded > 0 && m_madeFromLoaded == loaded.size())) {
         return true;
     }
     takeMadeFromLoaded();
-    if (m_made == m_loaded) {
+    if (m_made == loaded) {
         return true;
     }
     QString ignored;
-    return QDir().mkpath(QFileInfo(m_path).absolutePath()) &&
-           TextFile::writeBytes(m_path, m_made, &ignored, TextFile::WriteMode::Atomic);
-}
-
-void ArticlePageRecord::setSettleMsForTests(qint64 settleMs)
-{
-    settleOverride.store(settleMs);
+    return Disk::current().makeFolder(QFileInfo(m_loaded.m_path).absolutePath()) &&
+           TextFile::writeBytes(m_loaded.m_path, m_made, &ignored, TextFile::WriteMode::Atomic);
 }

@@ -1,6 +1,8 @@
 #include "ExistingPages.h"
 
-#include <QDirIterator>
+#include "Disk.h"
+
+#include <QStringList>
 
 namespace {
 
@@ -27,15 +29,9 @@ void ExistingPages::list(const QString& folder)
     m_names.clear();
     m_looseNames.clear();
     // An unreadable folder lists as empty: then nothing is known, and every page is looked at.
-    const QFileInfo info(folder);
-    m_listed = info.isDir() && info.isReadable();
-    if (!m_listed) {
-        return;
-    }
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QString name = it.fileName();
+    QStringList names;
+    m_listed = Disk::current().list(folder, &names);
+    for (const QString& name : std::as_const(names)) {
         m_names.insert(name);
         m_looseNames.insert(looseName(name));
     }

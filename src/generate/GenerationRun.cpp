@@ -6,6 +6,7 @@
 #include "ArticleTemplate.h"
 #include "CodePage.h"
 #include "DataFolder.h"
+#include "Disk.h"
 #include "ExistingPages.h"
 #include "OutputFolder.h"
 #include "PageName.h"
@@ -16,7 +17,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
@@ -33,7 +33,7 @@ void warn(RunHost& host, const QString& text)
 
 bool isFile(const QString& path)
 {
-    return !path.isEmpty() && QFileInfo(path).isFile();
+    return !path.isEmpty() && Disk::current().look(path, Disk::Links::Followed).isFile();
 }
 
 // The checks that stop a run before anything changes; the first that fails shows its message.
@@ -130,11 +130,19 @@ private:
     bool writeArticlePages();
     bool writeArticlesInOrder(PreparedArticles& articles);
     bool writeArticlePage(const PreparedArticle& taken);
+    enum class PageMade
+    {
+        Already, // the page file held the page and was left alone
+        Written,
+        Failed // reported through the host
+    };
+    PageMade makePage(const PreparedArticle& taken, ExistingPages::Presence presence,
+                      std::optional<PreparedArticle>* remade);
     PreparedArticle remakeInTurn(const PreparedArticle& taken);
-    void keepInRecord(const PreparedArticle& prepared, const QByteArray& pageId);
+    void keepInNewRecord(const PreparedArticle& prepared, const QByteArray& pageId);
     bool shouldWritePage(const QString& pagePath, ExistingPages::Presence presence);
     bool pageExists(const QString& pagePath, ExistingPages::Presence presence) const;
-    void recordPage(const PreparedArticle& prepared);
+    void addToSite(const PreparedArticle& prepared);
     bool runDirectoryPhases();
     bool writePageLinks();
     void complete();
@@ -164,7 +172,9 @@ private:
     std::optional<bool> m_standingWriteAnswer;
     QStringList m_skipped; // why each article with too few lines was passed over
     qint64 m_startMs = 0;
-    ArticlePageRecord m_record; // what the last build made from each article; off while scheduling only
+    // What the last build made from each article (off while scheduling only), and what this run makes.
+    LoadedArticlePageRecord m_lastRecord;
+    std::optional<NewArticlePageRecord> m_newRecord;
     QString m_error;
     // Where scheduled turns start from, as it was when the run began (see keepScheduledStart).
     ContinuationState m_continuationBefore;
@@ -198,7 +208,7 @@ void GenerationRun::begin()
     m_state.ProcessAndUpload = m_processAndUpload;
     m_state.ScheduleOnly = m_processAndUpload && m_settings.chkEnableSchedule;
     m_state.PageNumber = m_settings.StartIndex;
-    m_startMs = QDateTime::currentMSecsSinceEpoch();
+    m_startMs = Disk::current().nowMs();
     m_host.setStatusText(QStringLiteral("Waiting..."));
     m_host.setStatusVisible(true);
     m_continuationBefore = m_project.continuation;
@@ -220,9 +230,10 @@ bool GenerationRun::loadArticleTemplate()
     m_folderPrefix = TextHelpers::WithTrailingSeparator(m_state.OutputFolder);
     m_existingPages.list(m_state.OutputFolder);
     if (!m_state.ScheduleOnly) {
-        m_record.open(m_project, m_state.OutputFolder,
-                      ArticlePageRecord::contextOf(m_project, m_articleTemplate, m_folderPrefix), m_startMs);
+        m_lastRecord.open(m_project, m_state.OutputFolder,
+                          LoadedArticlePageRecord::contextOf(m_project, m_articleTemplate, m_folderPrefix), m_startMs);
     }
+    m_newRecord.emplace(m_lastRecord);
     return true;
 }
 
@@ -230,11 +241,11 @@ bool GenerationRun::writeArticlePages()
 {
     m_articleCount = m_project.FilesListBox.size();
     PreparedArticles articles(m_project.FilesListBox, m_folderPrefix, m_articleTemplate, m_settings, m_host,
-                              {&m_record, m_existingPages});
+                              {&m_lastRecord, m_existingPages});
     const bool written = writeArticlesInOrder(articles);
     // A record left by a run that ended part-way would lose the entries of the articles after it.
     if (written) {
-        (void)m_record.save(); // no record costs the next build time, never a page
+        (void)m_newRecord->save(); // no record costs the next build time, never a page
     }
     return written;
 }
@@ -255,84 +266,119 @@ bool GenerationRun::writeArticlesInOrder(PreparedArticles& articles)
     return true;
 }
 
-// Writes the page of one article read and rendered ahead; an article with too few lines is noted and
-// passed over. An article taken from the record is made in full here when its page file is no longer
-// the one the record knows (written since, or by an earlier article of this run).
+// Writes the page of one article read and rendered ahead, or found in the record; an article with too
+// few lines is noted and passed over. The question comes first, and whether the page is already made
+// is decided after it (the user may change pages while a question is open).
 bool GenerationRun::writeArticlePage(const PreparedArticle& taken)
 {
-    std::optional<PreparedArticle> remade;
-    if (taken.recorded && m_record.pageIdentity(taken.pagePath) != taken.recorded->pageId) {
-        remade = remakeInTurn(taken);
-    }
-    const PreparedArticle& prepared = remade ? *remade : taken;
-    if (prepared.read == ArticleReadResult::Unreadable) {
-        m_error = prepared.error;
+    if (taken.read == ArticleReadResult::Unreadable) {
+        m_error = taken.error;
         return failed(QStringLiteral("An article file could not be read."));
     }
-    if (prepared.read == ArticleReadResult::TooFewLines) {
-        m_error = prepared.error;
+    if (taken.read == ArticleReadResult::TooFewLines) {
+        m_error = taken.error;
         m_skipped.append(m_error);
         return true;
     }
-    const ArticleEntry& entry = prepared.entry;
-    const ArticlePage& page = prepared.page;
-    m_project.LatestHeadline = page.headline;
-    if (!entry.BodyLines.isEmpty()) {
-        m_project.LatestParagraph = entry.BodyLines.first();
-    }
-    m_host.setStatusText(QStringLiteral("Saving HTML file \"") + entry.PageName + QStringLiteral("\"..."));
+    const auto noteLatest = [this](const PreparedArticle& article) {
+        m_project.LatestHeadline = article.page.headline;
+        if (!article.entry.BodyLines.isEmpty()) {
+            m_project.LatestParagraph = article.entry.BodyLines.first();
+        }
+    };
+    noteLatest(taken);
+    m_host.setStatusText(QStringLiteral("Saving HTML file \"") + taken.entry.PageName + QStringLiteral("\"..."));
 
-    const QString& pagePath = prepared.pagePath;
-    const ExistingPages::Presence presence = m_existingPages.presence(prepared.pageName);
-    if (prepared.recorded) {
-        // The page file holds this page (looked at above): whatever the answer, nothing to write.
-        m_record.keep(entry.SourcePath, prepared.prefixBefore, *prepared.recorded);
-        ++m_state.PagesFromRecord;
-        if (shouldWritePage(pagePath, presence) || m_processAndUpload) {
-            recordPage(prepared);
+    const ExistingPages::Presence presence = m_existingPages.presence(taken.pageName);
+    const bool wanted = shouldWritePage(taken.pagePath, presence);
+    std::optional<PreparedArticle> remade;
+    if (wanted && !m_state.ScheduleOnly) {
+        switch (makePage(taken, presence, &remade)) {
+        case PageMade::Failed:
+            return false;
+        case PageMade::Written:
+            m_existingPages.noteWritten(taken.pageName);
+            break;
+        case PageMade::Already:
+            break;
         }
-        return true;
+    } else if (taken.recorded) {
+        // A page the user kept: its entry still says what the page held when it was last found made,
+        // and the next build looks at the page again before it trusts it.
+        m_newRecord->keep(taken.entry.SourcePath, taken.prefixBefore, *taken.recorded);
     }
-    if (shouldWritePage(pagePath, presence)) {
-        if (!m_state.ScheduleOnly) {
-            // A page that was not there needs no look for a file that already holds its bytes.
-            const bool wasAbsent = presence == ExistingPages::Presence::Absent;
-            const auto mode = wasAbsent ? TextFile::WriteMode::DirectNew : TextFile::WriteMode::Direct;
-            // Looked at before the page is compared: a page found to hold these bytes and left alone
-            // keeps this identity. A page that was written is not recorded until a later build finds
-            // it unchanged: its identity from before the write could come back with a restored copy
-            // of the folder, holding the old bytes.
-            const QByteArray pageId = wasAbsent ? QByteArray() : m_record.pageIdentity(pagePath);
-            bool leftAlone = false;
-            if (!TextFile::writeBytes(pagePath, prepared.fileBytes, &m_error, mode, &leftAlone)) {
-                return failed(QStringLiteral("An article page could not be written."));
-            }
-            m_existingPages.noteWritten(prepared.pageName);
-            if (leftAlone) {
-                keepInRecord(prepared, pageId);
-            }
-        }
-        recordPage(prepared);
-    } else if (m_processAndUpload) {
+    if (taken.recorded && !remade) {
+        ++m_state.PagesFromRecord;
+    }
+    const PreparedArticle& article = remade ? *remade : taken;
+    if (remade) {
+        noteLatest(article);
+    }
+    if (wanted || m_processAndUpload) {
         // A page the user kept is still part of what gets uploaded.
-        recordPage(prepared);
+        addToSite(article);
     }
     return true;
 }
 
+// "Is this page already made?", decided here alone, in the article's turn: by one look at the page
+// file (where the record can keep page identities at all), which the recorded identity judges for an
+// article taken from the record, else by comparing the file with the page's bytes. A page found made
+// is left alone and goes into the new record with the identity it had when it was judged; any other
+// is written, an article taken from the record read and rendered first (remade). A page that was not
+// there when the run began, nor written since, needs neither look nor comparison.
+GenerationRun::PageMade GenerationRun::makePage(const PreparedArticle& taken, ExistingPages::Presence presence,
+                                                std::optional<PreparedArticle>* remade)
+{
+    const QString& pagePath = taken.pagePath;
+    const bool wasAbsent = presence == ExistingPages::Presence::Absent;
+    // Looked at before the page is compared. A page that is written is not recorded until a later
+    // build finds it unchanged: its identity from before the write could come back with a restored
+    // copy of the folder, holding the old bytes.
+    const QByteArray pageId = !wasAbsent && m_lastRecord.takesPageIdentities()
+                                  ? m_lastRecord.pageIdentity(Disk::current().look(pagePath))
+                                  : QByteArray();
+    if (taken.recorded) {
+        if (!pageId.isEmpty() && pageId == taken.recorded->pageId) {
+            m_newRecord->keep(taken.entry.SourcePath, taken.prefixBefore, *taken.recorded);
+            return PageMade::Already;
+        }
+        // Written by hand, removed, made a link, or written by an earlier article of this run.
+        *remade = remakeInTurn(taken);
+        if ((*remade)->read != ArticleReadResult::Ok) {
+            m_error = (*remade)->error;
+            failed(QStringLiteral("An article file could not be read."));
+            return PageMade::Failed;
+        }
+    }
+    const PreparedArticle& prepared = *remade ? **remade : taken;
+    if (!wasAbsent && Disk::current().holds(pagePath, prepared.fileBytes)) {
+        keepInNewRecord(prepared, pageId);
+        return PageMade::Already;
+    }
+    const auto mode = wasAbsent ? TextFile::WriteMode::NewFile : TextFile::WriteMode::InPlace;
+    if (!TextFile::writeBytes(pagePath, prepared.fileBytes, &m_error, mode)) {
+        failed(QStringLiteral("An article page could not be written."));
+        return PageMade::Failed;
+    }
+    return PageMade::Written;
+}
+
 // The article of an entry whose page file changed, read and rendered now under the counter it had. Its
 // page name and the counter after it are those the record gave (both come from the file's path, the
-// settings and the counter), unless the file changed a moment ago so that it no longer makes a page
-// (then the pages after it were named as if it did): that ends the run with a message naming it.
+// settings and the counter), and the page was asked about under that name: unless the file changed
+// during the build so that it no longer makes the same page, which ends the run with a message naming
+// it.
 PreparedArticle GenerationRun::remakeInTurn(const PreparedArticle& taken)
 {
     const QString& source = taken.entry.SourcePath;
-    const QByteArray sourceId = m_record.articleIdentity(source);
+    const QByteArray sourceId = m_lastRecord.articleIdentity(source, Disk::current().look(source));
     int counter = taken.prefixBefore;
     PreparedArticle made =
         prepareArticleGuarded(source, m_folderPrefix, m_articleTemplate, m_settings, counter, &m_host);
     made.sourceId = sourceId;
-    if (made.read != ArticleReadResult::Unreadable && made.prefixAfter != taken.recorded->prefixAfter) {
+    if (made.read != ArticleReadResult::Unreadable &&
+        (made.read != ArticleReadResult::Ok || made.prefixAfter != taken.recorded->prefixAfter)) {
         made.read = ArticleReadResult::Unreadable;
         made.error = QStringLiteral("%1: the article changed while the site was being built. Please build again.")
                          .arg(QDir::toNativeSeparators(source));
@@ -340,19 +386,19 @@ PreparedArticle GenerationRun::remakeInTurn(const PreparedArticle& taken)
     return made;
 }
 
-void GenerationRun::keepInRecord(const PreparedArticle& prepared, const QByteArray& pageId)
+void GenerationRun::keepInNewRecord(const PreparedArticle& prepared, const QByteArray& pageId)
 {
     const ArticleEntry& entry = prepared.entry;
-    m_record.keep(entry.SourcePath, prepared.prefixBefore,
-                  {.sourceId = prepared.sourceId,
-                   .prefixAfter = prepared.prefixAfter,
-                   .headline = entry.Headline,
-                   .pageHeadline = prepared.page.headline,
-                   .description = entry.Description,
-                   .hasBody = !entry.BodyLines.isEmpty(),
-                   .firstBodyLine = entry.BodyLines.isEmpty() ? QByteArray() : entry.BodyLines.first(),
-                   .pageId = pageId,
-                   .stored = {}});
+    m_newRecord->keep(entry.SourcePath, prepared.prefixBefore,
+                      {.sourceId = prepared.sourceId,
+                       .prefixAfter = prepared.prefixAfter,
+                       .headline = entry.Headline,
+                       .pageHeadline = prepared.page.headline,
+                       .description = entry.Description,
+                       .hasBody = !entry.BodyLines.isEmpty(),
+                       .firstBodyLine = entry.BodyLines.isEmpty() ? QByteArray() : entry.BodyLines.first(),
+                       .pageId = pageId,
+                       .stored = {}});
 }
 
 // The "File Already Exists" decision: a scheduled run overwrites silently; otherwise a page that
@@ -393,10 +439,12 @@ bool GenerationRun::pageExists(const QString& pagePath, ExistingPages::Presence 
     case ExistingPages::Presence::Unsure:
         break;
     }
-    return QFileInfo::exists(pagePath);
+    return Disk::current().look(pagePath, Disk::Links::Followed).exists();
 }
 
-void GenerationRun::recordPage(const PreparedArticle& prepared)
+// The article's page becomes part of the site this run builds: its entry on the directory pages, and
+// its place in the upload, the sitemap and the feed.
+void GenerationRun::addToSite(const PreparedArticle& prepared)
 {
     const ArticleEntry& entry = prepared.entry;
     m_state.ArticlePagePaths.append(prepared.pagePath);
@@ -406,7 +454,7 @@ void GenerationRun::recordPage(const PreparedArticle& prepared)
     continuation.FileNameList.append(prepared.encodedPageName);
     continuation.HeadlineList.append(entry.Headline);
     continuation.DescriptionList.append(entry.Description);
-    ++m_state.RecordedCount;
+    ++m_state.ArticlePagesAdded;
 }
 
 // The directory pages, the links between them and the linked page, each when wanted and provided.
@@ -446,7 +494,8 @@ bool GenerationRun::writePageLinks()
     }
     const qsizetype unlinked = paths.size() - std::clamp<qsizetype>(m_state.LinkedDirectoryPages, 0, paths.size());
     for (qsizetype i = 0; i < unlinked; ++i) {
-        if (QFileInfo::exists(paths[i]) && !m_phases.writePageLinks(paths[i], int(i), paths, &m_error)) {
+        if (Disk::current().look(paths[i], Disk::Links::Followed).exists() &&
+            !m_phases.writePageLinks(paths[i], int(i), paths, &m_error)) {
             return failed(QStringLiteral("The links between article directory pages could not be written."));
         }
     }

@@ -1,9 +1,7 @@
 #include "OutputFolder.h"
 
+#include "Disk.h"
 #include "TextHelpers.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 namespace {
 
@@ -24,17 +22,11 @@ bool hasFolderPart(const QString& path)
     return false;
 }
 
-bool makeFolder(const QString& path)
-{
-    QDir().mkpath(path);
-    return QFileInfo(path).isDir();
-}
-
 } // namespace
 
 QString resolveOutputFolder(const QString& targetDirectory, const QString& programFolder)
 {
     const QString p = TextHelpers::WithTrailingSeparator(programFolder);
     const QString wanted = hasFolderPart(targetDirectory) ? targetDirectory : p + targetDirectory;
-    return makeFolder(wanted) ? wanted : p;
+    return Disk::current().makeFolder(wanted) ? wanted : p;
 }

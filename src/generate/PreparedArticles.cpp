@@ -1,12 +1,11 @@
 #include "PreparedArticles.h"
 
 #include "CodePage.h"
+#include "Disk.h"
 #include "PageName.h"
 #include "WordDocument.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSet>
 #include <QThread>
 
@@ -17,10 +16,6 @@
 #include <system_error>
 #include <thread>
 #include <vector>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 namespace {
 
@@ -63,7 +58,7 @@ bool anyArticleInFolder(const QStringList& sources, const QString& output)
         folders.insert(folderOf(source));
     }
     for (const QString& folder : std::as_const(folders)) {
-        const QString resolved = QFileInfo(folder).canonicalFilePath();
+        const QString resolved = Disk::current().canonicalPath(folder);
         if (!resolved.isEmpty() && resolved.compare(output, Qt::CaseInsensitive) == 0) {
             return true;
         }
@@ -76,31 +71,27 @@ bool anyArticleInFolder(const QStringList& sources, const QString& output)
 // before the article's turn), or a source that is there but is no regular file (a FIFO, a device, a
 // folder: a FIFO would block the worker in open() and a stop could then never join it). The calling
 // thread reads such an article in its turn, after every earlier page was written, exactly as on one
-// thread. Looked at on the worker, one lstat per article, so the check costs the writes nothing.
-// Limits: a hard link to a page's file cannot be told from its own file and is still read ahead; a
-// hung network mount blocks the worker here, as it would block a run on one thread.
-bool mustReadInTurn(const QString& source, const QString& output)
+// thread. Decided on the worker from its one look at the article (look), so the check costs the
+// writes nothing; only a link costs more looks. Limits: a hard link to a page's file cannot be told
+// from its own file and is still read ahead; a hung network mount blocks the worker here, as it would
+// block a run on one thread.
+bool mustReadInTurn(const QString& source, const FileLook& look, const QString& output)
 {
-#ifdef Q_OS_UNIX
-    struct stat status;
-    if (::lstat(QFile::encodeName(source).constData(), &status) != 0) {
+    if (look.isFile() || !look.exists()) {
         return false; // not there: reading it fails the same way on either thread
     }
-    if (S_ISREG(status.st_mode)) {
-        return false;
+    if (look.kind != FileLook::Kind::Link) {
+        return true;
     }
-#endif
-    const QFileInfo info(source);
-    if (info.isSymLink() && info.canonicalFilePath().isEmpty()) {
+    Disk& disk = Disk::current();
+    const QString target = disk.canonicalPath(source);
+    if (target.isEmpty()) {
         return true; // its target may be a page this run has yet to write
     }
-    if (!output.isEmpty() && info.isSymLink()) {
-        const QString target = info.canonicalFilePath();
-        if (!target.isEmpty() && isInOutputFolder(QFileInfo(target).absolutePath(), output)) {
-            return true;
-        }
+    if (!output.isEmpty() && isInOutputFolder(folderOf(target), output)) {
+        return true;
     }
-    return info.exists() && !info.isFile();
+    return !disk.look(target).isFile();
 }
 
 // How many articles from the start of the list a worker thread should read ahead: 0 where reading
@@ -117,7 +108,7 @@ qsizetype articlesToReadAhead(const QStringList& sources, const QString& outputF
         }
     }
     // Empty when the output folder is not there yet: then no article lies in it.
-    const QString output = QFileInfo(outputFolder).canonicalFilePath();
+    const QString output = Disk::current().canonicalPath(outputFolder);
     return !output.isEmpty() && anyArticleInFolder(sources, output) ? 0 : sources.size();
 }
 
@@ -145,14 +136,15 @@ PreparedArticle unreadableArticle(const QString& source, const QString& cause)
 // was made from and its page was in the output folder when the run began. The page name is made again:
 // it comes from the file's path, the settings and the counter alone.
 bool takeFromRecord(const QString& source, const QString& folderPrefix, const ProjectSettings& settings,
-                    const RecordLookup& lookup, const QByteArray* sourceId, int& prefixCounter,
+                    const RecordLookup& lookup, const FileLook* sourceLook, int& prefixCounter,
                     PreparedArticle* prepared)
 {
     if (isWordDocument(source)) {
         return false; // converted by another program on each build
     }
-    prepared->sourceId = sourceId ? *sourceId : lookup.record->articleIdentity(source);
-    std::optional<ArticlePageRecord::Entry> recorded;
+    prepared->sourceId =
+        lookup.record->articleIdentity(source, sourceLook ? *sourceLook : Disk::current().look(source));
+    std::optional<LoadedArticlePageRecord::Entry> recorded;
     if (!prepared->sourceId.isEmpty()) {
         recorded = lookup.record->find(source, prefixCounter);
     }
@@ -189,12 +181,12 @@ bool takeFromRecord(const QString& source, const QString& folderPrefix, const Pr
 PreparedArticle prepareArticle(const QString& source, const QString& folderPrefix,
                                const ArticleTemplate& articleTemplate, const ProjectSettings& settings,
                                int& prefixCounter, MessageHost* host, const RecordLookup* lookup,
-                               const QByteArray* sourceId)
+                               const FileLook* sourceLook)
 {
     PreparedArticle prepared;
     prepared.prefixBefore = prefixCounter;
     if (lookup && lookup->record && lookup->record->isOn() &&
-        takeFromRecord(source, folderPrefix, settings, *lookup, sourceId, prefixCounter, &prepared)) {
+        takeFromRecord(source, folderPrefix, settings, *lookup, sourceLook, prefixCounter, &prepared)) {
         return prepared;
     }
     if (host) {
@@ -262,17 +254,15 @@ struct PreparedArticles::Worker
                 ring[freed % kReadAhead] = PreparedArticle{};
             }
             // One look at the source serves both the record and the check for what must be read in
-            // turn (a regular file never must).
-            bool plainFile = false;
-            const ArticlePageRecord* record = lookup.record;
-            const QByteArray sourceId = record ? record->articleIdentity(sources[i], &plainFile) : QByteArray();
-            if (!plainFile && mustReadInTurn(sources[i], output)) {
+            // turn.
+            const FileLook look = Disk::current().look(sources[i]);
+            if (mustReadInTurn(sources[i], look, output)) {
                 endEarly();
                 return;
             }
             const std::size_t place = std::size_t(i) % kReadAhead;
             ring[place] = prepareArticleGuarded(sources[i], folderPrefix, articleTemplate, settings, counter, nullptr,
-                                                &lookup, record ? &sourceId : nullptr);
+                                                &lookup, &look);
             const std::size_t made = heldBytes(ring[place]);
             const std::lock_guard lock(mutex);
             ringBytes[place] = made;
@@ -392,7 +382,7 @@ void PreparedArticles::startWorker(qsizetype begin)
     Worker* worker = m_worker.get();
     try {
         // The worker gets copies of its own: the calling thread may go on using (and detaching) its lists.
-        const QString output = QFileInfo(m_folderPrefix).canonicalFilePath();
+        const QString output = Disk::current().canonicalPath(m_folderPrefix);
         worker->thread = std::thread([worker, begin, end = m_workerEnd, sources = m_sources,
                                       folderPrefix = m_folderPrefix, output, articleTemplate = m_template,
                                       settings = m_settings, counter = m_prefixCounter, lookup = m_lookup] {
@@ -437,10 +427,10 @@ const PreparedArticle& PreparedArticles::takeNext()
 PreparedArticle prepareArticleGuarded(const QString& source, const QString& folderPrefix,
                                       const ArticleTemplate& articleTemplate, const ProjectSettings& settings,
                                       int& prefixCounter, MessageHost* host, const RecordLookup* lookup,
-                                      const QByteArray* sourceId) noexcept
+                                      const FileLook* sourceLook) noexcept
 {
     try {
-        return prepareArticle(source, folderPrefix, articleTemplate, settings, prefixCounter, host, lookup, sourceId);
+        return prepareArticle(source, folderPrefix, articleTemplate, settings, prefixCounter, host, lookup, sourceLook);
     } catch (const std::bad_alloc&) {
         return unreadableArticle(source, QStringLiteral("not enough memory to read it"));
     } catch (const std::exception& e) {

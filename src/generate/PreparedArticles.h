@@ -15,12 +15,13 @@
 #include <memory>
 #include <optional>
 
-// What lets a run take articles from the record of the last build: the record, and the pages that were
-// in the output folder when the run began (an article whose page was not there is read and rendered
-// at once, so that it can still be made ahead of its turn).
+// What lets a run take articles from the record of the last build: the record as loaded (never changed
+// while articles are prepared, so the worker may read it), and the pages that were in the output
+// folder when the run began (an article whose page was not there is read and rendered at once, so
+// that it can still be made ahead of its turn).
 struct RecordLookup
 {
-    const ArticlePageRecord* record = nullptr;
+    const LoadedArticlePageRecord* record = nullptr;
     ExistingPages pagesAtStart; // a copy: the run's own goes on changing
 };
 
@@ -38,17 +39,17 @@ struct PreparedArticle
     int prefixBefore = 0;       // the prefix counter when the article was named
     int prefixAfter = 0;        // and after
     QByteArray sourceId;        // the article file's identity before it was read; empty when not kept
-    // Set when the record says the page is already made: the article was not read and the page not
-    // rendered (page.text and fileBytes are empty). Its turn looks at the page file and makes the page
-    // in full when the file no longer holds it.
-    std::optional<ArticlePageRecord::Entry> recorded;
+    // Set when the record holds the article as it is now: the article was not read and the page not
+    // rendered (page.text and fileBytes are empty). Its turn decides whether the page file still holds
+    // the page, and reads and renders the article when it does not.
+    std::optional<LoadedArticlePageRecord::Entry> recorded;
 };
 
 // Reads the run's articles and makes their pages, in list order, while the run writes the pages
-// before them. Making a page has no effect outside this object (it reads the article and renders
-// bytes), so the run's questions, writes, messages and records stay on the calling thread in the
-// order they always had; only the reading and rendering of later articles move ahead of them, on
-// one worker thread a bounded number of articles ahead.
+// before them. Making a page has no effect outside this object (it looks at the article, reads it and
+// renders bytes, or finds it in the loaded record), so the run's questions, writes, messages and the
+// new record stay on the calling thread in the order they always had; only the reading and rendering of later articles
+// move ahead of them, on one worker thread a bounded number of articles ahead.
 //
 // The work stays on the calling thread, one article at a time when it is taken, where reading ahead
 // could differ from reading in turn: a Word document (its conversion may warn through the host, and
@@ -97,11 +98,12 @@ private:
 // settings say) and renders it. host hears a Word document's warning; nullptr for a text file read
 // off the calling thread. With a record whose entry for this article and counter holds the article
 // file's present identity, the article is taken from the record instead (see PreparedArticle).
-// sourceId: that identity when the caller took it already (record->articleIdentity), else nullptr.
+// sourceLook: the look at the source the caller took already (Disk::look), else nullptr: one is taken
+// when the record needs it.
 PreparedArticle prepareArticle(const QString& source, const QString& folderPrefix,
                                const ArticleTemplate& articleTemplate, const ProjectSettings& settings,
                                int& prefixCounter, MessageHost* host, const RecordLookup* lookup = nullptr,
-                               const QByteArray* sourceId = nullptr);
+                               const FileLook* sourceLook = nullptr);
 
 // prepareArticle with a failure (such as running out of memory on a huge file) turned into an
 // unreadable article naming the cause, which ends the run there with its message, rather than ending
@@ -109,4 +111,4 @@ PreparedArticle prepareArticle(const QString& source, const QString& folderPrefi
 PreparedArticle prepareArticleGuarded(const QString& source, const QString& folderPrefix,
                                       const ArticleTemplate& articleTemplate, const ProjectSettings& settings,
                                       int& prefixCounter, MessageHost* host, const RecordLookup* lookup = nullptr,
-                                      const QByteArray* sourceId = nullptr) noexcept;
+                                      const FileLook* sourceLook = nullptr) noexcept;

@@ -11,13 +11,13 @@ struct RunState
     bool ScheduleOnly = false;     // Process and upload with scheduled uploads on: pages made, not written
 
     QString OutputFolder;
-    QStringList ArticlePagePaths;   // every article page recorded in this run, full paths
-    QByteArrayList ArticleHeadlines;    // the headline of each recorded page, in the code page
-    QByteArrayList ArticleDescriptions; // the description of each recorded page, in the code page
+    QStringList ArticlePagePaths;       // every article page this run added to the site, full paths
+    QByteArrayList ArticleHeadlines;    // the headline of each of those pages, in the code page
+    QByteArrayList ArticleDescriptions; // the description of each of those pages, in the code page
     QStringList DirectoryPagePaths; // every directory page of this run, full paths
     qsizetype LinkedDirectoryPages = 0; // the last pages of DirectoryPagePaths, written with their links
-    int RecordedCount = 0;
-    int PagesFromRecord = 0; // article pages known to be made already, without reading their articles
+    int ArticlePagesAdded = 0;          // the article pages above: the directory entries this run brings
+    int PagesFromRecord = 0;            // article pages known to be made already, without reading their articles
 
     // Where the directory phase starts: the carried directory name, the first page number and the
     // number of articles carried over from the previous build.

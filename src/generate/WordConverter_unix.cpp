@@ -1,3 +1,4 @@
+#include "Disk.h"
 #include "TextFile.h"
 #include "WordConverter.h"
 
@@ -122,12 +123,20 @@ bool runSoffice(const QStringList& documents, const QTemporaryDir& scratch, QStr
     return true;
 }
 
-// The UTF-16 text soffice wrote, saved at textPath in the code page.
+// The UTF-16 text soffice wrote, saved at textPath in the code page. Both lie in temporary folders
+// of the real disk, whatever disk the articles are on.
 bool saveInCodePage(const QString& convertedPath, const QString& textPath, QString* error)
 {
     QByteArray bytes;
-    return TextFile::readBytes(convertedPath, &bytes, error) &&
-           TextFile::writeBytes(textPath, TextFile::decode(bytes).text, error);
+    QString cause;
+    const bool read = Disk::real().read(convertedPath, &bytes, &cause);
+    if (read && Disk::real().write(textPath, TextFile::decode(bytes).text, Disk::Write::New, &cause)) {
+        return true;
+    }
+    if (error) {
+        *error = QDir::toNativeSeparators(read ? textPath : convertedPath) + QStringLiteral(": ") + cause;
+    }
+    return false;
 }
 
 QString convertedName(const QString& documentPath)

@@ -1,5 +1,6 @@
 #include "WordDocument.h"
 
+#include "Disk.h"
 #include "WordConverter.h"
 
 #include <QDir>
@@ -13,6 +14,22 @@ namespace {
 
 // The batch readArticleSource uses on this thread (each run reads its articles on one thread).
 thread_local WordDocumentBatch* currentBatch = nullptr;
+
+// A text the conversion wrote: into a temporary folder on the real disk, whatever disk the articles
+// are on (the word processor is another program).
+bool readConvertedText(const QString& textPath, TextFile::Decoded* text, QString* error)
+{
+    QByteArray bytes;
+    QString cause;
+    if (!Disk::real().read(textPath, &bytes, &cause)) {
+        if (error) {
+            *error = QDir::toNativeSeparators(textPath) + QStringLiteral(": ") + cause;
+        }
+        return false;
+    }
+    *text = TextFile::decode(bytes);
+    return true;
+}
 
 // Converts the document in a private folder made for this one conversion (a fixed file beside the
 // program may be read-only, or replaced by someone else) and reads the text; the folder goes away
@@ -28,7 +45,7 @@ bool readConvertedDocument(const QString& path, TextFile::Decoded* text, QString
         return false;
     }
     const QString textPath = folder.filePath(QStringLiteral("converted.txt"));
-    return ConvertWordDocument(path, textPath, error) && TextFile::read(textPath, text, error);
+    return ConvertWordDocument(path, textPath, error) && readConvertedText(textPath, text, error);
 }
 
 } // namespace
@@ -98,7 +115,7 @@ bool readArticleSource(const QString& path, MessageHost& host, TextFile::Decoded
 {
     if (isWordDocument(path)) {
         const QString converted = currentBatch ? currentBatch->textOf(path) : QString();
-        if (!converted.isEmpty() && TextFile::read(converted, text, error)) {
+        if (!converted.isEmpty() && readConvertedText(converted, text, error)) {
             return true;
         }
         QString cause;

@@ -22,8 +22,8 @@ private slots:
     void reportsUnreadableFiles();
     void knowsNormalizedText_data();
     void knowsNormalizedText();
-    void directWriteReplacesOldBytes_data();
-    void directWriteReplacesOldBytes();
+    void inPlaceWriteReplacesOldBytes_data();
+    void inPlaceWriteReplacesOldBytes();
     void errorsGiveTheSystemsCause();
     void atomicWriteReplacesWholeFile();
     void fullDiskGivesTheSystemsCause_data();
@@ -153,7 +153,7 @@ void TextFileTest::reportsUnreadableFiles()
     const QString inMissingFolder = dir.filePath(QStringLiteral("no/such/out.html"));
     QVERIFY(!TextFile::writeBytes(inMissingFolder, "x", &error, TextFile::WriteMode::Atomic));
     QVERIFY2(error.contains(QLatin1String("out.html")), qPrintable(error));
-    QVERIFY(!TextFile::writeBytes(inMissingFolder, "x", &error, TextFile::WriteMode::Direct));
+    QVERIFY(!TextFile::writeBytes(inMissingFolder, "x", &error, TextFile::WriteMode::InPlace));
     QVERIFY2(error.contains(QLatin1String("out.html")), qPrintable(error));
 }
 
@@ -186,7 +186,7 @@ void TextFileTest::knowsNormalizedText()
     QCOMPARE(TextFile::normalized(text), TextFile::normalizeLineBreaks(text));
 }
 
-void TextFileTest::directWriteReplacesOldBytes_data()
+void TextFileTest::inPlaceWriteReplacesOldBytes_data()
 {
     QTest::addColumn<QByteArray>("old");
     QTest::addColumn<QByteArray>("bytes");
@@ -200,7 +200,7 @@ void TextFileTest::directWriteReplacesOldBytes_data()
     QTest::newRow("thought new, yet there") << QByteArray(5000, 'o') << QByteArray("new") << true;
 }
 
-void TextFileTest::directWriteReplacesOldBytes()
+void TextFileTest::inPlaceWriteReplacesOldBytes()
 {
     QFETCH(QByteArray, old);
     QFETCH(QByteArray, bytes);
@@ -209,7 +209,7 @@ void TextFileTest::directWriteReplacesOldBytes()
     const QString path = dir.filePath(QStringLiteral("page.html"));
     QString error;
     QVERIFY(TextFile::writeBytes(path, old, &error, TextFile::WriteMode::Atomic));
-    const auto mode = knownNew ? TextFile::WriteMode::DirectNew : TextFile::WriteMode::Direct;
+    const auto mode = knownNew ? TextFile::WriteMode::NewFile : TextFile::WriteMode::InPlace;
     QVERIFY2(TextFile::writeBytes(path, bytes, &error, mode), qPrintable(error));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -235,7 +235,7 @@ void TextFileTest::errorsGiveTheSystemsCause()
     QCOMPARE(error, QDir::toNativeSeparators(missing) + QStringLiteral(": ") + reading.errorString());
     QVERIFY(!TextFile::readBytes(dir.path(), &bytes, &error));
     QCOMPARE(error, QDir::toNativeSeparators(dir.path()) + QStringLiteral(": is a folder, not a file"));
-    for (const auto mode : {TextFile::WriteMode::Direct, TextFile::WriteMode::DirectNew}) {
+    for (const auto mode : {TextFile::WriteMode::InPlace, TextFile::WriteMode::NewFile}) {
         QVERIFY(!TextFile::writeBytes(inMissingFolder, "x", &error, mode));
         QCOMPARE(error, QDir::toNativeSeparators(inMissingFolder) + QStringLiteral(": ") + writing.errorString());
         QVERIFY(!TextFile::writeBytes(dir.path(), "x", &error, mode));
@@ -282,7 +282,7 @@ void TextFileTest::fullDiskGivesTheSystemsCause()
 
     // In place, a new page: rewriting the old file would first free its own block.
     const QString target = atomic ? path : disk.path() + QStringLiteral("/page.html");
-    const auto mode = atomic ? TextFile::WriteMode::Atomic : TextFile::WriteMode::Direct;
+    const auto mode = atomic ? TextFile::WriteMode::Atomic : TextFile::WriteMode::InPlace;
     QVERIFY(!TextFile::writeBytes(target, QByteArray(size, 'n'), &error, mode));
     QVERIFY2(error.contains(TextHelpers::fileNameOf(target)) &&
                  error.contains(QLatin1String("No space left on device")),

@@ -1,33 +1,25 @@
 #include "ArticlePageRecord.h"
 
+#include "FileIdentity.h"
 #include "GenerationRun.h"
+#include "MemoryDisk.h"
 #include "RecordingHost.h"
-#include "TestFiles.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include <QFileInfo>
 #include <QTest>
-#include <QThread>
-
-#ifndef Q_OS_WIN
-#include <unistd.h>
-#endif
 
 // A build that takes articles from the record must leave exactly what a build that reads every
-// article leaves. Each row builds two copies of one site side by side: the first with the record,
-// the second with the record off. After the first copy's build has taken every article from the
-// record, the row changes both copies the same way and builds them once more; the pages, the
-// messages and what the project keeps must then agree, whatever the change was.
+// article leaves. Each row builds two copies of one site side by side on a disk in memory: the first
+// with the record, the second in a folder whose file system the disk does not trust, so that the
+// record takes no identity there and every article is read. After the first copy's build has taken
+// every article from the record, the row changes both copies the same way and builds them once more;
+// the pages, the messages and what the project keeps must then agree, whatever the change was. The
+// disk's clock is moved past the time a file needs to settle after every change.
 
 namespace {
 
-// The tests cannot wait the two seconds a file needs to settle: files settle after kSettleMs here,
-// and the test waits kWaitMs after every change. A settle time no file ever reaches turns the
-// record off.
-constexpr qint64 kSettleMs = 40;
-constexpr unsigned long kWaitMs = 80;
-constexpr qint64 kRecordOff = qint64(1) << 60;
+constexpr qint64 kPastTheSettleTime = IdentityRule::DefaultSettleMs + 1;
+const QString kDataFolder = QStringLiteral("/data"); // where the records are kept
 
 enum class Change
 {
@@ -40,6 +32,7 @@ enum class Change
     SettingChanged,
     PrefixMoved,
     PageEditedSameSize,
+    PageEditedWhileAsked,
     PageRemoved,
     PageGotSecondName,
     PageMadeALink,
@@ -51,6 +44,7 @@ enum class Change
 
 struct Site
 {
+    MemoryDisk* disk = nullptr;
     QString root;
     Project project;
     int prefix = 0;
@@ -58,10 +52,14 @@ struct Site
 
     QString path(const QString& name) const { return root + u'/' + name; }
 
-    void setUp(const QString& folder, bool twoArticlesOnePage, int articles = 3)
+    void writeFile(const QString& path, const QByteArray& bytes) { disk->writeFile(path, bytes); }
+    QByteArray readFile(const QString& path) const { return disk->fileBytes(path); }
+
+    void setUp(MemoryDisk& memory, const QString& folder, bool twoArticlesOnePage, int articles = 3)
     {
+        disk = &memory;
         root = folder;
-        QVERIFY(QDir().mkpath(root));
+        QVERIFY(disk->makeFolder(root));
         project = Project{};
         writeFile(path(QStringLiteral("article.tpl")), "<title>%MAINHEADLINE%</title>\n%MAINBODY%\n");
         project.settings.HTMLTemplate = path(QStringLiteral("article.tpl"));
@@ -97,8 +95,8 @@ struct Site
             break;
         case Change::ArticleReplacedByRename:
             writeFile(path(QStringLiteral("new.txt")), "Desc 9\nHead 9\nBody 9\nMore\n");
-            QVERIFY(QFile::remove(path(QStringLiteral("a2.txt"))));
-            QVERIFY(QFile::rename(path(QStringLiteral("new.txt")), path(QStringLiteral("a2.txt"))));
+            QVERIFY(disk->remove(path(QStringLiteral("a2.txt"))));
+            QVERIFY(disk->rename(path(QStringLiteral("new.txt")), path(QStringLiteral("a2.txt"))));
             break;
         case Change::ArticleTooShort:
             writeFile(path(QStringLiteral("a2.txt")), "Only a description\n");
@@ -121,27 +119,25 @@ struct Site
             writeFile(path(QStringLiteral("out/a2.html")), page);
             break;
         }
+        case Change::PageEditedWhileAsked:
+            break; // by the host, see EditingHost
         case Change::PageRemoved:
-            QVERIFY(QFile::remove(path(QStringLiteral("out/a2.html"))));
+            QVERIFY(disk->remove(path(QStringLiteral("out/a2.html"))));
             break;
         case Change::PageGotSecondName:
             // The same file under another name as well (a hard link).
-#ifndef Q_OS_WIN
-            QCOMPARE(::link(QFile::encodeName(path(QStringLiteral("out/a2.html"))).constData(),
-                            QFile::encodeName(path(QStringLiteral("kept.html"))).constData()),
-                     0);
-#endif
+            QVERIFY(disk->hardLink(path(QStringLiteral("out/a2.html")), path(QStringLiteral("kept.html"))));
             break;
         case Change::PageMadeALink:
             // A write to the link's target would change the page without changing the link.
-            QVERIFY(QFile::rename(path(QStringLiteral("out/a2.html")), path(QStringLiteral("kept.html"))));
-            QVERIFY(QFile::link(path(QStringLiteral("kept.html")), path(QStringLiteral("out/a2.html"))));
+            QVERIFY(disk->rename(path(QStringLiteral("out/a2.html")), path(QStringLiteral("kept.html"))));
+            QVERIFY(disk->symbolicLink(path(QStringLiteral("kept.html")), path(QStringLiteral("out/a2.html"))));
             break;
         case Change::OutputEmptied:
-            QVERIFY(QDir(path(QStringLiteral("out"))).removeRecursively());
+            QVERIFY(disk->removeFolder(path(QStringLiteral("out"))));
             break;
         case Change::RecordDamaged:
-            for (const QString& name : QDir(recordFolder).entryList(QDir::Files)) {
+            for (const QString& name : disk->filesIn(recordFolder).keys()) {
                 QByteArray record = readFile(recordFolder + u'/' + name);
                 record.chop(5);
                 writeFile(recordFolder + u'/' + name, record);
@@ -157,7 +153,7 @@ struct Site
             break;
         case Change::RecordTextEdited:
             // The same length, so that only the entry's check can tell.
-            for (const QString& name : QDir(recordFolder).entryList(QDir::Files)) {
+            for (const QString& name : disk->filesIn(recordFolder).keys()) {
                 QByteArray record = readFile(recordFolder + u'/' + name);
                 record.replace("Head 2", "HACK 2");
                 writeFile(recordFolder + u'/' + name, record);
@@ -167,15 +163,22 @@ struct Site
     }
 };
 
-// Every file of a folder with its bytes.
-QMap<QString, QByteArray> folderContent(const QString& folder)
+// Edits a page by hand while the question about it is open, as a user may: the page must be judged
+// after the answer.
+class EditingHost : public RecordingHost
 {
-    QMap<QString, QByteArray> content;
-    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
-        content.insert(name, readFile(folder + u'/' + name));
+public:
+    MemoryDisk* disk = nullptr;
+    QString page; // empty: edits nothing
+
+    OverwriteAnswer askOverwrite(const QString& path) override
+    {
+        if (path == page) {
+            disk->writeFile(path, disk->fileBytes(path).replace("Body", "BODY"));
+        }
+        return RecordingHost::askOverwrite(path);
     }
-    return content;
-}
+};
 
 QStringList fileNamesOf(const QStringList& paths)
 {
@@ -186,36 +189,18 @@ QStringList fileNamesOf(const QStringList& paths)
     return names;
 }
 
-void buildWithRecord(Site& site, RecordingHost& host, RunResult* result)
-{
-    ArticlePageRecord::setSettleMsForTests(kSettleMs);
-    *result = site.build(host);
-}
-
-void buildWithoutRecord(Site& site, RecordingHost& host, RunResult* result)
-{
-    ArticlePageRecord::setSettleMsForTests(kRecordOff);
-    *result = site.build(host);
-}
-
 } // namespace
 
 class ArticlePageRecordTest : public QObject
 {
     Q_OBJECT
 
-private:
-    QTemporaryDir home; // the data folder, where the records are kept
-
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(home.isValid());
-        qputenv("QUORVEL_HOME", QFile::encodeName(home.path()));
-    }
-    void cleanup() { ArticlePageRecord::setSettleMsForTests(0); }
+    void initTestCase() { qputenv("QUORVEL_HOME", kDataFolder.toUtf8()); }
     void sameAsReadingEveryArticle_data();
     void sameAsReadingEveryArticle();
+    void callsToTheDiskPerArticle_data();
+    void callsToTheDiskPerArticle();
 };
 
 void ArticlePageRecordTest::sameAsReadingEveryArticle_data()
@@ -233,6 +218,7 @@ void ArticlePageRecordTest::sameAsReadingEveryArticle_data()
     QTest::newRow("setting changed") << Change::SettingChanged << false << 0;
     QTest::newRow("prefix counter moved") << Change::PrefixMoved << false << 0;
     QTest::newRow("page edited by hand, same size") << Change::PageEditedSameSize << false << 2;
+    QTest::newRow("page edited while its question is open") << Change::PageEditedWhileAsked << false << 2;
     QTest::newRow("page removed") << Change::PageRemoved << false << 2;
     QTest::newRow("page got a second name") << Change::PageGotSecondName << false << 2;
     QTest::newRow("page made a link") << Change::PageMadeALink << false << 2;
@@ -254,30 +240,30 @@ void ArticlePageRecordTest::sameAsReadingEveryArticle()
     const QByteArrayView tag(QTest::currentDataTag());
     const bool saves = tag == "nothing changed, project saved";
     const int articles = tag == "articles across the read-ahead ring" ? 300 : 3;
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+    MemoryDisk disk;
+    const ScopedDisk use(disk);
     Site withRecord;
     Site without;
-    withRecord.setUp(dir.filePath(QStringLiteral("recorded")), twoArticlesOnePage, articles);
-    without.setUp(dir.filePath(QStringLiteral("reference")), twoArticlesOnePage, articles);
+    withRecord.setUp(disk, QStringLiteral("/sites/recorded"), twoArticlesOnePage, articles);
+    without.setUp(disk, QStringLiteral("/sites/reference"), twoArticlesOnePage, articles);
+    disk.setTrustsFileTimes(without.root, false);
     withRecord.saves = without.saves = saves;
     if (change == Change::PrefixMoved) {
         withRecord.project.settings.chkPrefix = without.project.settings.chkPrefix = true;
         withRecord.project.settings.chkAutoIncrease = without.project.settings.chkAutoIncrease = true;
     }
-    const QString recordFolder = QDir(home.path()).filePath(QStringLiteral("ArticlePageRecords"));
-    QDir(recordFolder).removeRecursively();
+    const QString recordFolder = kDataFolder + QStringLiteral("/ArticlePageRecords");
 
     // Three builds: the first writes the pages, the second finds them settled and records them, the
     // third takes them from the record.
     RunResult result;
     RunResult reference;
     for (int round = 1; round <= 3; ++round) {
-        QThread::msleep(kWaitMs);
+        disk.advance(kPastTheSettleTime);
         RecordingHost host;
         RecordingHost referenceHost;
-        buildWithRecord(withRecord, host, &result);
-        buildWithoutRecord(without, referenceHost, &reference);
+        result = withRecord.build(host);
+        reference = without.build(referenceHost);
         QCOMPARE(result.outcome, RunOutcome::Completed);
     }
     const int notOnTheirOwnPage = twoArticlesOnePage ? 2 : 0;
@@ -285,14 +271,20 @@ void ArticlePageRecordTest::sameAsReadingEveryArticle()
 
     withRecord.change(change, recordFolder);
     without.change(change, recordFolder);
-    QThread::msleep(kWaitMs); // the change has settled too: only the files' identities can tell
-    RecordingHost host;
-    RecordingHost referenceHost;
-    buildWithRecord(withRecord, host, &result);
-    buildWithoutRecord(without, referenceHost, &reference);
+    disk.advance(kPastTheSettleTime); // the change has settled too: only the files' identities can tell
+    EditingHost host;
+    EditingHost referenceHost;
+    if (change == Change::PageEditedWhileAsked) {
+        host.disk = referenceHost.disk = &disk;
+        host.page = withRecord.path(QStringLiteral("out/a2.html"));
+        referenceHost.page = without.path(QStringLiteral("out/a2.html"));
+    }
+    result = withRecord.build(host);
+    reference = without.build(referenceHost);
+    QCOMPARE(reference.state.PagesFromRecord, 0);
 
     QCOMPARE(result.outcome, reference.outcome);
-    QCOMPARE(folderContent(withRecord.path(QStringLiteral("out"))), folderContent(without.path(QStringLiteral("out"))));
+    QCOMPARE(disk.filesIn(withRecord.path(QStringLiteral("out"))), disk.filesIn(without.path(QStringLiteral("out"))));
     // Everything the user sees: messages, status lines, overwrite questions, progress.
     const auto seenBy = [&withRecord, &without](const RecordingHost& h) {
         return (h.messageTexts() + h.statusTexts + h.overwriteAsked).join(u'\n').replace(withRecord.root, without.root);
@@ -310,6 +302,52 @@ void ArticlePageRecordTest::sameAsReadingEveryArticle()
     QCOMPARE(withRecord.project.settings.Prefix, without.project.settings.Prefix);
     // Last: a wrong count with everything else the same is slowness, not a wrong site.
     QCOMPARE(result.state.PagesFromRecord, fromRecordAfter);
+}
+
+void ArticlePageRecordTest::callsToTheDiskPerArticle_data()
+{
+    QTest::addColumn<int>("build"); // the first, second or third build of the same site
+    QTest::addColumn<bool>("trusted");
+    QTest::addColumn<QList<int>>("perArticle"); // looks, reads, comparisons, writes
+    QTest::newRow("first build") << 1 << true << QList<int>{1, 1, 0, 1};
+    QTest::newRow("pages there, not yet recorded") << 2 << true << QList<int>{2, 1, 1, 0};
+    QTest::newRow("from the record") << 3 << true << QList<int>{2, 0, 0, 0};
+    QTest::newRow("pages there, file times not trusted") << 3 << false << QList<int>{1, 1, 1, 0};
+}
+
+// What each article costs on the disk, measured as the difference between sites of 20 and 10 articles
+// (which leaves out the template, the folder listing and the record). On the real disk a look is one
+// lstat, a read or a comparison is open, one size query, read, close, and a write open, write, close.
+void ArticlePageRecordTest::callsToTheDiskPerArticle()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows keeps no file identity the record could trust: every article is read");
+#endif
+    QFETCH(int, build);
+    QFETCH(bool, trusted);
+    QFETCH(QList<int>, perArticle);
+    QList<int> calls[2];
+    for (const int articles : {10, 20}) {
+        MemoryDisk disk;
+        const ScopedDisk use(disk);
+        disk.setTrustsFileTimes(QStringLiteral("/"), trusted);
+        Site site;
+        site.setUp(disk, QStringLiteral("/site"), false, articles);
+        for (int round = 1; round <= build; ++round) {
+            disk.advance(kPastTheSettleTime);
+            disk.resetCalls();
+            RecordingHost host;
+            host.overwriteAnswer = OverwriteAnswer::OverwriteAll;
+            QCOMPARE(site.build(host).outcome, RunOutcome::Completed);
+        }
+        const MemoryDisk::Calls c = disk.calls();
+        calls[articles / 20] = {c.looks, c.reads, c.holds, c.writes};
+    }
+    QList<int> difference;
+    for (qsizetype i = 0; i < perArticle.size(); ++i) {
+        difference.append((calls[1][i] - calls[0][i]) / 10);
+    }
+    QCOMPARE(difference, perArticle);
 }
 
 QTEST_GUILESS_MAIN(ArticlePageRecordTest)

@@ -387,7 +387,7 @@ void GenerationRunTest::phasesRunInOrder()
                      .arg(state.PendingName)
                      .arg(state.PageNumber)
                      .arg(state.Pending)
-                     .arg(state.RecordedCount)
+                     .arg(state.ArticlePagesAdded)
                      .arg(QString::fromUtf8(p.LatestPageName));
         state.DirectoryPagePaths = {out(QStringLiteral("tips-4.html")), out(QStringLiteral("tips-5.html")),
                                     out(QStringLiteral("missing.html"))};
