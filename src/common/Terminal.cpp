@@ -1,17 +1,9 @@
 #include "Terminal.h"
 
+#include "TerminalStream.h"
+
 #include <atomic>
 #include <string>
-
-#ifdef _WIN32
-#include <io.h>
-#define QUORVEL_ISATTY _isatty
-#define QUORVEL_FILENO _fileno
-#else
-#include <unistd.h>
-#define QUORVEL_ISATTY isatty
-#define QUORVEL_FILENO fileno
-#endif
 
 namespace Terminal {
 
@@ -38,7 +30,7 @@ bool isTerminal(FILE* stream)
     if (activeCapture.load()) {
         return false;
     }
-    return QUORVEL_ISATTY(QUORVEL_FILENO(stream)) != 0;
+    return StreamIsTerminal(stream);
 }
 
 QString readLine()

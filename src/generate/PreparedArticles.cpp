@@ -1,5 +1,6 @@
 #include "PreparedArticles.h"
 
+#include "BackgroundThread.h"
 #include "CodePage.h"
 #include "Disk.h"
 #include "PageName.h"
@@ -13,8 +14,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -225,19 +224,19 @@ struct PreparedArticles::Worker
     std::condition_variable articleReady;
     std::vector<PreparedArticle> ring = std::vector<PreparedArticle>(kReadAhead);
     std::vector<std::size_t> ringBytes = std::vector<std::size_t>(kReadAhead); // heldBytes of each place
-    std::size_t head = 0;  // the place of the next article to take, or of the one being written
-    std::size_t count = 0; // places from head on that hold made articles (the one being written too)
-    std::size_t bytes = 0; // what those places hold
+    std::size_t head = 0;     // the place of the next article to take, or of the one being written
+    std::size_t count = 0;    // places from head on that hold made articles (the one being written too)
+    std::size_t bytes = 0;    // what those places hold
     std::size_t released = 0; // articles the calling thread is done with, from the first on (also those
                               // it made itself before the worker started)
     int prefixCounter = 0;    // the counter after the last article made
-    bool holding = false;  // the calling thread works with ring[head]
+    bool holding = false;     // the calling thread works with ring[head]
     bool workerWaits = false;
     bool takerWaits = false;
     bool takerWantsOne = false; // waited kTakerPatience: wake it for the next article
     bool stop = false;
     bool madeAll = false; // every article the worker reads was made
-    std::thread thread;
+    BackgroundThread thread;
 
     // Makes the articles from begin (the place in the ring the calling thread takes first) to end.
     void run(const QStringList& sources, qsizetype begin, qsizetype end, const QString& folderPrefix,
@@ -380,15 +379,14 @@ void PreparedArticles::startWorker(qsizetype begin)
     m_worker->head = std::size_t(begin) % kReadAhead;
     m_worker->released = std::size_t(begin);
     Worker* worker = m_worker.get();
-    try {
-        // The worker gets copies of its own: the calling thread may go on using (and detaching) its lists.
-        const QString output = Disk::current().canonicalPath(m_folderPrefix);
-        worker->thread = std::thread([worker, begin, end = m_workerEnd, sources = m_sources,
-                                      folderPrefix = m_folderPrefix, output, articleTemplate = m_template,
-                                      settings = m_settings, counter = m_prefixCounter, lookup = m_lookup] {
-            worker->run(sources, begin, end, folderPrefix, articleTemplate, settings, counter, output, lookup);
-        });
-    } catch (const std::system_error&) {
+    // The worker gets copies of its own: the calling thread may go on using (and detaching) its lists.
+    const QString output = Disk::current().canonicalPath(m_folderPrefix);
+    const bool started = worker->thread.start([worker, begin, end = m_workerEnd, sources = m_sources,
+                                               folderPrefix = m_folderPrefix, output, articleTemplate = m_template,
+                                               settings = m_settings, counter = m_prefixCounter, lookup = m_lookup] {
+        worker->run(sources, begin, end, folderPrefix, articleTemplate, settings, counter, output, lookup);
+    });
+    if (!started) {
         m_worker.reset(); // no thread to be had: the run reads on its own thread
         m_workerEnd = 0;
     }

@@ -1,7 +1,8 @@
 #include "Publisher.h"
 
+#include "Disk.h"
+
 #include <QCryptographicHash>
-#include <QFile>
 #include <QThread>
 
 #include <utility>
@@ -16,17 +17,18 @@ QString quotedName(const QString& name)
 // The whole file, with a message naming it and the cause when it cannot be read.
 bool readLocalFile(const QString& path, QByteArray* bytes, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Could not read %1 for upload: %2").arg(path, file.errorString());
-        return false;
-    }
-    *bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *error = QStringLiteral("Could not read %1 for upload: %2").arg(path, file.errorString());
+    QString cause;
+    if (!Disk::current().read(path, bytes, &cause)) {
+        *error = QStringLiteral("Could not read %1 for upload: %2").arg(path, cause);
         return false;
     }
     return true;
+}
+
+QString folderOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.first(slash);
 }
 
 } // namespace
@@ -131,17 +133,34 @@ qint64 Publisher::remoteSize(const QString& name)
     return ensureConnected() ? m_folder.size(name) : -1;
 }
 
-bool Publisher::needsSending(const PublishFile& file, const LocalFileState& local, LocalContent* content)
+Publisher::LocalPage Publisher::lookAt(const QString& localPath, const IdentityRule& rule)
 {
-    if (file.when == SendWhen::Always || remoteSize(file.remoteName) != local.size) {
+    const QString folder = folderOf(localPath);
+    auto trusted = m_trustedFolders.constFind(folder);
+    if (trusted == m_trustedFolders.cend()) {
+        trusted = m_trustedFolders.insert(folder, trustsFileTimes(folder));
+    }
+    IdentityRule inFolder = rule;
+    inFolder.trustedFolder = *trusted;
+    LocalPage page;
+    page.identity = fileIdentity(localPath, inFolder, &page.look);
+    if (page.look.kind == FileLook::Kind::Link) {
+        page.look = Disk::current().look(localPath, Disk::Links::Followed); // sent as what it leads to
+    }
+    return page;
+}
+
+bool Publisher::needsSending(const PublishFile& file, const LocalPage& local, LocalContent* content)
+{
+    const qint64 size = local.look.size;
+    if (file.when == SendWhen::Always || remoteSize(file.remoteName) != size) {
         return true;
     }
     if (file.when == SendWhen::MissingOrSizeDiffers) {
         return false;
     }
-    // Taken before the content is read: a write while it is read leaves the file with a newer stamp.
-    content->stamp = local.stamp;
-    if (m_record.matchesStamp(file.remoteName, local.size, content->stamp)) {
+    // The identity was taken before the content is read: a write while it is read changes it.
+    if (m_record.matchesIdentity(file.remoteName, size, local.identity)) {
         return false;
     }
     QString ignored;
@@ -149,20 +168,20 @@ bool Publisher::needsSending(const PublishFile& file, const LocalFileState& loca
         return true; // sending it tells why
     }
     content->hash = QCryptographicHash::hash(content->bytes, QCryptographicHash::Sha256).toHex();
-    if (!m_record.matches(file.remoteName, local.size, content->hash)) {
+    if (!m_record.matches(file.remoteName, size, content->hash)) {
         return true;
     }
-    m_record.set(file.remoteName, local.size, content->hash, content->stamp);
+    m_record.set(file.remoteName, size, content->hash, local.identity);
     return false;
 }
 
-bool Publisher::sendOne(const PublishFile& file, const LocalFileState& local, LocalContent* content)
+bool Publisher::sendOne(const PublishFile& file, const LocalPage& local, LocalContent* content)
 {
     const QString name = quotedName(file.remoteName);
     QString readError;
     if (content->hash.isEmpty()) {
-        // The stamp was taken before the file is read: a change while it is sent shows at the next upload.
-        content->stamp = local.stamp;
+        // The identity was taken before the file is read: a change while it is sent shows at the next
+        // upload.
         if (!readLocalFile(file.localPath, &content->bytes, &readError)) {
             m_failures.append(QStringLiteral("Could not upload %1: %2").arg(name, readError));
             m_record.forget(file.remoteName);
@@ -195,14 +214,15 @@ bool Publisher::sendOne(const PublishFile& file, const LocalFileState& local, Lo
     if (m_listing) {
         m_listing->insert(file.remoteName, size);
     }
-    m_record.set(file.remoteName, size, content->hash, content->stamp);
+    m_record.set(file.remoteName, size, content->hash, local.identity);
     return true;
 }
 
 bool Publisher::send(const QList<PublishFile>& files)
 {
     const qsizetype failuresBefore = m_failures.size();
-    LocalFileLooker looker(UploadRecord::StampSettleMs);
+    // A page counts as settled against the moment the send began.
+    const IdentityRule rule{.nowMs = Disk::current().nowMs()};
     if (!m_listingTried && !files.isEmpty() && !m_unreachable) {
         readListing(); // also when every file goes anyway: it clears leftovers of a broken upload
     }
@@ -221,8 +241,8 @@ bool Publisher::send(const QList<PublishFile>& files)
         if (m_options.progress) {
             m_options.progress(file.remoteName, int(i + 1), int(files.size()));
         }
-        const LocalFileState local = looker.lookAt(file.localPath);
-        if (!local.isFile) {
+        const LocalPage local = lookAt(file.localPath, rule);
+        if (!local.look.isFile()) {
             m_failures.append(QStringLiteral("Could not upload %1: %2 does not exist.")
                                   .arg(quotedName(file.remoteName), file.localPath));
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileIdentity.h"
 #include "RemoteFolder.h"
 #include "SafePut.h"
 #include "UploadRecord.h"
@@ -83,20 +84,26 @@ public:
     int unchangedCount() const { return m_unchanged; }
 
 private:
-    // A local file as far as it was read to decide: its bytes, their hash and the stamp taken before.
+    // One look at a local page: what it is (a link is followed) and its identity (none for a link).
+    struct LocalPage
+    {
+        FileLook look;
+        QByteArray identity;
+    };
+    // A local page as far as it was read to decide: its bytes and their hash (empty: not read yet).
     struct LocalContent
     {
         QByteArray bytes;
         QByteArray hash;
-        LocalFileStamp stamp;
     };
 
     bool openTryingAgain();
     bool ensureConnected();
-    bool needsSending(const PublishFile& file, const LocalFileState& local, LocalContent* content);
+    LocalPage lookAt(const QString& localPath, const IdentityRule& rule);
+    bool needsSending(const PublishFile& file, const LocalPage& local, LocalContent* content);
     qint64 remoteSize(const QString& name);
     void readListing();
-    bool sendOne(const PublishFile& file, const LocalFileState& local, LocalContent* content);
+    bool sendOne(const PublishFile& file, const LocalPage& local, LocalContent* content);
     bool pauseBeforeRetry(int attempt, const QString& what, const QString& why);
     void note(const QString& line) const;
 
@@ -107,6 +114,7 @@ private:
     std::optional<QHash<QString, qint64>> m_listing;
     bool m_listingTried = false;
     UploadRecord m_record;
+    QHash<QString, bool> m_trustedFolders; // Disk::trustsFileTimes of the local folders, asked once each
     bool m_unreachable = false;
     QStringList m_failures;
     int m_sent = 0;

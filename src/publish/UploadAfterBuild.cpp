@@ -1,12 +1,11 @@
 #include "UploadAfterBuild.h"
 
 #include "CodePage.h"
+#include "Disk.h"
 #include "FtpRemoteFolder.h"
 #include "FtpSettings.h"
 #include "Publisher.h"
 #include "TextHelpers.h"
-
-#include <QFileInfo>
 
 namespace {
 
@@ -34,7 +33,8 @@ QList<PublishFile> filesOfBuild(const Project& project, const RunState& state, S
         files.append({folderPrefix + name, name, when});
     }
     const QString linkedName = TextHelpers::fileNameOf(project.settings.LinkToAD);
-    if (project.settings.chkLinkToAD && !linkedName.isEmpty() && QFileInfo(folderPrefix + linkedName).isFile()) {
+    if (project.settings.chkLinkToAD && !linkedName.isEmpty() &&
+        Disk::current().look(folderPrefix + linkedName, Disk::Links::Followed).isFile()) {
         add(folderPrefix + linkedName);
     }
     // The sitemap and the feed describe the pages above: they go up after them.

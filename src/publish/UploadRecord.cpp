@@ -1,12 +1,12 @@
 #include "UploadRecord.h"
 
 #include "DataFolder.h"
+#include "Disk.h"
 #include "FileIdentity.h"
 #include "TextFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -14,7 +14,27 @@ namespace {
 const QByteArray recordHeader =
     QByteArrayLiteral("# Quorvel upload record: size, SHA-256, [local stamp,] name of each page last sent\n");
 
-// One line of a record: size TAB hash TAB name, or size TAB hash TAB stamp TAB name (older versions
+// The identity part of a stamp field ("N:0", see stampOf), or empty for a stamp an older program wrote
+// (its modification and status-change times, "M:C" with C never 0), which cannot tell this program
+// anything. False for a field that is no stamp at all.
+bool identityOfStamp(QByteArrayView field, QByteArray* identity)
+{
+    const qsizetype colon = field.indexOf(':');
+    if (colon <= 0) {
+        return false;
+    }
+    bool firstOk = false;
+    bool secondOk = false;
+    const qlonglong first = field.first(colon).toLongLong(&firstOk);
+    const qlonglong second = field.sliced(colon + 1).toLongLong(&secondOk);
+    if (!firstOk || !secondOk) {
+        return false;
+    }
+    *identity = second == 0 && first >= 0 ? field.first(colon).toByteArray() : QByteArray();
+    return true;
+}
+
+// One line of a record: size TAB hash TAB name, or size TAB hash TAB stamp TAB name (the oldest versions
 // skip such lines and send the page once more). False for anything else. Read in place: a record of
 // a thousand pages is read while the upload waits.
 bool parseRecordLine(QByteArrayView line, QByteArrayView* name, UploadRecord::Entry* entry)
@@ -32,8 +52,8 @@ bool parseRecordLine(QByteArrayView line, QByteArrayView* name, UploadRecord::En
         }
         start = tab + 1;
     }
-    const LocalFileStamp stamp = count == 4 ? LocalFileStamp::fromText(fields[2]) : LocalFileStamp();
-    if (count != 3 && !stamp.known) {
+    QByteArray identity;
+    if (count < 3 || (count == 4 && !identityOfStamp(fields[2], &identity))) {
         return false;
     }
     bool ok = false;
@@ -42,7 +62,7 @@ bool parseRecordLine(QByteArrayView line, QByteArrayView* name, UploadRecord::En
     if (!ok || size < 0 || fields[1].size() != 64 || name->isEmpty()) {
         return false;
     }
-    *entry = UploadRecord::Entry{size, fields[1].toByteArray(), stamp};
+    *entry = UploadRecord::Entry{size, fields[1].toByteArray(), identity};
     return true;
 }
 
@@ -64,13 +84,11 @@ void UploadRecord::load(const QString& path)
     m_path = path;
     m_entries.clear();
     m_changed = false;
-    // Before reading: a file replaced while it is read then shows as another version.
-    m_version = fileVersion(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray text;
+    QString ignored;
+    if (!Disk::current().read(path, &text, &ignored)) {
         return;
     }
-    const QByteArray text = file.readAll();
     m_entries.reserve(text.count('\n') + 1);
     QByteArrayView rest(text);
     while (!rest.isEmpty()) {
@@ -85,17 +103,12 @@ void UploadRecord::load(const QString& path)
     }
 }
 
-bool UploadRecord::isCurrent() const
-{
-    return !m_version.isEmpty() && fileVersion(m_path) == m_version;
-}
-
 bool UploadRecord::save(QString* error)
 {
     if (!m_changed || m_path.isEmpty()) {
         return true;
     }
-    if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
+    if (!Disk::current().makeFolder(QFileInfo(m_path).absolutePath())) {
         *error = QStringLiteral("Could not create the folder %1.")
                      .arg(QDir::toNativeSeparators(QFileInfo(m_path).absolutePath()));
         return false;
@@ -103,8 +116,8 @@ bool UploadRecord::save(QString* error)
     QByteArray text = recordHeader;
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
         text += QByteArray::number(it->size) + '\t' + it->hash + '\t';
-        if (it->stamp.known) {
-            text += it->stamp.toText() + '\t';
+        if (!it->identity.isEmpty()) {
+            text += it->identity + ":0\t";
         }
         text += it.key().toUtf8() + '\n';
     }
@@ -115,47 +128,40 @@ bool UploadRecord::save(QString* error)
     return true;
 }
 
-QByteArray UploadRecord::hashOfFile(const QString& localPath)
-{
-    QFile file(localPath);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
-        return {};
-    }
-    return hash.result().toHex();
-}
-
 bool UploadRecord::matches(const QString& name, qint64 size, const QByteArray& hash) const
 {
     const auto it = m_entries.constFind(name);
     return it != m_entries.cend() && it->size == size && !hash.isEmpty() && it->hash == hash;
 }
 
-bool UploadRecord::matchesStamp(const QString& name, qint64 size, const LocalFileStamp& stamp) const
+bool UploadRecord::matchesIdentity(const QString& name, qint64 size, const QByteArray& identity) const
 {
     const auto it = m_entries.constFind(name);
-    return it != m_entries.cend() && it->size == size && it->stamp.matches(stamp);
+    return it != m_entries.cend() && it->size == size && !it->identity.isEmpty() && it->identity == stampOf(identity);
 }
 
-LocalFileState UploadRecord::lookAt(const QString& localPath)
-{
-    return LookAtLocalFile(localPath, StampSettleMs);
-}
-
-void UploadRecord::set(const QString& name, qint64 size, const QByteArray& hash, const LocalFileStamp& stamp)
+void UploadRecord::set(const QString& name, qint64 size, const QByteArray& hash, const QByteArray& identity)
 {
     if (hash.size() != 64 || name.contains(u'\t') || name.contains(u'\n')) {
         forget(name);
         return;
     }
-    const Entry entry{size, hash, stamp};
+    Entry entry{size, hash, stampOf(identity)};
     auto it = m_entries.find(name);
-    const bool sameStamp =
-        it != m_entries.end() && it->stamp.known == stamp.known && (!stamp.known || it->stamp.matches(stamp));
-    if (it == m_entries.end() || it->size != size || it->hash != hash || !sameStamp) {
-        m_entries.insert(name, entry);
+    if (it == m_entries.end() || it->size != size || it->hash != hash || it->identity != entry.identity) {
+        m_entries.insert(name, std::move(entry));
         m_changed = true;
     }
+}
+
+QByteArray UploadRecord::stampOf(const QByteArray& identity)
+{
+    if (identity.isEmpty()) {
+        return {};
+    }
+    // 63 bits, so that an older program reads the number as a time that fits its type.
+    const quint64 bits = identityText(identity).toULongLong(nullptr, 16) & 0x7FFFFFFFFFFFFFFFULL;
+    return QByteArray::number(bits);
 }
 
 void UploadRecord::forget(const QString& name)

@@ -5,18 +5,13 @@
 #include "ScheduleTime.h"
 #include "TextFile.h"
 #include "TextHelpers.h"
+#include "UnheldLockFile.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-#endif
 
 QString scheduleFilePath()
 {
@@ -39,8 +34,7 @@ constexpr qint64 AbandonedLockAgeMs = 5000;
 // A copy of the program killed between making the lock file and writing its owner into it leaves an
 // empty (or cut short) file. QLockFile cannot tell whose it is, so with no stale time it would never be taken again
 // and every scheduled run after that would fail. Removes such a file when it is old enough and
-// nobody holds it (QLockFile keeps an flock on the file it holds; on Windows a held file cannot be
-// removed). True when it was removed.
+// nobody holds it. True when it was removed.
 bool removeAbandonedLock(const QString& path)
 {
     const QFileInfo info(path);
@@ -53,18 +47,7 @@ bool removeAbandonedLock(const QString& path)
     if (QLockFile(path).getLockInfo(&pid, &host, &application)) {
         return false; // its owner is known: QLockFile itself decides whether that one still runs
     }
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    const bool removed = free && QFile::remove(path); // removed while this process holds the flock
-    ::close(fd);
-    return removed;
-#else
-    return QFile::remove(path);
-#endif
+    return RemoveUnheldLockFile(path);
 }
 
 } // namespace

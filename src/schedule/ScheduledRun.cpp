@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "DirectoryPhases.h"
+#include "Disk.h"
 #include "ErrorLog.h"
 #include "FtpRemoteFolder.h"
 #include "FtpSettings.h"
@@ -545,7 +546,9 @@ QString linkedPageCopy(const Project& project, const QString& outputFolder)
 {
     const QString name = TextHelpers::fileNameOf(project.settings.LinkToAD);
     const QString path = TextHelpers::WithTrailingSeparator(outputFolder) + name;
-    return project.settings.chkLinkToAD && !name.isEmpty() && QFileInfo(path).isFile() ? path : QString();
+    return project.settings.chkLinkToAD && !name.isEmpty() && Disk::current().look(path, Disk::Links::Followed).isFile()
+               ? path
+               : QString();
 }
 
 // The linked page may also be one whose LATEST block is refreshed. Its copy in the output folder, made

@@ -2,9 +2,11 @@
 // the old complete page or the new one, passing faults are tried again, refusals name the page, and
 // the folder is read with one listing.
 
+#include "FileIdentity.h"
 #include "FtpListing.h"
 #include "FtpRemoteFolder.h"
 #include "FtpTestServer.h"
+#include "MemoryDisk.h"
 #include "Publisher.h"
 #include "TestFiles.h"
 #include "UploadRecord.h"
@@ -17,7 +19,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <csignal>
 
@@ -348,49 +349,102 @@ private slots:
             QCOMPARE(readFile(root.filePath(file.remoteName)), readFile(file.localPath));
         }
         QCOMPARE(fileNames(root.path()).size(), 4);
-        if (server == QLatin1String("pyftpdlib")) {
-            // Once the pages have settled, the record keeps their stamps and later sends compare
-            // those instead of reading every page. A page changed with the same size and its
-            // modification time set back still goes: its status-change time moved.
-            QThread::msleep(UploadRecord::StampSettleMs + 100);
-            QVERIFY(publish(&sent));
-            QCOMPARE(sent, 0);
-            const QDateTime modified = QFileInfo(files[1].localPath).lastModified();
-            writeFile(files[1].localPath, content('e', 20001));
-            QFile touched(files[1].localPath);
-            QVERIFY(touched.open(QIODevice::ReadWrite) &&
-                    touched.setFileTime(modified, QFileDevice::FileModificationTime));
-            touched.close();
-            QThread::msleep(UploadRecord::StampSettleMs + 100); // settled again: its stamp is compared
-            QVERIFY(publish(&sent));
-            QCOMPARE(sent, 1);
-            QCOMPARE(readFile(root.filePath(files[1].remoteName)), readFile(files[1].localPath));
-        }
         qunsetenv("QUORVEL_HOME");
     }
 
-    // A long list of pages is looked at ahead, but a page that changes while earlier pages go up
-    // is looked at again at its turn: it goes up in this upload, not the next.
+    // Once the local pages have settled, the record keeps their identities and later sends compare
+    // those instead of reading every page (counted on the memory disk, whose clock moves instead of
+    // the test sleeping). A page changed with the same size and its modification time set back still
+    // goes: its status-change time moved. In a folder whose file system keeps no trustworthy times
+    // (a network share, FAT) every page is read, every time.
+    void settledPagesAreComparedByIdentity_data()
+    {
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("trusted file system") << true;
+        QTest::newRow("untrusted file system") << false;
+    }
+    void settledPagesAreComparedByIdentity()
+    {
+        QFETCH(bool, trusted);
+        QTemporaryDir root;
+        FtpTestServer ftp;
+        QVERIFY2(ftp.startPyftpdlib(root.path()), qPrintable(ftp.errorString()));
+        MemoryDisk disk;
+        const ScopedDisk use(disk);
+        const QByteArray home = qgetenv("QUORVEL_HOME");
+        qputenv("QUORVEL_HOME", "/home"); // the upload record lives on the memory disk too
+        disk.setTrustsFileTimes(QStringLiteral("/site"), trusted);
+        QList<PublishFile> files;
+        for (int i = 0; i < 4; ++i) {
+            const QString name = QStringLiteral("page%1.html").arg(i);
+            disk.writeFile(QStringLiteral("/site/") + name, content('c', 2000 + i));
+            files.append({QStringLiteral("/site/") + name, name, SendWhen::Changed});
+        }
+        const auto publish = [&](int* sent, int* pagesRead) {
+            FtpClient client;
+            pointAt(client, ftp);
+            PublishOptions options;
+            options.projectPath = QStringLiteral("/site.prj");
+            FtpRemoteFolder folder(client);
+            Publisher publisher(folder, options);
+            disk.resetCalls();
+            const bool ok = publisher.open(QString()) && publisher.send(files) && publisher.close();
+            *sent = publisher.sentCount();
+            *pagesRead = disk.calls().reads - 1; // the record was read once
+            return ok;
+        };
+        int sent = 0;
+        int read = 0;
+        QVERIFY(publish(&sent, &read));
+        QCOMPARE(sent, 4);
+        QVERIFY(publish(&sent, &read)); // not settled when they were read: compared by content
+        QCOMPARE(sent, 0);
+        QCOMPARE(read, 4);
+        disk.advance(IdentityRule::DefaultSettleMs + 100);
+        QVERIFY(publish(&sent, &read)); // read once more, now that their identities can be kept
+        QCOMPARE(sent, 0);
+        QCOMPARE(read, 4);
+        QVERIFY(publish(&sent, &read));
+        QCOMPARE(sent, 0);
+        QCOMPARE(read, trusted ? 0 : 4);
+
+        const qint64 modified = disk.look(files[1].localPath).modifiedNs / 1000000;
+        disk.writeFile(files[1].localPath, content('e', 2001));
+        QVERIFY(disk.setModified(files[1].localPath, modified));
+        disk.advance(IdentityRule::DefaultSettleMs + 100);
+        QVERIFY(publish(&sent, &read));
+        QCOMPARE(sent, 1);
+        QCOMPARE(read, trusted ? 1 : 4);
+        QCOMPARE(readFile(root.filePath(files[1].remoteName)), disk.fileBytes(files[1].localPath));
+        qputenv("QUORVEL_HOME", home);
+    }
+
+    // A page that changes while earlier pages go up is looked at in its turn: it goes up in this upload,
+    // not the next.
     void pageChangedWhileOthersGoUpIsSent()
     {
         QTemporaryDir root;
-        const QByteArray home = qgetenv("QUORVEL_HOME");
-        qputenv("QUORVEL_HOME", QFile::encodeName(m_local.filePath(QStringLiteral("ahead-home"))));
         FtpTestServer ftp;
         QVERIFY2(ftp.startPyftpdlib(root.path()), qPrintable(ftp.errorString()));
-        const QList<PublishFile> files = writePages(300, 'f', 200, SendWhen::Changed);
+        MemoryDisk disk;
+        const ScopedDisk use(disk);
+        const QByteArray home = qgetenv("QUORVEL_HOME");
+        qputenv("QUORVEL_HOME", "/home");
+        QList<PublishFile> files;
+        for (int i = 0; i < 5; ++i) {
+            const QString name = QStringLiteral("page%1.html").arg(i);
+            disk.writeFile(QStringLiteral("/site/") + name, content('f', 200 + i));
+            files.append({QStringLiteral("/site/") + name, name, SendWhen::Changed});
+        }
         const PublishFile& last = files.last();
-        int changedAt = -1;
         const auto publish = [&](int changeAtFile) {
             FtpClient client;
             pointAt(client, ftp);
             PublishOptions options;
-            options.projectPath = m_local.filePath(QStringLiteral("ahead.prj"));
+            options.projectPath = QStringLiteral("/ahead.prj");
             options.progress = [&](const QString&, int number, int) {
-                if (number == changeAtFile) { // the looks ahead are taken by now
-                    QThread::msleep(200);
-                    writeFile(last.localPath, content('g', 200 + 299));
-                    changedAt = number;
+                if (number == changeAtFile) {
+                    disk.writeFile(last.localPath, content('g', 200 + 4));
                 }
             };
             FtpRemoteFolder folder(client);
@@ -398,13 +452,12 @@ private slots:
             const bool ok = publisher.open(QString()) && publisher.send(files) && publisher.close();
             return ok ? publisher.sentCount() : -1;
         };
-        QCOMPARE(publish(0), 300);
-        QThread::msleep(UploadRecord::StampSettleMs + 100); // settled: the record's stamps are compared
+        QCOMPARE(publish(0), 5);
+        disk.advance(IdentityRule::DefaultSettleMs + 100);
         QCOMPARE(publish(0), 0);
-        writeFile(files[1].localPath, content('h', 201)); // goes up first, while the last page changes
+        disk.writeFile(files[1].localPath, content('h', 201)); // goes up first, while the last page changes
         QCOMPARE(publish(2), 2);
-        QCOMPARE(changedAt, 2);
-        QCOMPARE(readFile(root.filePath(last.remoteName)), readFile(last.localPath));
+        QCOMPARE(readFile(root.filePath(last.remoteName)), disk.fileBytes(last.localPath));
         qputenv("QUORVEL_HOME", home);
     }
 

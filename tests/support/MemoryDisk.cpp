@@ -243,6 +243,18 @@ bool MemoryDisk::removeFolder(const QString& path)
     return true;
 }
 
+bool MemoryDisk::setModified(const QString& path, qint64 modifiedMs)
+{
+    const std::lock_guard lock(m_mutex);
+    const NodePtr node = nodeAt(resolve(path, true));
+    if (!node || node->kind != FileLook::Kind::File) {
+        return false;
+    }
+    node->modifiedNs = modifiedMs * 1000000;
+    node->changedNs = nowNs();
+    return true;
+}
+
 bool MemoryDisk::rename(const QString& from, const QString& to)
 {
     const std::lock_guard lock(m_mutex);

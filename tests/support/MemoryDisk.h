@@ -57,6 +57,9 @@ public:
     [[nodiscard]] bool remove(const QString& path);       // a file or a link, not followed
     [[nodiscard]] bool removeFolder(const QString& path); // with everything in it
     [[nodiscard]] bool rename(const QString& from, const QString& to);
+    // Sets a file's modification time, as a program may (the status-change time moves to now, as it
+    // does for every change a program makes).
+    [[nodiscard]] bool setModified(const QString& path, qint64 modifiedMs);
     [[nodiscard]] bool hardLink(const QString& existing, const QString& newName);
     [[nodiscard]] bool symbolicLink(const QString& target, const QString& linkPath);
     void setTrustsFileTimes(const QString& folder, bool trusted);

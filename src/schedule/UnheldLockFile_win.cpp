@@ -1,0 +1,8 @@
+#include "UnheldLockFile.h"
+
+#include <QFile>
+
+bool RemoveUnheldLockFile(const QString& path)
+{
+    return QFile::remove(path); // refused while another process holds it open
+}
