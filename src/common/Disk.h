@@ -8,8 +8,7 @@
 // reading a whole file, asking whether a file holds given bytes, writing, listing a folder, one look
 // at a path, whether a folder's file system keeps times that can be trusted, making a folder, a
 // canonical path, and the clock against which "a file has settled" is measured. Building (generate,
-// directory) touches files only through it; publishing does through TextFile and fileVersion, while
-// its own looks at pages (src/publish/FileStamp) and its reads of pages and records do not yet. The
+// directory) and publishing (the pages sent, the upload record) touch files only through it. The
 // real disk (Disk::real(), src/common/RealDisk) is the fast code of FastFileIo and SafeSave, with the
 // platform's looks in RealDisk_unix.cpp / _win.cpp. Tests put tests/support/MemoryDisk in its place:
 // files in memory with a clock of their own, so that a test of "unchanged since" advances that clock

@@ -63,13 +63,3 @@ QByteArray runningProgramIdentity()
     }();
     return identity;
 }
-
-QByteArray fileVersion(const QString& path)
-{
-    const FileLook look = Disk::current().look(path, Disk::Links::Followed);
-    if (look.kind == FileLook::Kind::Missing) {
-        return QByteArrayLiteral("-");
-    }
-    // Without an inode (Windows) another file under the name could not be told.
-    return look.exists() && look.inode != 0 ? identityBytesOf(look) : QByteArray();
-}

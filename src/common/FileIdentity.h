@@ -66,11 +66,3 @@ QByteArray identityText(QByteArrayView identity);
 // The identity of the program file this process runs (not of a file put in its place since it
 // started), from the real disk; empty when it cannot be looked at, and on Windows.
 QByteArray runningProgramIdentity();
-
-// Which file stands at path now, for data read ahead of its use: one look through Disk::current()
-// that follows a symbolic link. Device and inode tell another file that took the name (an atomic
-// save), size and both times a write to the same file. "-" when nothing is there; empty when it
-// cannot be told (then no two looks count as the same), always on Windows. Unlike fileIdentity() it
-// promises nothing about writes in the same clock tick: the same version later only says the file was
-// not replaced or visibly written meanwhile.
-QByteArray fileVersion(const QString& path);

@@ -22,7 +22,6 @@ private slots:
     void untrustedFileSystemGivesNone();
     void memoryDiskTellsEveryWrite();
     void textFormIsShortAndStable();
-    void versionFollowsLinks();
 };
 
 void FileIdentityTest::realFilesUnderTheStrictRule()
@@ -113,21 +112,6 @@ void FileIdentityTest::textFormIsShortAndStable()
     QCOMPARE(identityText(QByteArray(identity)), text);
     QVERIFY(identityText(QByteArray("\x01\x02\x04", 3)) != text);
     QVERIFY(identityText({}).isEmpty());
-}
-
-void FileIdentityTest::versionFollowsLinks()
-{
-    MemoryDisk disk;
-    const ScopedDisk use(disk);
-    disk.writeFile(QStringLiteral("/data/record.txt"), "one");
-    QVERIFY(disk.symbolicLink(QStringLiteral("/data/record.txt"), QStringLiteral("/data/link.txt")));
-    const QByteArray version = fileVersion(QStringLiteral("/data/record.txt"));
-    QVERIFY(!version.isEmpty() && version != "-");
-    QCOMPARE(fileVersion(QStringLiteral("/data/link.txt")), version);
-    QCOMPARE(fileVersion(QStringLiteral("/data/missing.txt")), QByteArray("-"));
-    disk.advance(1);
-    disk.writeFile(QStringLiteral("/data/record.txt"), "two");
-    QVERIFY(fileVersion(QStringLiteral("/data/record.txt")) != version);
 }
 
 QTEST_GUILESS_MAIN(FileIdentityTest)
