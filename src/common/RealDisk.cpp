@@ -9,15 +9,30 @@
 #include <QFile>
 #include <QFileInfo>
 
-bool RealDisk::read(const QString& path, QByteArray* bytes, QString* cause)
+#include <optional>
+
+namespace {
+
+// What the fast code decided, or nothing when the path needs Qt's own file handling.
+std::optional<bool> fastOutcome(FastFileIo::Result result)
 {
-    switch (FastFileIo::readAll(path, bytes, cause)) {
+    switch (result) {
     case FastFileIo::Result::Done:
         return true;
     case FastFileIo::Result::Failed:
         return false;
     case FastFileIo::Result::Unsupported:
         break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool RealDisk::read(const QString& path, QByteArray* bytes, QString* cause)
+{
+    if (const std::optional<bool> done = fastOutcome(FastFileIo::readAll(path, bytes, cause))) {
+        return *done;
     }
     // QFile refuses to open a folder, so a folder is looked for only when opening failed. Reading the
     // size once and then that many bytes, unbuffered, saves the stat and read calls of readAll().
@@ -61,13 +76,8 @@ bool RealDisk::write(const QString& path, const QByteArray& bytes, Write how, QS
         return SafeSave::write(path, bytes, cause);
     }
     const auto replace = how == Write::New ? FastFileIo::Replace::Truncate : FastFileIo::Replace::InPlace;
-    switch (FastFileIo::writeAll(path, bytes, cause, replace)) {
-    case FastFileIo::Result::Done:
-        return true;
-    case FastFileIo::Result::Failed:
-        return false;
-    case FastFileIo::Result::Unsupported:
-        break;
+    if (const std::optional<bool> done = fastOutcome(FastFileIo::writeAll(path, bytes, cause, replace))) {
+        return *done;
     }
     // Where a file's bytes cannot be written over safely, a file that is there is replaced as a whole:
     // a disk that fills up in the middle must leave the old page, not the start of the new one.

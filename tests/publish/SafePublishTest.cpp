@@ -47,6 +47,19 @@ void pointAt(FtpClient& client, const FtpTestServer& server, int readTimeoutMs =
     s.connectTimeoutMs = 5000;
 }
 
+// The data folder, and with it the upload record, on the memory disk while it lives.
+class HomeOnMemoryDisk
+{
+public:
+    HomeOnMemoryDisk() : m_before(qgetenv("QUORVEL_HOME")) { qputenv("QUORVEL_HOME", "/home"); }
+    ~HomeOnMemoryDisk() { qputenv("QUORVEL_HOME", m_before); }
+    HomeOnMemoryDisk(const HomeOnMemoryDisk&) = delete;
+    HomeOnMemoryDisk& operator=(const HomeOnMemoryDisk&) = delete;
+
+private:
+    QByteArray m_before;
+};
+
 // Files of the server folder under their real names (temporary files left out).
 QSet<QString> realNames(const QString& folder)
 {
@@ -93,6 +106,18 @@ private:
             const QString name = QStringLiteral("page%1.html").arg(i);
             writeFile(m_local.filePath(name), content(fill, size + i));
             files.append({m_local.filePath(name), name, when});
+        }
+        return files;
+    }
+
+    // Pages /site/page0..page(n-1).html of the given fill on the memory disk.
+    QList<PublishFile> memoryPages(MemoryDisk& disk, int count, char fill, int size)
+    {
+        QList<PublishFile> files;
+        for (int i = 0; i < count; ++i) {
+            const QString path = QStringLiteral("/site/page%1.html").arg(i);
+            disk.writeFile(path, content(fill, size + i));
+            files.append({path, QStringLiteral("page%1.html").arg(i), SendWhen::Changed});
         }
         return files;
     }
@@ -371,15 +396,9 @@ private slots:
         QVERIFY2(ftp.startPyftpdlib(root.path()), qPrintable(ftp.errorString()));
         MemoryDisk disk;
         const ScopedDisk use(disk);
-        const QByteArray home = qgetenv("QUORVEL_HOME");
-        qputenv("QUORVEL_HOME", "/home"); // the upload record lives on the memory disk too
+        const HomeOnMemoryDisk home;
         disk.setTrustsFileTimes(QStringLiteral("/site"), trusted);
-        QList<PublishFile> files;
-        for (int i = 0; i < 4; ++i) {
-            const QString name = QStringLiteral("page%1.html").arg(i);
-            disk.writeFile(QStringLiteral("/site/") + name, content('c', 2000 + i));
-            files.append({QStringLiteral("/site/") + name, name, SendWhen::Changed});
-        }
+        const QList<PublishFile> files = memoryPages(disk, 4, 'c', 2000);
         const auto publish = [&](int* sent, int* pagesRead) {
             FtpClient client;
             pointAt(client, ftp);
@@ -416,7 +435,6 @@ private slots:
         QCOMPARE(sent, 1);
         QCOMPARE(read, trusted ? 1 : 4);
         QCOMPARE(readFile(root.filePath(files[1].remoteName)), disk.fileBytes(files[1].localPath));
-        qputenv("QUORVEL_HOME", home);
     }
 
     // A page that changes while earlier pages go up is looked at in its turn: it goes up in this upload,
@@ -428,14 +446,8 @@ private slots:
         QVERIFY2(ftp.startPyftpdlib(root.path()), qPrintable(ftp.errorString()));
         MemoryDisk disk;
         const ScopedDisk use(disk);
-        const QByteArray home = qgetenv("QUORVEL_HOME");
-        qputenv("QUORVEL_HOME", "/home");
-        QList<PublishFile> files;
-        for (int i = 0; i < 5; ++i) {
-            const QString name = QStringLiteral("page%1.html").arg(i);
-            disk.writeFile(QStringLiteral("/site/") + name, content('f', 200 + i));
-            files.append({QStringLiteral("/site/") + name, name, SendWhen::Changed});
-        }
+        const HomeOnMemoryDisk home;
+        const QList<PublishFile> files = memoryPages(disk, 5, 'f', 200);
         const PublishFile& last = files.last();
         const auto publish = [&](int changeAtFile) {
             FtpClient client;
@@ -458,7 +470,6 @@ private slots:
         disk.writeFile(files[1].localPath, content('h', 201)); // goes up first, while the last page changes
         QCOMPARE(publish(2), 2);
         QCOMPARE(readFile(root.filePath(last.remoteName)), disk.fileBytes(last.localPath));
-        qputenv("QUORVEL_HOME", home);
     }
 
     // A client killed in the middle of a big transfer to vsftpd: the live page is still the old one,
