@@ -111,6 +111,38 @@ private slots:
 
     void cleanup() { m_ftp.stop(); }
 
+    // A turn checks the server and publishes on one session, kept through the rebuild; it logs in
+    // again only when the server dropped the session meanwhile (after the log-in and CWD, as a server
+    // drops an idle session), and then publishes as well.
+    void aTurnLogsInAgainOnlyWhenItsSessionWasLost_data()
+    {
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("session kept") << false;
+        QTest::newRow("session dropped while the site was rebuilt") << true;
+    }
+    void aTurnLogsInAgainOnlyWhenItsSessionWasLost()
+    {
+        QFETCH(bool, dropped);
+        const QString commands = m_root->filePath(QStringLiteral("commands.log"));
+        QStringList options{QStringLiteral("--command-log"), commands};
+        if (dropped) { // USER, PASS, TYPE, SYST, CWD
+            options << QStringLiteral("--drop-first-session-after") << QStringLiteral("5");
+        }
+        QVERIFY2(startServer(options), qPrintable(m_ftp.errorString()));
+        TestSite site = makeSite(QStringLiteral("a"), 2);
+        QString error;
+        QVERIFY2(RegisterProject(site.projectPath, site.articles, 0, &error, T0.addDays(-1)), qPrintable(error));
+        const Run run = Run::at(T0);
+        QVERIFY2(run.started, qPrintable(run.error));
+        QVERIFY2(run.result.entries == 0, qPrintable(run.lines.join(u'\n')));
+        QVERIFY2(!run.lines.join(u'\n').contains(QStringLiteral("trying again")), qPrintable(run.lines.join(u'\n')));
+        QVERIFY(QFile::exists(m_serverRoot + QStringLiteral("/a/article1.html")));
+        const QList<QByteArray> lines = readFile(commands).split('\n');
+        const qsizetype logIns = std::count_if(lines.cbegin(), lines.cend(),
+                                               [](const QByteArray& line) { return line.startsWith("USER "); });
+        QCOMPARE(logIns, dropped ? 2 : 1);
+    }
+
     void twoProjectsPublishAShareEachDueFrequency()
     {
         QVERIFY2(startServer(), qPrintable(m_ftp.errorString()));
