@@ -13,7 +13,8 @@
 # (vsftpd when root and unshare are there: bench/vsftpd-server.sh, nothing written outside
 # WORK_FOLDER), stopped on exit.
 # "ftp-s" is the time from the log-in reply (230) to QUIT, taken from `--verbose` (n/a for a program
-# without it).
+# without it). A turn that keeps its one session through the rebuild counts the rebuild in it; an
+# older program that logged in again after the rebuild counts only that last session.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -71,7 +72,7 @@ PY
 export QUORVEL_HOME="$work/home"
 
 # Stamps each line of standard input with the time it arrived (written to the file $1); prints the
-# seconds from the upload's log-in reply (the last 230) to QUIT.
+# seconds from the last log-in reply (230) to QUIT.
 ftp_window() {
     "$python" -c '
 import sys, time
@@ -84,7 +85,7 @@ while True:
     now = time.monotonic()
     log.write("%.4f %s" % (now, line))
     if line.startswith("< 230"):
-        start = now  # the last log-in: the turn checks the server first, then logs in again to upload
+        start = now  # the last one: a session lost during the rebuild is opened again
     if line.startswith("> QUIT"):
         end = now
 print("%.3f" % (end - start) if start is not None and end is not None else "n/a")

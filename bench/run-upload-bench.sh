@@ -8,7 +8,8 @@
 #   bench/run-upload-bench.sh [WORK_FOLDER]        (default: /tmp/quorvel-upload-bench)
 #
 # BENCH_FILES=N changes the number of pages, BENCH_ROUNDS=N the rounds (best round counts).
-# QUORVEL_BEFORE_SOURCE=/path/to/an/older/checkout also times that checkout's safe upload ("before").
+# QUORVEL_BEFORE_SOURCE=/path/to/an/older/checkout also times that checkout's safe upload ("before"),
+# with the uploader of that checkout's bench/.
 # vsftpd needs root and unshare (bench/vsftpd-server.sh: nothing is written outside WORK_FOLDER);
 # without them only pyftpdlib is measured. Every server started here is stopped on exit.
 set -eu
@@ -32,15 +33,19 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# The uploader: a small program linked to the project's FTP client, built in a wrapper project.
+# The uploader: a small program linked to the project's FTP client, built in a wrapper project. Each
+# checkout is built with its own uploader and library: the client's interface and the library that
+# holds the safe store (quorvel_upload in older checkouts, quorvel_publish now) differ between them.
 build_uploader() { # SOURCE_ROOT BUILD_FOLDER
+    library=quorvel_publish
+    [ -d "$1/src/publish" ] || library=quorvel_upload
     mkdir -p "$2/wrapper"
     cat >"$2/wrapper/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.25)
 project(QuorvelUploadBench CXX)
 add_subdirectory("$1" quorvel)
-add_executable(ftp_upload_bench "$root/bench/ftp_upload_bench.cpp")
-target_link_libraries(ftp_upload_bench PRIVATE quorvel_publish)
+add_executable(ftp_upload_bench "$1/bench/ftp_upload_bench.cpp")
+target_link_libraries(ftp_upload_bench PRIVATE $library)
 CMAKE
     cmake -S "$2/wrapper" -B "$2/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
     ninja -C "$2/build" -j2 ftp_upload_bench >/dev/null
