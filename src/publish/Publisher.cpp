@@ -25,12 +25,6 @@ bool readLocalFile(const QString& path, QByteArray* bytes, QString* error)
     return true;
 }
 
-QString folderOf(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.first(slash);
-}
-
 } // namespace
 
 Publisher::Publisher(RemoteFolder& folder, PublishOptions options) : m_folder(folder), m_options(std::move(options)) {}
@@ -133,24 +127,39 @@ qint64 Publisher::remoteSize(const QString& name)
     return ensureConnected() ? m_folder.size(name) : -1;
 }
 
-Publisher::LocalPage Publisher::lookAt(const QString& localPath, const IdentityRule& rule)
+Publisher::LocalPage Publisher::lookAt(const QString& localPath)
 {
-    const QString folder = folderOf(localPath);
-    auto trusted = m_trustedFolders.constFind(folder);
-    if (trusted == m_trustedFolders.cend()) {
-        trusted = m_trustedFolders.insert(folder, trustsFileTimes(folder));
-    }
-    IdentityRule inFolder = rule;
-    inFolder.trustedFolder = *trusted;
     LocalPage page;
-    page.identity = fileIdentity(localPath, inFolder, &page.look);
+    page.look = Disk::current().look(localPath);
     if (page.look.kind == FileLook::Kind::Link) {
+        page.link = true;
         page.look = Disk::current().look(localPath, Disk::Links::Followed); // sent as what it leads to
     }
     return page;
 }
 
-bool Publisher::needsSending(const PublishFile& file, const LocalPage& local, LocalContent* content)
+// Pages come folder by folder: the folder's trust is asked of the disk once.
+const QByteArray& Publisher::identityOf(const QString& localPath, LocalPage& page)
+{
+    if (!page.identity) {
+        const qsizetype slash = localPath.lastIndexOf(u'/');
+        const QStringView folder = slash < 0 ? QStringView(u".") : QStringView(localPath).first(qMax<qsizetype>(slash, 1));
+        if (folder != m_lastFolder) {
+            m_lastFolder = folder.toString();
+            auto trusted = m_trustedFolders.constFind(m_lastFolder);
+            if (trusted == m_trustedFolders.cend()) {
+                trusted = m_trustedFolders.insert(m_lastFolder, trustsFileTimes(m_lastFolder));
+            }
+            m_lastFolderTrusted = *trusted;
+        }
+        IdentityRule rule = m_identityRule;
+        rule.trustedFolder = m_lastFolderTrusted;
+        page.identity = page.link ? QByteArray() : fileIdentity(page.look, rule);
+    }
+    return *page.identity;
+}
+
+bool Publisher::needsSending(const PublishFile& file, LocalPage& local, LocalContent* content)
 {
     const qint64 size = local.look.size;
     if (file.when == SendWhen::Always || remoteSize(file.remoteName) != size) {
@@ -160,7 +169,7 @@ bool Publisher::needsSending(const PublishFile& file, const LocalPage& local, Lo
         return false;
     }
     // The identity was taken before the content is read: a write while it is read changes it.
-    if (m_record.matchesIdentity(file.remoteName, size, local.identity)) {
+    if (m_record.matchesIdentity(file.remoteName, size, identityOf(file.localPath, local))) {
         return false;
     }
     QString ignored;
@@ -171,15 +180,16 @@ bool Publisher::needsSending(const PublishFile& file, const LocalPage& local, Lo
     if (!m_record.matches(file.remoteName, size, content->hash)) {
         return true;
     }
-    m_record.set(file.remoteName, size, content->hash, local.identity);
+    m_record.set(file.remoteName, size, content->hash, identityOf(file.localPath, local));
     return false;
 }
 
-bool Publisher::sendOne(const PublishFile& file, const LocalPage& local, LocalContent* content)
+bool Publisher::sendOne(const PublishFile& file, LocalPage& local, LocalContent* content)
 {
     const QString name = quotedName(file.remoteName);
     QString readError;
     if (content->hash.isEmpty()) {
+        (void)identityOf(file.localPath, local);
         // The identity was taken before the file is read: a change while it is sent shows at the next
         // upload.
         if (!readLocalFile(file.localPath, &content->bytes, &readError)) {
@@ -214,7 +224,7 @@ bool Publisher::sendOne(const PublishFile& file, const LocalPage& local, LocalCo
     if (m_listing) {
         m_listing->insert(file.remoteName, size);
     }
-    m_record.set(file.remoteName, size, content->hash, local.identity);
+    m_record.set(file.remoteName, size, content->hash, identityOf(file.localPath, local));
     return true;
 }
 
@@ -222,7 +232,7 @@ bool Publisher::send(const QList<PublishFile>& files)
 {
     const qsizetype failuresBefore = m_failures.size();
     // A page counts as settled against the moment the send began.
-    const IdentityRule rule{.nowMs = Disk::current().nowMs()};
+    m_identityRule.nowMs = Disk::current().nowMs();
     if (!m_listingTried && !files.isEmpty() && !m_unreachable) {
         readListing(); // also when every file goes anyway: it clears leftovers of a broken upload
     }
@@ -241,7 +251,7 @@ bool Publisher::send(const QList<PublishFile>& files)
         if (m_options.progress) {
             m_options.progress(file.remoteName, int(i + 1), int(files.size()));
         }
-        const LocalPage local = lookAt(file.localPath, rule);
+        LocalPage local = lookAt(file.localPath);
         if (!local.look.isFile()) {
             m_failures.append(QStringLiteral("Could not upload %1: %2 does not exist.")
                                   .arg(quotedName(file.remoteName), file.localPath));

@@ -84,11 +84,13 @@ public:
     int unchangedCount() const { return m_unchanged; }
 
 private:
-    // One look at a local page: what it is (a link is followed) and its identity (none for a link).
+    // One look at a local page: what it is (a link is followed) and, once asked for, its identity (none
+    // for a link).
     struct LocalPage
     {
         FileLook look;
-        QByteArray identity;
+        bool link = false;
+        std::optional<QByteArray> identity;
     };
     // A local page as far as it was read to decide: its bytes and their hash (empty: not read yet).
     struct LocalContent
@@ -99,11 +101,12 @@ private:
 
     bool openTryingAgain();
     bool ensureConnected();
-    LocalPage lookAt(const QString& localPath, const IdentityRule& rule);
-    bool needsSending(const PublishFile& file, const LocalPage& local, LocalContent* content);
+    LocalPage lookAt(const QString& localPath);
+    const QByteArray& identityOf(const QString& localPath, LocalPage& page);
+    bool needsSending(const PublishFile& file, LocalPage& local, LocalContent* content);
     qint64 remoteSize(const QString& name);
     void readListing();
-    bool sendOne(const PublishFile& file, const LocalPage& local, LocalContent* content);
+    bool sendOne(const PublishFile& file, LocalPage& local, LocalContent* content);
     bool pauseBeforeRetry(int attempt, const QString& what, const QString& why);
     void note(const QString& line) const;
 
@@ -114,7 +117,10 @@ private:
     std::optional<QHash<QString, qint64>> m_listing;
     bool m_listingTried = false;
     UploadRecord m_record;
+    IdentityRule m_identityRule;           // of the send under way: settled against its start
     QHash<QString, bool> m_trustedFolders; // Disk::trustsFileTimes of the local folders, asked once each
+    QString m_lastFolder;                  // the folder of the last page whose identity was asked for
+    bool m_lastFolderTrusted = false;
     bool m_unreachable = false;
     QStringList m_failures;
     int m_sent = 0;
