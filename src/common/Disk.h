@@ -25,8 +25,8 @@
 // thread works with files (a test's set-up and end), and a disk put in place outlives its use.
 //
 // Not through it: the Word conversion (a LibreOffice child process reads and writes real files, in a
-// temporary folder of its own), the program's own file (runningProgramIdentity) and the choice of the
-// data folder (DataFolder).
+// temporary folder of its own), the program's own file (runningProgramIdentity), the choice of the
+// data folder (DataFolder) and the schedule's lock file (a QLockFile, with the lock on the real file).
 
 // What one look at a path saw (lstat, or stat when the look follows links). Times are nanoseconds
 // since the epoch.

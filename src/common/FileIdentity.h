@@ -25,8 +25,7 @@
 //     // identity; identityText(identity): the short form to keep in a text record.
 //
 // startMs is Disk::current().nowMs() when the work began, so that a test on a disk with its own
-// clock never waits. The looser rule of an upload's --changed-only (milliseconds, links followed,
-// every file system trusted) is not this one.
+// clock never waits.
 
 enum class FileNames
 {

@@ -145,6 +145,7 @@ bool FtpClient::changeDirectory(const QString& remoteDirectory)
         return false;
     }
     if (reply->code != 200 && reply->code != 250) {
+        d->failureCode = reply->code;
         return d->control.fail(d->control.peer() +
                                QStringLiteral(" could not change to the directory \"%1\": ").arg(remoteDirectory) +
                                QuotedReply(reply->text));
@@ -255,7 +256,7 @@ bool FtpClient::failureMayPass() const
 bool FtpClient::connected()
 {
     if (d->control.stillOpen() && d->control.holdsUnreadBytes()) {
-        d->control.abort(); // out of step: the next reply read would be the one sent unasked
+        d->control.endSessionOutOfStep(); // else the next command would read the reply sent unasked
     }
     return d->control.isOpen();
 }

@@ -38,7 +38,8 @@ struct FtpClientSettings
     // For
     // `--verbose` and the log of a scheduled run.
     std::function<void(const QString& line)> conversationLog;
-    // When set, receives what a user should know that is no failure (a server that cannot rename).
+    // When set, receives what a user should know of the protocol that is no failure (a peer that reads
+    // only the first of two commands sent together). Publishing tells its own notices through its log.
     std::function<void(const QString& line)> notice;
     FtpEncryption encryption = FtpEncryption::None;
     // The SHA-256 fingerprint (64 hexadecimal digits, any case, colons allowed) of the one certificate

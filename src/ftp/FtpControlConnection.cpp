@@ -216,6 +216,13 @@ bool FtpControlConnection::holdsUnreadBytes() const
     return m_replies.holdsUnreadBytes() || m_socket->bytesAvailable() > 0;
 }
 
+void FtpControlConnection::endSessionOutOfStep()
+{
+    // The bytes are there already: a reply cut short is not waited for long.
+    const auto said = readReplyWithin(500);
+    failAndClose(m_peer + QStringLiteral(" ended the session unasked: ") + (said ? QuotedReply(said->text) : m_error));
+}
+
 void FtpControlConnection::abort()
 {
     m_socket->abort();

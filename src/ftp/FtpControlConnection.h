@@ -38,6 +38,10 @@ public:
     bool stillOpen();
     // True when bytes came that no reply read yet has taken.
     bool holdsUnreadBytes() const;
+    // For a peer that said something unasked between replies (mostly that it closes an idle session,
+    // "421 ..."): the conversation is out of step. Drops the connection, with what the peer said as the
+    // failure.
+    void endSessionOutOfStep();
     // Drops the connection, and any reply bytes not yet read, at once.
     void abort();
     // QUIT when open, waiting a few seconds at most for the answer; then drops the connection. The

@@ -22,7 +22,15 @@ bool FtpRemoteFolder::open(const QString& directory)
     if (m_client.connected()) {
         m_client.disconnect();
     }
-    return m_client.connectAndLogin() && (directory.isEmpty() || m_client.changeDirectory(directory));
+    if (!m_client.connectAndLogin()) {
+        return false;
+    }
+    if (!directory.isEmpty() && !m_client.changeDirectory(directory)) {
+        // A session outside its folder must not take the pages: it ends here, its failure kept.
+        m_client.disconnect();
+        return false;
+    }
+    return true;
 }
 
 bool FtpRemoteFolder::isOpen()

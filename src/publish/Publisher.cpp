@@ -55,7 +55,8 @@ bool Publisher::open(const QString& remoteDirectory)
 
 bool Publisher::resume()
 {
-    return m_folder.isOpen() || openTryingAgain();
+    m_resumedIdle = m_folder.isOpen();
+    return m_resumedIdle || openTryingAgain();
 }
 
 bool Publisher::openTryingAgain()
@@ -98,6 +99,12 @@ void Publisher::readListing()
         return;
     }
     m_listing = m_folder.list();
+    // A session kept idle (through a scheduled turn's rebuild) may have died unseen, without the server
+    // closing it: its first command finds out. One listing more on a fresh session then spares asking
+    // for the size of every page.
+    if (!m_listing && std::exchange(m_resumedIdle, false) && !m_folder.isOpen() && openTryingAgain()) {
+        m_listing = m_folder.list();
+    }
     if (!m_listing) {
         note(m_folder.failure().message + QStringLiteral(" Asking for the size of each file instead."));
         return;
@@ -143,7 +150,8 @@ const QByteArray& Publisher::identityOf(const QString& localPath, LocalPage& pag
 {
     if (!page.identity) {
         const qsizetype slash = localPath.lastIndexOf(u'/');
-        const QStringView folder = slash < 0 ? QStringView(u".") : QStringView(localPath).first(qMax<qsizetype>(slash, 1));
+        const QStringView folder =
+            slash < 0 ? QStringView(u".") : QStringView(localPath).first(qMax<qsizetype>(slash, 1));
         if (folder != m_lastFolder) {
             m_lastFolder = folder.toString();
             auto trusted = m_trustedFolders.constFind(m_lastFolder);
@@ -184,6 +192,8 @@ bool Publisher::needsSending(const PublishFile& file, LocalPage& local, LocalCon
     return false;
 }
 
+// A page is read whole before it goes: its hash is then of the bytes sent, and the record cannot take a
+// page changed while it was sent for the page sent. Pages and the site's files are small.
 bool Publisher::sendOne(const PublishFile& file, LocalPage& local, LocalContent* content)
 {
     const QString name = quotedName(file.remoteName);

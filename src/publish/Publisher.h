@@ -116,6 +116,7 @@ private:
     PutMode m_mode = PutMode::ViaTemporaryName;
     std::optional<QHash<QString, qint64>> m_listing;
     bool m_listingTried = false;
+    bool m_resumedIdle = false; // resume() went on with a session that had been idle
     UploadRecord m_record;
     IdentityRule m_identityRule;           // of the send under way: settled against its start
     QHash<QString, bool> m_trustedFolders; // Disk::trustsFileTimes of the local folders, asked once each

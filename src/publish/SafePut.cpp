@@ -101,7 +101,8 @@ bool PutSafely(RemoteFolder& folder, const QByteArray& bytes, const QString& nam
                               "that breaks off can leave a page incomplete until the next upload."));
     }
     if (!folder.isOpen()) {
-        *failure = refusal;
+        // Lost while the temporary file was removed: that loss may pass, the rename's refusal would not.
+        *failure = {refusal.message, folder.failure().mayPass};
         return false;
     }
     return putChecked(folder, bytes, name, name, failure);

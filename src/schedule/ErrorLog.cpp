@@ -2,9 +2,9 @@
 
 #include "CodePage.h"
 #include "DataFolder.h"
+#include "Disk.h"
 #include "TextFile.h"
 
-#include <QFileInfo>
 #include <QLocale>
 
 QString ErrorLog::defaultPath()
@@ -18,7 +18,7 @@ bool ErrorLog::load(const QString& path, QString* error)
     m_lines.clear();
     m_wasUtf16 = false;
     m_unreadable = false;
-    if (!QFileInfo::exists(path)) {
+    if (!Disk::current().look(path, Disk::Links::Followed).exists()) {
         return true;
     }
     if (!TextFile::readLines(path, &m_lines, &m_wasUtf16, error)) {

@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "DataFolder.h"
+#include "Disk.h"
 #include "ScheduleTime.h"
 #include "TextFile.h"
 #include "TextHelpers.h"
@@ -93,7 +94,7 @@ bool ScheduleList::read(const QString& path, QString* error)
 {
     m_path = path;
     QByteArray bytes;
-    if (QFileInfo::exists(path) && !TextFile::readBytes(path, &bytes, error)) {
+    if (Disk::current().look(path, Disk::Links::Followed).exists() && !TextFile::readBytes(path, &bytes, error)) {
         return false;
     }
     m_document = IniDocument::fromBytes(bytes, IniDocument::SectionNames::FilePaths);

@@ -21,7 +21,6 @@
 #include "TextHelpers.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <array>
@@ -54,7 +53,8 @@ bool ReadProjectFtpSettings(const QString& projectPath, FtpClientSettings* setti
                             QString* error)
 {
     QByteArray bytes;
-    if (QFileInfo::exists(projectPath) && !TextFile::readBytes(projectPath, &bytes, error)) {
+    if (Disk::current().look(projectPath, Disk::Links::Followed).exists() &&
+        !TextFile::readBytes(projectPath, &bytes, error)) {
         return false;
     }
     const ProjectSettings stored = StoredFtpSettings(IniDocument::fromBytes(bytes));
@@ -397,7 +397,7 @@ bool ScheduledRun::openProject(const QString& projectPath, Project* project, QSt
 {
     // A project file that is gone would load as an empty project and fail later with a less clear
     // message; the outcome is the same: one entry, the section kept.
-    if (!QFileInfo(projectPath).isFile()) {
+    if (!Disk::current().look(projectPath, Disk::Links::Followed).isFile()) {
         return fail(error, QStringLiteral("The project file ") + projectPath + QStringLiteral(" does not exist."));
     }
 

@@ -191,6 +191,8 @@ QStringList fileNamesOf(const QStringList& paths)
 
 } // namespace
 
+Q_DECLARE_METATYPE(OverwriteAnswer)
+
 class ArticlePageRecordTest : public QObject
 {
     Q_OBJECT
@@ -207,26 +209,31 @@ void ArticlePageRecordTest::sameAsReadingEveryArticle_data()
 {
     QTest::addColumn<Change>("change");
     QTest::addColumn<bool>("twoArticlesOnePage");
-    QTest::addColumn<int>("fromRecordAfter"); // articles the last build takes from the record
-    QTest::newRow("nothing changed") << Change::Nothing << false << 3;
-    QTest::newRow("nothing changed, project saved") << Change::Nothing << false << 3;
-    QTest::newRow("article edited, same size") << Change::ArticleEditedSameSize << false << 2;
-    QTest::newRow("article replaced by a rename") << Change::ArticleReplacedByRename << false << 2;
-    QTest::newRow("article too short now") << Change::ArticleTooShort << false << 2;
-    QTest::newRow("articles reordered") << Change::ArticlesReordered << false << 3;
-    QTest::newRow("template edited") << Change::TemplateEdited << false << 0;
-    QTest::newRow("setting changed") << Change::SettingChanged << false << 0;
-    QTest::newRow("prefix counter moved") << Change::PrefixMoved << false << 0;
-    QTest::newRow("page edited by hand, same size") << Change::PageEditedSameSize << false << 2;
-    QTest::newRow("page edited while its question is open") << Change::PageEditedWhileAsked << false << 2;
-    QTest::newRow("page removed") << Change::PageRemoved << false << 2;
-    QTest::newRow("page got a second name") << Change::PageGotSecondName << false << 2;
-    QTest::newRow("page made a link") << Change::PageMadeALink << false << 2;
-    QTest::newRow("output folder emptied") << Change::OutputEmptied << false << 0;
-    QTest::newRow("record damaged") << Change::RecordDamaged << false << 0;
-    QTest::newRow("record text edited") << Change::RecordTextEdited << false << 2;
-    QTest::newRow("articles across the read-ahead ring") << Change::ArticlesAcrossTheRing << false << 297;
-    QTest::newRow("two articles make one page") << Change::Nothing << true << 2;
+    QTest::addColumn<int>("fromRecordAfter");    // articles the last build takes from the record
+    QTest::addColumn<OverwriteAnswer>("answer"); // to the last build's questions
+    const OverwriteAnswer overwrite = OverwriteAnswer::Overwrite;
+    QTest::newRow("nothing changed") << Change::Nothing << false << 3 << overwrite;
+    QTest::newRow("nothing changed, project saved") << Change::Nothing << false << 3 << overwrite;
+    QTest::newRow("article edited, same size") << Change::ArticleEditedSameSize << false << 2 << overwrite;
+    QTest::newRow("article replaced by a rename") << Change::ArticleReplacedByRename << false << 2 << overwrite;
+    QTest::newRow("article too short now") << Change::ArticleTooShort << false << 2 << overwrite;
+    QTest::newRow("articles reordered") << Change::ArticlesReordered << false << 3 << overwrite;
+    QTest::newRow("template edited") << Change::TemplateEdited << false << 0 << overwrite;
+    QTest::newRow("setting changed") << Change::SettingChanged << false << 0 << overwrite;
+    QTest::newRow("prefix counter moved") << Change::PrefixMoved << false << 0 << overwrite;
+    QTest::newRow("page edited by hand, same size") << Change::PageEditedSameSize << false << 2 << overwrite;
+    QTest::newRow("page edited while its question is open") << Change::PageEditedWhileAsked << false << 2 << overwrite;
+    QTest::newRow("page removed") << Change::PageRemoved << false << 2 << overwrite;
+    QTest::newRow("page got a second name") << Change::PageGotSecondName << false << 2 << overwrite;
+    QTest::newRow("page made a link") << Change::PageMadeALink << false << 2 << overwrite;
+    QTest::newRow("output folder emptied") << Change::OutputEmptied << false << 0 << overwrite;
+    QTest::newRow("record damaged") << Change::RecordDamaged << false << 0 << overwrite;
+    QTest::newRow("record text edited") << Change::RecordTextEdited << false << 2 << overwrite;
+    QTest::newRow("articles across the read-ahead ring") << Change::ArticlesAcrossTheRing << false << 297 << overwrite;
+    QTest::newRow("two articles make one page") << Change::Nothing << true << 2 << overwrite;
+    // A page kept by the user's answer is not written, whatever it holds; the next build judges it again.
+    QTest::newRow("nothing changed, pages kept") << Change::Nothing << false << 3 << OverwriteAnswer::SkipAll;
+    QTest::newRow("page edited by hand, kept") << Change::PageEditedSameSize << false << 3 << OverwriteAnswer::Skip;
 }
 
 void ArticlePageRecordTest::sameAsReadingEveryArticle()
@@ -237,6 +244,7 @@ void ArticlePageRecordTest::sameAsReadingEveryArticle()
     QFETCH(Change, change);
     QFETCH(bool, twoArticlesOnePage);
     QFETCH(int, fromRecordAfter);
+    QFETCH(OverwriteAnswer, answer);
     const QByteArrayView tag(QTest::currentDataTag());
     const bool saves = tag == "nothing changed, project saved";
     const int articles = tag == "articles across the read-ahead ring" ? 300 : 3;
@@ -274,6 +282,7 @@ void ArticlePageRecordTest::sameAsReadingEveryArticle()
     disk.advance(kPastTheSettleTime); // the change has settled too: only the files' identities can tell
     EditingHost host;
     EditingHost referenceHost;
+    host.overwriteAnswer = referenceHost.overwriteAnswer = answer;
     if (change == Change::PageEditedWhileAsked) {
         host.disk = referenceHost.disk = &disk;
         host.page = withRecord.path(QStringLiteral("out/a2.html"));
@@ -302,6 +311,18 @@ void ArticlePageRecordTest::sameAsReadingEveryArticle()
     QCOMPARE(withRecord.project.settings.Prefix, without.project.settings.Prefix);
     // Last: a wrong count with everything else the same is slowness, not a wrong site.
     QCOMPARE(result.state.PagesFromRecord, fromRecordAfter);
+
+    if (answer != OverwriteAnswer::Overwrite) {
+        // The pages kept are judged again by the next build that may write them.
+        disk.advance(kPastTheSettleTime);
+        RecordingHost again;
+        RecordingHost referenceAgain;
+        again.overwriteAnswer = referenceAgain.overwriteAnswer = OverwriteAnswer::OverwriteAll;
+        QCOMPARE(withRecord.build(again).outcome, RunOutcome::Completed);
+        QCOMPARE(without.build(referenceAgain).outcome, RunOutcome::Completed);
+        QCOMPARE(disk.filesIn(withRecord.path(QStringLiteral("out"))),
+                 disk.filesIn(without.path(QStringLiteral("out"))));
+    }
 }
 
 void ArticlePageRecordTest::callsToTheDiskPerArticle_data()

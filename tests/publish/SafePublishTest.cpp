@@ -472,6 +472,51 @@ private slots:
         QCOMPARE(readFile(root.filePath(last.remoteName)), disk.fileBytes(last.localPath));
     }
 
+    // A send ends where Stop was pressed, and where the server could no longer be reached: the pages
+    // before went up, the rest is named in one line.
+    void sendEndsAtStopOrAtALostServer_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<QStringList>("failures");
+        QTest::newRow("Stop before the third page")
+            << true << QStringList{QStringLiteral("Stopped before \"page2.html\".")};
+        QTest::newRow("server gone at the third page")
+            << false
+            << QStringList{QStringLiteral("Could not upload \"page2.html\": "),
+                           QStringLiteral("Not uploaded: \"page3.html\" and the 1 file(s) after it.")};
+    }
+    void sendEndsAtStopOrAtALostServer()
+    {
+        QFETCH(bool, stop);
+        QFETCH(QStringList, failures);
+        QTemporaryDir root;
+        FtpTestServer ftp;
+        QVERIFY2(ftp.startPyftpdlib(root.path()), qPrintable(ftp.errorString()));
+        const QList<PublishFile> files = writePages(5, 's', 300);
+        FtpClient client;
+        pointAt(client, ftp, 2000);
+        PublishOptions options;
+        options.retryPausesMs = {0, 0, 0};
+        int started = 0;
+        options.progress = [&](const QString&, int number, int) {
+            started = number;
+            if (!stop && number == 3) {
+                ftp.stop();
+            }
+        };
+        options.stopRequested = [&] { return stop && started == 2; };
+        FtpRemoteFolder folder(client);
+        Publisher publisher(folder, options);
+        QVERIFY2(publisher.open(QString()), qPrintable(publisher.errorString()));
+        QVERIFY(!publisher.send(files));
+        QCOMPARE(publisher.sentCount(), 2);
+        QCOMPARE(publisher.failures().size(), failures.size());
+        for (qsizetype i = 0; i < failures.size(); ++i) {
+            QVERIFY2(publisher.failures()[i].startsWith(failures[i]), qPrintable(publisher.failures()[i]));
+        }
+        QCOMPARE(realNames(root.path()), (QSet<QString>{QStringLiteral("page0.html"), QStringLiteral("page1.html")}));
+    }
+
     // A client killed in the middle of a big transfer to vsftpd: the live page is still the old one,
     // and the next upload removes the temporary file left behind.
     void killedClientLeavesTheOldPage()

@@ -113,21 +113,24 @@ private slots:
 
     // A turn checks the server and publishes on one session, kept through the rebuild; it logs in
     // again only when the server dropped the session meanwhile (after the log-in and CWD, as a server
-    // drops an idle session), and then publishes as well.
+    // drops an idle session, closing it or only saying so), and then lists the folder once and
+    // publishes as well.
     void aTurnLogsInAgainOnlyWhenItsSessionWasLost_data()
     {
+        QTest::addColumn<QStringList>("drop");
         QTest::addColumn<bool>("dropped");
-        QTest::newRow("session kept") << false;
-        QTest::newRow("session dropped while the site was rebuilt") << true;
+        const QStringList afterCwd{QStringLiteral("--drop-first-session-after"), QStringLiteral("5")};
+        QTest::newRow("session kept") << QStringList() << false;
+        QTest::newRow("session closed while the site was rebuilt") << afterCwd << true;
+        QTest::newRow("421 sent unasked, connection left open")
+            << (afterCwd + QStringList{QStringLiteral("--leave-dropped-session-open")}) << true;
     }
     void aTurnLogsInAgainOnlyWhenItsSessionWasLost()
     {
+        QFETCH(QStringList, drop);
         QFETCH(bool, dropped);
         const QString commands = m_root->filePath(QStringLiteral("commands.log"));
-        QStringList options{QStringLiteral("--command-log"), commands};
-        if (dropped) { // USER, PASS, TYPE, SYST, CWD
-            options << QStringLiteral("--drop-first-session-after") << QStringLiteral("5");
-        }
+        const QStringList options = QStringList{QStringLiteral("--command-log"), commands} + drop;
         QVERIFY2(startServer(options), qPrintable(m_ftp.errorString()));
         TestSite site = makeSite(QStringLiteral("a"), 2);
         QString error;
@@ -135,12 +138,18 @@ private slots:
         const Run run = Run::at(T0);
         QVERIFY2(run.started, qPrintable(run.error));
         QVERIFY2(run.result.entries == 0, qPrintable(run.lines.join(u'\n')));
-        QVERIFY2(!run.lines.join(u'\n').contains(QStringLiteral("trying again")), qPrintable(run.lines.join(u'\n')));
+        const QString said = run.lines.join(u'\n');
+        QVERIFY2(!said.contains(QStringLiteral("trying again")) && !said.contains(QStringLiteral("size of each")),
+                 qPrintable(said));
         QVERIFY(QFile::exists(m_serverRoot + QStringLiteral("/a/article1.html")));
         const QList<QByteArray> lines = readFile(commands).split('\n');
-        const qsizetype logIns = std::count_if(lines.cbegin(), lines.cend(),
-                                               [](const QByteArray& line) { return line.startsWith("USER "); });
-        QCOMPARE(logIns, dropped ? 2 : 1);
+        const auto count = [&lines](const char* verb) {
+            return std::count_if(lines.cbegin(), lines.cend(), [verb](const QByteArray& line) {
+                return line.startsWith(verb) && (line.size() == qsizetype(qstrlen(verb)) || line[qstrlen(verb)] == ' ');
+            });
+        };
+        QCOMPARE(count("USER"), dropped ? 2 : 1);
+        QCOMPARE(count("MLSD"), 1);
     }
 
     void twoProjectsPublishAShareEachDueFrequency()
