@@ -517,6 +517,36 @@ private slots:
         QCOMPARE(realNames(root.path()), (QSet<QString>{QStringLiteral("page0.html"), QStringLiteral("page1.html")}));
     }
 
+    // A reconnection that can no longer change into the folder (it was removed meanwhile) ends the
+    // send: no page goes up into the folder the log-in leaves the session in.
+    void folderGoneOnReconnectionTakesNoPage()
+    {
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("site")));
+        FtpTestServer ftp; // drops the second upload's connection, so that the client logs in again
+        QVERIFY2(ftp.startPyftpdlib(root.path(), {QStringLiteral("--close-during-stor"), QStringLiteral("100"),
+                                                  QStringLiteral("--close-on-upload"), QStringLiteral("2")}),
+                 qPrintable(ftp.errorString()));
+        const QList<PublishFile> files = writePages(3, 'g', 3000);
+        FtpClient client;
+        pointAt(client, ftp, 2000);
+        PublishOptions options;
+        options.retryPausesMs = {0, 0, 0};
+        options.log = [&](const QString& line) {
+            if (line.contains(QStringLiteral("trying again"))) { // the folder goes while the client waits
+                QDir(root.filePath(QStringLiteral("site"))).removeRecursively();
+            }
+        };
+        FtpRemoteFolder folder(client);
+        Publisher publisher(folder, options);
+        QVERIFY2(publisher.open(QStringLiteral("site")), qPrintable(publisher.errorString()));
+        QVERIFY(!publisher.send(files));
+        QCOMPARE(publisher.sentCount(), 1);
+        QVERIFY2(publisher.errorString().contains(QStringLiteral("could not change to the directory")),
+                 qPrintable(publisher.errorString()));
+        QCOMPARE(realNames(root.path()), QSet<QString>());
+    }
+
     // A client killed in the middle of a big transfer to vsftpd: the live page is still the old one,
     // and the next upload removes the temporary file left behind.
     void killedClientLeavesTheOldPage()
