@@ -251,4 +251,9 @@ int parseInteger(const QString& text, bool* ok)
     return parseInteger(QByteArrayView(text.toLatin1()), ok);
 }
 
+bool holdsLineBreak(const QString& text)
+{
+    return text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(0));
+}
+
 } // namespace TextHelpers

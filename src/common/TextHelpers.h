@@ -49,4 +49,8 @@ bool isLocalSeparator(QChar c);
 int parseInteger(QByteArrayView text, bool* ok);
 int parseInteger(const QString& text, bool* ok);
 
+// True when text holds CR, LF or NUL. Sent as part of a command to a server, such a text would end the
+// command early and let the rest be read as a second command.
+bool holdsLineBreak(const QString& text);
+
 } // namespace TextHelpers

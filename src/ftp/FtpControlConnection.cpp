@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "FtpWaits.h"
+#include "TextHelpers.h"
 
 namespace {
 
@@ -16,11 +17,6 @@ bool isRealIpv6(const QHostAddress& address)
 }
 
 } // namespace
-
-bool HoldsLineBreak(const QString& text)
-{
-    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) || text.contains(QChar(0));
-}
 
 FtpControlConnection::FtpControlConnection(const FtpClientSettings& settings) : m_settings(settings) {}
 
@@ -284,7 +280,7 @@ bool FtpControlConnection::sendPairsApart()
 
 bool FtpControlConnection::appendLine(const char* verb, const QString& argument, QByteArray* lines, QStringList* logged)
 {
-    if (HoldsLineBreak(argument)) {
+    if (TextHelpers::holdsLineBreak(argument)) {
         return fail(QStringLiteral("Refused to send %1 to %2: the argument holds a line break.")
                         .arg(QLatin1String(verb), m_peer));
     }

@@ -13,10 +13,6 @@
 #include <memory>
 #include <optional>
 
-// True when text holds CR, LF or NUL. Sent as part of a command, such a text would end the command
-// early and let the rest be read as a second command.
-bool HoldsLineBreak(const QString& text);
-
 // The control connection to a server (or a proxy in front of it): the socket, the commands written
 // to it, the replies read from it, and the message of the last failure, which every part of the
 // client leaves here. The control socket is made and used nowhere else. TLS starts here too (right

@@ -1,6 +1,7 @@
 #include "FtpLogin.h"
 
 #include "FtpControlConnection.h"
+#include "TextHelpers.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ bool FtpCheckTarget(const FtpClientSettings& settings, const FtpTarget& target, 
     const QString sent =
         settings.host + settings.username + settings.password +
         (settings.proxyKind == ProxyKind::None ? QString() : settings.proxyUsername + settings.proxyPassword);
-    if (HoldsLineBreak(sent)) {
+    if (TextHelpers::holdsLineBreak(sent)) {
         *error = QStringLiteral("Refused to log in to %1: a host name, user name or password holds a line break.")
                      .arg(target.peer);
     } else if (target.host.isEmpty()) {

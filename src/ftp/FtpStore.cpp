@@ -3,6 +3,7 @@
 #include "FtpControlConnection.h"
 #include "FtpDataConnection.h"
 #include "FtpWaits.h"
+#include "TextHelpers.h"
 
 #include <QFileDevice>
 
@@ -102,7 +103,7 @@ bool finishStore(FtpControlConnection& control, QIODevice& source, const QString
 bool FtpStoreFile(FtpControlConnection& control, bool passive, QIODevice& source, const QString& sourceName,
                   const QString& remoteName)
 {
-    if (HoldsLineBreak(remoteName)) {
+    if (TextHelpers::holdsLineBreak(remoteName)) {
         return control.fail(QStringLiteral("Refused to store \"%1\" on %2: the file name holds a line break.")
                                 .arg(remoteName.simplified(), control.peer()));
     }

@@ -1,11 +1,8 @@
 #include "SafePut.h"
 
-namespace {
+#include "TextHelpers.h"
 
-bool holdsLineBreak(const QString& text)
-{
-    return text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(0));
-}
+namespace {
 
 // The size the server reports once it took the file: another size is a transfer that came out short,
 // which may pass. A server that does not tell sizes is taken at its word.
@@ -58,7 +55,7 @@ bool PutSafely(RemoteFolder& folder, const QByteArray& bytes, const QString& nam
                const std::function<void(const QString&)>& notice, RemoteFailure* failure)
 {
     // Sent in a command, such a name could end the command early and let the rest be read as another.
-    if (holdsLineBreak(name)) {
+    if (TextHelpers::holdsLineBreak(name)) {
         *failure = {QStringLiteral("Refused to store \"%1\": the file name holds a line break.").arg(name.simplified()),
                     false};
         return false;
