@@ -8,9 +8,14 @@ packages=(
   # the second supported compiler, built by CI
   clang-14
   qt6-base-dev qt6-svg-dev libsodium-dev
+  # SFTP, the preview server and Markdown articles
+  libssh-dev qt6-httpserver-dev libmd4c-dev libmd4c-html0-dev
   fonts-dejavu-core
   # real peers and tools the tests and benchmarks talk to
   python3-pyftpdlib python3-openssl vsftpd ftp-proxy lftp time
+  openssh-server openssh-client python3-asyncssh
+  # a real browser for the preview, a validator for the pages, AT-SPI for the window, completion
+  chromium tidy python3-pyatspi bash-completion tmux
   libreoffice-writer-nogui
   xvfb xauth imagemagick
   # systemd-analyze checks the timer units "quorvel schedule install" writes
@@ -20,7 +25,7 @@ packages=(
   # the Debian package and its checks (scripts/package.sh)
   dpkg-dev lintian desktop-file-utils appstream man-db
   # the Windows platform layer, cross-compiled and run under Wine (scripts/check-windows.sh)
-  g++-mingw-w64-x86-64-posix wine64
+  g++-mingw-w64-x86-64-posix wine64 nsis
   # libFuzzer and the sanitizer runtimes of clang 14 (scripts/fuzz.sh)
   libclang-rt-14-dev
 )
