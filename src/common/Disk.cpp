@@ -28,3 +28,9 @@ ScopedDisk::~ScopedDisk()
 {
     currentDisk.store(m_before, std::memory_order_release);
 }
+
+QString Disk::tooLargeCause(qint64 maxBytes)
+{
+    return QStringLiteral("is larger than %1 MB, the most this program reads of such a file")
+        .arg(maxBytes / (1024 * 1024));
+}

@@ -80,8 +80,14 @@ public:
     virtual ~Disk() = default;
 
     // The whole file (open, one size query, the reads, close). False with *cause set to the system's
-    // text for what failed, or "is a folder, not a file".
-    [[nodiscard]] virtual bool read(const QString& path, QByteArray* bytes, QString* cause) = 0;
+    // text for what failed, "is a folder, not a file", or, for a file larger than maxBytes (when not
+    // negative), TooLargeCause(maxBytes): nothing of it is read then.
+    [[nodiscard]] virtual bool read(const QString& path, QByteArray* bytes, QString* cause, qint64 maxBytes) = 0;
+    [[nodiscard]] bool read(const QString& path, QByteArray* bytes, QString* cause)
+    {
+        return read(path, bytes, cause, -1);
+    }
+    static QString tooLargeCause(qint64 maxBytes);
 
     // True when path leads to a regular file that holds exactly these bytes.
     virtual bool holds(const QString& path, const QByteArray& bytes) = 0;

@@ -17,8 +17,9 @@ enum class Result
 };
 
 // Reads the whole file: open, one size query, the reads, close. On failure *cause is the system's
-// text for the error, or "is a folder, not a file".
-Result readAll(const QString& path, QByteArray* bytes, QString* cause);
+// text for the error, "is a folder, not a file", or Disk::tooLargeCause(maxBytes) for a file larger
+// than maxBytes (when not negative).
+Result readAll(const QString& path, QByteArray* bytes, QString* cause, qint64 maxBytes);
 
 // Sets *holds when path is a regular file that holds exactly these bytes (a missing file does not).
 Result holdsExactly(const QString& path, const QByteArray& bytes, bool* holds);

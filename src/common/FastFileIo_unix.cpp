@@ -1,3 +1,4 @@
+#include "Disk.h"
 #include "FastFileIo.h"
 
 #include <QFile>
@@ -144,7 +145,7 @@ bool reserveRoom(int fd, const struct stat& info, qint64 size, bool* reserved)
 
 namespace FastFileIo {
 
-Result readAll(const QString& path, QByteArray* bytes, QString* cause)
+Result readAll(const QString& path, QByteArray* bytes, QString* cause, qint64 maxBytes)
 {
     if (needsQt(path)) {
         return Result::Unsupported;
@@ -163,6 +164,11 @@ Result readAll(const QString& path, QByteArray* bytes, QString* cause)
     if (S_ISDIR(info.st_mode)) {
         ::close(fd);
         *cause = QStringLiteral("is a folder, not a file");
+        return Result::Failed;
+    }
+    if (maxBytes >= 0 && info.st_size > maxBytes) {
+        ::close(fd);
+        *cause = Disk::tooLargeCause(maxBytes);
         return Result::Failed;
     }
     // As many bytes as the size query gave: a file that grows meanwhile is read as it was.

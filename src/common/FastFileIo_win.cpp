@@ -3,7 +3,7 @@
 // Windows keeps Qt's file handling: the fast forms below are POSIX calls.
 namespace FastFileIo {
 
-Result readAll(const QString&, QByteArray*, QString*)
+Result readAll(const QString&, QByteArray*, QString*, qint64)
 {
     return Result::Unsupported;
 }

@@ -29,9 +29,9 @@ std::optional<bool> fastOutcome(FastFileIo::Result result)
 
 } // namespace
 
-bool RealDisk::read(const QString& path, QByteArray* bytes, QString* cause)
+bool RealDisk::read(const QString& path, QByteArray* bytes, QString* cause, qint64 maxBytes)
 {
-    if (const std::optional<bool> done = fastOutcome(FastFileIo::readAll(path, bytes, cause))) {
+    if (const std::optional<bool> done = fastOutcome(FastFileIo::readAll(path, bytes, cause, maxBytes))) {
         return *done;
     }
     // QFile refuses to open a folder, so a folder is looked for only when opening failed. Reading the
@@ -42,6 +42,10 @@ bool RealDisk::read(const QString& path, QByteArray* bytes, QString* cause)
         return false;
     }
     const qint64 expected = file.size();
+    if (maxBytes >= 0 && expected > maxBytes) {
+        *cause = tooLargeCause(maxBytes);
+        return false;
+    }
     QByteArray data;
     data.resize(qsizetype(expected));
     const qint64 got = expected > 0 ? file.read(data.data(), expected) : 0;

@@ -209,10 +209,10 @@ QByteArray normalized(const QByteArray& text)
     return isNormalized(text) ? text : normalizeLineBreaks(text);
 }
 
-bool readBytes(const QString& path, QByteArray* bytes, QString* error)
+bool readBytes(const QString& path, QByteArray* bytes, QString* error, qint64 maxBytes)
 {
     QString cause;
-    if (!Disk::current().read(path, bytes, &cause)) {
+    if (!Disk::current().read(path, bytes, &cause, maxBytes)) {
         if (error) {
             *error = describe(path, cause);
         }
@@ -221,10 +221,10 @@ bool readBytes(const QString& path, QByteArray* bytes, QString* error)
     return true;
 }
 
-bool read(const QString& path, Decoded* decoded, QString* error)
+bool read(const QString& path, Decoded* decoded, QString* error, qint64 maxBytes)
 {
     QByteArray bytes;
-    if (!readBytes(path, &bytes, error)) {
+    if (!readBytes(path, &bytes, error, maxBytes)) {
         return false;
     }
     *decoded = decode(bytes);

@@ -42,11 +42,11 @@ bool isNormalized(QByteArrayView text);
 QByteArray normalized(const QByteArray& text);
 
 // Reads a whole file's bytes through Disk::current(); false with a message naming the file and the
-// cause.
-[[nodiscard]] bool readBytes(const QString& path, QByteArray* bytes, QString* error);
+// cause. A file larger than maxBytes (when not negative) is refused unread.
+[[nodiscard]] bool readBytes(const QString& path, QByteArray* bytes, QString* error, qint64 maxBytes = -1);
 
 // Reads and decodes a file.
-[[nodiscard]] bool read(const QString& path, Decoded* decoded, QString* error);
+[[nodiscard]] bool read(const QString& path, Decoded* decoded, QString* error, qint64 maxBytes = -1);
 
 // Reads, decodes and splits a file into lines.
 [[nodiscard]] bool readLines(const QString& path, QByteArrayList* lines, bool* wasUtf16, QString* error);

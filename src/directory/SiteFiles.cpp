@@ -115,7 +115,8 @@ bool WriteSiteFiles(Project& project, RunState& state, RunHost& host, QString* e
     }
     host.setStatusText(QStringLiteral("Writing the sitemap and the feed..."));
     QStringList written;
-    if (!WriteSitemap(state.OutputFolder, siteAddress, sitemapPages(project, state, siteAddress), &written, error)) {
+    if (!WriteSitemap(state.OutputFolder, siteAddress, sitemapPages(project, state, siteAddress), &written, error,
+                      &state.WithdrawnSiteFiles)) {
         return false;
     }
     state.SiteFilePaths.append(written);

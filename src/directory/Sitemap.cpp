@@ -5,6 +5,8 @@
 #include "TextFile.h"
 #include "TextHelpers.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -23,6 +25,12 @@ QString w3cTime(const QDateTime& time)
 QString numberedSitemapName(qsizetype number)
 {
     return QStringLiteral("sitemap-") + QString::number(number) + QStringLiteral(".xml");
+}
+
+bool isNumberedSitemapName(const QString& name)
+{
+    static const QRegularExpression form(QStringLiteral("^sitemap-[1-9][0-9]{0,8}\\.xml$"));
+    return form.match(name).hasMatch();
 }
 
 QByteArray urlSet(const QString& siteAddress, const QList<SitemapPage>& pages, qsizetype from, qsizetype count)
@@ -96,14 +104,49 @@ QStringList listedLocations(const QString& path, bool* isIndex)
     return xml.hasError() ? QStringList() : locations;
 }
 
+// The numbered sitemaps the index in outputFolder lists: the ones this program wrote. Nothing else of
+// the folder is ever taken for one, so a user's own "sitemap-old.xml" or an unlisted file stays.
+QStringList numberedSitemapsListed(const QString& prefix, const QString& siteAddress)
+{
+    bool isIndex = false;
+    const QStringList top = listedLocations(prefix + SitemapFileName, &isIndex);
+    QStringList names;
+    if (!isIndex) {
+        return names;
+    }
+    for (const QString& location : top) {
+        const QString name = SiteAddress::fileNameOf(siteAddress, location);
+        if (isNumberedSitemapName(name)) {
+            names.append(name);
+        }
+    }
+    return names;
+}
+
+// Deletes the numbered sitemaps of the earlier index that the new one does not list. One that cannot be
+// deleted does no harm (nothing links to it any more) and is left.
+void removeUnlisted(const QString& prefix, const QStringList& before, const QStringList& now, QStringList* removed)
+{
+    for (const QString& name : before) {
+        if (!now.contains(name) && QFile::remove(prefix + name) && removed) {
+            removed->append(name);
+        }
+    }
+}
+
 } // namespace
 
 bool WriteSitemap(const QString& outputFolder, const QString& siteAddress, const QList<SitemapPage>& pages,
-                  QStringList* written, QString* error)
+                  QStringList* written, QString* error, QStringList* removed)
 {
     const QString prefix = TextHelpers::WithTrailingSeparator(outputFolder);
+    const QStringList earlierParts = numberedSitemapsListed(prefix, siteAddress);
     if (pages.size() <= MaxSitemapAddresses) {
-        return writeSiteFile(prefix + SitemapFileName, urlSet(siteAddress, pages, 0, pages.size()), written, error);
+        if (!writeSiteFile(prefix + SitemapFileName, urlSet(siteAddress, pages, 0, pages.size()), written, error)) {
+            return false;
+        }
+        removeUnlisted(prefix, earlierParts, {}, removed);
+        return true;
     }
     QStringList parts;
     QStringList partPaths;
@@ -118,6 +161,7 @@ bool WriteSitemap(const QString& outputFolder, const QString& siteAddress, const
         return false;
     }
     written->append(partPaths);
+    removeUnlisted(prefix, earlierParts, parts, removed);
     return true;
 }
 

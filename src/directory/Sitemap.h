@@ -19,9 +19,12 @@ struct SitemapPage
 
 // Writes the sitemap (or the index and its numbered sitemaps) into outputFolder for pages published
 // under siteAddress (normalized, with its trailing "/"). *written receives the full paths of the files
-// written, the sitemap or index first. False with a message naming the file and the cause.
+// written, the sitemap or index first. Numbered sitemaps the index written before listed and this one
+// no longer needs (the site shrank) are deleted, and their file names go into *removed (when given) so
+// that the server's copies can go too. False with a message naming the file and the cause.
 [[nodiscard]] bool WriteSitemap(const QString& outputFolder, const QString& siteAddress,
-                                const QList<SitemapPage>& pages, QStringList* written, QString* error);
+                                const QList<SitemapPage>& pages, QStringList* written, QString* error,
+                                QStringList* removed = nullptr);
 
 // The file names of the pages the sitemap in outputFolder lists under siteAddress, through its index
 // when it is one; empty when there is none or it cannot be read (it is then written anew).

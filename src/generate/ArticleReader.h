@@ -13,6 +13,10 @@ enum class ArticleReadResult
     Unreadable   // the file could not be opened or read
 };
 
+// The most of an article file that is read: far beyond any article a person writes, and small enough
+// that a file that is no article (a disk image, a sparse file) costs no more than that to refuse.
+inline constexpr qint64 MaxArticleBytes = 64 * 1024 * 1024;
+
 // Reads an article file (converting a Word document first) into entry. noDescription: the articles
 // come without a description line. On TooFewLines and Unreadable, error names the file and the cause.
 [[nodiscard]] ArticleReadResult ReadArticle(const QString& path, bool noDescription, MessageHost& host,

@@ -3,6 +3,7 @@
 #include "BackgroundThread.h"
 #include "CodePage.h"
 #include "Disk.h"
+#include "ArticleReader.h"
 #include "PageName.h"
 #include "WordDocument.h"
 
@@ -192,7 +193,7 @@ PreparedArticle prepareArticle(const QString& source, const QString& folderPrefi
         prepared.read = ReadArticle(source, settings.chkNoDescription, *host, &prepared.entry, &prepared.error);
     } else {
         TextFile::Decoded text;
-        prepared.read = TextFile::read(source, &text, &prepared.error)
+        prepared.read = TextFile::read(source, &text, &prepared.error, MaxArticleBytes)
                             ? parseArticle(source, text, settings.chkNoDescription, &prepared.entry, &prepared.error)
                             : ArticleReadResult::Unreadable;
     }

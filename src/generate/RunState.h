@@ -14,7 +14,7 @@ struct RunState
     QStringList ArticlePagePaths;       // every article page this run added to the site, full paths
     QByteArrayList ArticleHeadlines;    // the headline of each of those pages, in the code page
     QByteArrayList ArticleDescriptions; // the description of each of those pages, in the code page
-    QStringList DirectoryPagePaths; // every directory page of this run, full paths
+    QStringList DirectoryPagePaths;     // every directory page of this run, full paths
     qsizetype LinkedDirectoryPages = 0; // the last pages of DirectoryPagePaths, written with their links
     int ArticlePagesAdded = 0;          // the article pages above: the directory entries this run brings
     int PagesFromRecord = 0;            // article pages known to be made already, without reading their articles
@@ -30,4 +30,7 @@ struct RunState
     // The files that describe the site (sitemaps, feed, robots.txt) written by this run, full paths;
     // uploaded after the pages.
     QStringList SiteFilePaths;
+    // File names of such files this run deleted from the output folder (numbered sitemaps of a site that
+    // shrank); deleted from the server too.
+    QStringList WithdrawnSiteFiles;
 };

@@ -1,5 +1,6 @@
 #include "WordDocument.h"
 
+#include "ArticleReader.h"
 #include "Disk.h"
 #include "WordConverter.h"
 
@@ -130,5 +131,5 @@ bool readArticleSource(const QString& path, MessageHost& host, TextFile::Decoded
                                             "open it to read from. It will be treated as a text file instead."),
                          MessageIcon::Warning, MessageButtons::Ok);
     }
-    return TextFile::read(path, text, error);
+    return TextFile::read(path, text, error, MaxArticleBytes);
 }

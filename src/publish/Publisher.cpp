@@ -277,6 +277,26 @@ bool Publisher::send(const QList<PublishFile>& files)
     return m_failures.size() == failuresBefore;
 }
 
+void Publisher::removeWithdrawn(const QStringList& remoteNames)
+{
+    for (const QString& name : remoteNames) {
+        if (m_unreachable || !ensureConnected()) {
+            return;
+        }
+        if (m_listing && !m_listing->contains(name)) {
+            continue;
+        }
+        if (m_folder.remove(name)) {
+            note(QStringLiteral("Deleted \"%1\", which the site no longer has.").arg(name));
+            if (m_listing) {
+                m_listing->remove(name);
+            }
+        } else {
+            note(QStringLiteral("\"%1\" could not be deleted: %2").arg(name, m_folder.failure().message));
+        }
+    }
+}
+
 bool Publisher::close()
 {
     m_folder.close();

@@ -71,6 +71,10 @@ public:
     // Sends what needs sending. False when any file could not be sent (failures() names each), or when
     // the server could no longer be reached (the files after that are named as not sent).
     bool send(const QList<PublishFile>& files);
+    // Deletes files of this program's own that the site no longer has (numbered sitemaps after the site
+    // shrank) from the remote folder, where they are. What cannot be deleted is noted in the log only:
+    // nothing links to it any more.
+    void removeWithdrawn(const QStringList& remoteNames);
     // Saves the upload record and ends the session. False when the record could not be written
     // (errorString() says why; the upload itself is not affected).
     bool close();

@@ -88,6 +88,9 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
     Publisher publisher(folder, publishing);
     const bool sent = publisher.open(RemoteDirectory(settings.FTPDirectory)) &&
                       publisher.send(filesOfBuild(project, state, changedOnly ? SendWhen::Changed : SendWhen::Always));
+    if (sent) {
+        publisher.removeWithdrawn(state.WithdrawnSiteFiles);
+    }
     const bool closed = publisher.close();
     if (options.log && sent) {
         options.log(QStringLiteral("Uploaded %1 file(s); %2 unchanged.")

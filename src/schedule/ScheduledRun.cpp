@@ -490,6 +490,9 @@ bool ScheduledRun::publish(Project& project, const QStringList& articles, QStrin
                        refreshLatestBlocks(project, state.ArticlePagePaths, state.OutputFolder, error) &&
                        uploadDirectoryPages(project, error) && uploadLinkedPage(project, state.OutputFolder, error) &&
                        uploadSiteFiles(state.SiteFilePaths, error);
+    if (steps) {
+        m_publisher->removeWithdrawn(state.WithdrawnSiteFiles);
+    }
     return !uploadFailed(error) && steps;
 }
 

@@ -150,6 +150,21 @@ private slots:
         const QStringList listed = ReadSitemapPages(folder.path(), Site);
         QCOMPARE(listed.size(), pages.size());
         QCOMPARE(listed.last(), pages.last().fileName);
+
+        // The site shrinks below the limit: the numbered sitemaps the index listed go, and are named for
+        // the server; a file of that form the index did not list is the user's and stays.
+        const QString users = folder.filePath(QStringLiteral("sitemap-9.xml"));
+        writeFile(users, "<urlset/>");
+        pages.resize(2);
+        written.clear();
+        QStringList removed;
+        QVERIFY2(WriteSitemap(folder.path(), Site, pages, &written, &error, &removed), qPrintable(error));
+        QCOMPARE(written, QStringList{index});
+        QCOMPARE(removed, (QStringList{"sitemap-1.xml", "sitemap-2.xml"}));
+        QVERIFY(!QFileInfo::exists(first));
+        QVERIFY(!QFileInfo::exists(second));
+        QVERIFY(QFileInfo::exists(users));
+        QCOMPARE(locations(index), addresses({"article-1.html", "article-2.html"}));
     }
 
     void feedShowsNewestArticlesEscaped_data()

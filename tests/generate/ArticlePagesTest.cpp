@@ -257,7 +257,8 @@ void ArticlePagesTest::buildPage_data()
     QTest::newRow("URLs: a link in capitals is not linked again")
         << QByteArray("%MAINBODY%") << QByteArray("D\nH\n<A HREF=\"http://upper.example\">u</A> and http://x.y")
         << garden << 8
-        << QByteArray("<p><A HREF=\"http://upper.example\">u</A> and <a href=\"http://x.y\">http://x.y</a></p>\r\n\r\n");
+        << QByteArray(
+               "<p><A HREF=\"http://upper.example\">u</A> and <a href=\"http://x.y\">http://x.y</a></p>\r\n\r\n");
     QTest::newRow("no body lines") << QByteArray("[%MAINBODY%]") << QByteArray("D\nH") << garden << 0
                                    << QByteArray("[]\r\n");
     QTest::newRow("percent everywhere") << QByteArray("%%%MAINHEADLINE%%%\n%") << QByteArray("%=%\nD\n%%") << garden
@@ -365,6 +366,13 @@ void ArticlePagesTest::unreadableFiles()
     QCOMPARE(ReadArticle(dir.filePath(QStringLiteral("missing.txt")), false, host, &e, &error),
              ArticleReadResult::Unreadable);
     QVERIFY(error.contains(QStringLiteral("missing.txt")));
+    // A file far larger than any article (here sparse: it takes no disk space) is refused unread.
+    QFile huge(dir.filePath(QStringLiteral("disk-image.txt")));
+    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(MaxArticleBytes + 1));
+    huge.close();
+    QCOMPARE(ReadArticle(huge.fileName(), false, host, &e, &error), ArticleReadResult::Unreadable);
+    QVERIFY2(error.contains(QStringLiteral("disk-image.txt")) && error.contains(QStringLiteral("larger than 64 MB")),
+             qPrintable(error));
     ArticleTemplate t;
     QVERIFY(!LoadArticleTemplate(dir.path(), &t, &error));
     QVERIFY(error.contains(QStringLiteral("folder")));

@@ -8,6 +8,7 @@
 #include "UploadPhases.h"
 #include "UploadTestSite.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,11 +64,22 @@ private slots:
 
     void cleanup() { m_ftp.stop(); }
 
+    // The site had over 50,000 pages once (an index of numbered sitemaps): now that it fits one sitemap,
+    // the numbered ones go from the output folder and from the server.
     void uploadAfterBuildPutsSitemapAndFeed()
     {
         TestSite site = TestSite::make(m_root->filePath(QStringLiteral("site")), 2);
         site.pointAt(m_ftp);
         site.project.settings.SiteAddress = Site;
+        QDir().mkpath(site.outputFolder());
+        const QByteArray index = "<?xml version=\"1.0\"?>\n"
+                                 "<sitemapindex xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n"
+                                 "<sitemap><loc>" +
+                                 Site.toUtf8() + "sitemap-1.xml</loc></sitemap>\n</sitemapindex>\n";
+        writeFile(site.outputFolder() + QStringLiteral("/sitemap.xml"), index);
+        for (const QString& folder : {site.outputFolder(), m_serverRoot}) {
+            writeFile(folder + QStringLiteral("/sitemap-1.xml"), "<urlset/>");
+        }
         RecordingHost host;
         const RunResult result = runGenerationWithState(site.project, host, RunStart::ProcessAndUpload, fullPhases());
         QCOMPARE(result.outcome, RunOutcome::Completed);
@@ -75,6 +87,8 @@ private slots:
         for (const QString& name : {QStringLiteral("sitemap.xml"), QStringLiteral("feed.xml")}) {
             QCOMPARE(readFile(m_serverRoot + u'/' + name), readFile(site.outputFolder() + u'/' + name));
         }
+        QVERIFY(!QFileInfo::exists(site.outputFolder() + QStringLiteral("/sitemap-1.xml")));
+        QVERIFY(!QFileInfo::exists(m_serverRoot + QStringLiteral("/sitemap-1.xml")));
     }
 
     // Three daily turns publish one article each: the feed on the server gains it at the top, and the

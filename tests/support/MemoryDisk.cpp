@@ -325,7 +325,7 @@ void MemoryDisk::resetCalls()
     m_calls = {};
 }
 
-bool MemoryDisk::read(const QString& path, QByteArray* bytes, QString* cause)
+bool MemoryDisk::read(const QString& path, QByteArray* bytes, QString* cause, qint64 maxBytes)
 {
     const std::lock_guard lock(m_mutex);
     ++m_calls.reads;
@@ -338,6 +338,10 @@ bool MemoryDisk::read(const QString& path, QByteArray* bytes, QString* cause)
     }
     if (node->kind == FileLook::Kind::Folder) {
         *cause = QStringLiteral("is a folder, not a file");
+        return false;
+    }
+    if (maxBytes >= 0 && node->bytes.size() > maxBytes) {
+        *cause = tooLargeCause(maxBytes);
         return false;
     }
     *bytes = node->bytes;

@@ -67,7 +67,8 @@ public:
     Calls calls() const;
     void resetCalls();
 
-    bool read(const QString& path, QByteArray* bytes, QString* cause) override;
+    using Disk::read;
+    bool read(const QString& path, QByteArray* bytes, QString* cause, qint64 maxBytes) override;
     bool holds(const QString& path, const QByteArray& bytes) override;
     bool write(const QString& path, const QByteArray& bytes, Write how, QString* cause) override;
     bool list(const QString& folder, QStringList* names) override;
