@@ -100,6 +100,15 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
     if (sent && closed) {
         return true;
     }
+    if (sent) {
+        // Every file is on the server; only what decides "changed" next time was lost.
+        host.showMessage(warningTitle,
+                         QStringLiteral("The files were uploaded, but the record of what was uploaded could not be "
+                                        "saved, so the next upload sends every page again: \r\n\r\n") +
+                             publisher.errorString().replace(QLatin1Char('\n'), QStringLiteral("\r\n")),
+                         MessageIcon::Warning, MessageButtons::Ok);
+        return true;
+    }
     host.showMessage(
         warningTitle,
         QStringLiteral("The FTP connection could not be established due to the following error: \r\n\r\n") +

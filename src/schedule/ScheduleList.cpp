@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 QString scheduleFilePath()
 {
@@ -51,6 +52,21 @@ bool removeAbandonedLock(const QString& path)
     return RemoveUnheldLockFile(path);
 }
 
+// Why no lock file could be made in folder, in the system's words: QLockFile only says that it failed.
+// A trial file is made and written there (a full disk often lets a file be made but not written) and
+// removed again.
+QString whyNoFileCanBeWritten(const QString& folder)
+{
+    QTemporaryFile trial(folder + QStringLiteral("/.quorvel-write-check-XXXXXX"));
+    if (!trial.open()) {
+        return trial.errorString();
+    }
+    if (trial.write(QByteArray(64, 'x')) != 64 || !trial.flush()) {
+        return trial.errorString();
+    }
+    return QString();
+}
+
 } // namespace
 
 bool ScheduleLock::acquire(int timeoutMs, QString* error)
@@ -76,10 +92,13 @@ bool ScheduleLock::acquire(int timeoutMs, QString* error)
             *error = QStringLiteral("The schedule list is in use by another copy of the program (lock file ") + where +
                      QStringLiteral("). Try again when it has finished.");
             break;
-        default:
+        default: {
+            const QString cause = whyNoFileCanBeWritten(QFileInfo(m_lockPath).absolutePath());
             *error = QStringLiteral("The lock file ") + where +
-                     QStringLiteral(" of the schedule list could not be created: the folder may be read-only.");
+                     QStringLiteral(" of the schedule list could not be created") +
+                     (cause.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + cause + u'.');
             break;
+        }
         }
     }
     return false;

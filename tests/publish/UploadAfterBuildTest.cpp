@@ -1,6 +1,7 @@
 #include "UploadAfterBuild.h"
 
 #include "CodePage.h"
+#include "DataFolder.h"
 #include "DirectoryPhases.h"
 #include "GenerationRun.h"
 #include "IniDocument.h"
@@ -9,6 +10,7 @@
 #include "UploadTestSite.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -180,6 +182,34 @@ private slots:
         pages.sort();
         QCOMPARE(pages, pagesOnServer);
         QCOMPARE(host.messages.last().text, QStringLiteral("3 files have been processed.")); // the run completed
+    }
+
+    // Every page went up but the upload record could not be written: the warning says so, and does not
+    // claim the connection failed.
+    void unsavedRecordIsNotAConnectionFailure()
+    {
+        QTemporaryDir root;
+        const QString serverRoot = root.filePath(QStringLiteral("server"));
+        QDir().mkpath(serverRoot);
+        FtpTestServer ftp;
+        QVERIFY2(ftp.startPyftpdlib(serverRoot), qPrintable(ftp.errorString()));
+        TestSite site = TestSite::make(root.filePath(QStringLiteral("site")), 2);
+        site.pointAt(ftp);
+        QVERIFY(site.save());
+        const QString records = dataFilePath(QStringLiteral("UploadRecords"));
+        QDir(records).removeRecursively();
+        writeFile(records, "a file where the records' folder should be");
+        const auto restore = qScopeGuard([&] { QFile::remove(records); });
+        RecordingHost host;
+        FtpClient client;
+        QCOMPARE(runGeneration(site.project, host, RunStart::ProcessAndUpload, phasesWith(client)),
+                 RunOutcome::Completed);
+        const QStringList titles = host.messageTitles();
+        QCOMPARE(titles.count(QStringLiteral("Warning")), 1);
+        const QString warning = host.messageTexts().at(titles.indexOf(QStringLiteral("Warning")));
+        QVERIFY2(warning.startsWith(QStringLiteral("The files were uploaded, but the record")), qPrintable(warning));
+        QVERIFY2(warning.contains(QStringLiteral("UploadRecords")), qPrintable(warning));
+        QVERIFY(QFile::exists(serverRoot + QStringLiteral("/article1.html")));
     }
 
     // A refused log-in is final: the password goes to the server once, not once more per retry.

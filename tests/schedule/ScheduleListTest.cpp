@@ -337,6 +337,19 @@ private slots:
         QVERIFY2(error.contains(QStringLiteral("missing-folder")), qPrintable(error));
     }
 
+    // The lock cannot be made where the data folder should be: the message gives the system's cause,
+    // not a guess.
+    void unmakeableLockSaysWhy()
+    {
+        QTemporaryDir dir;
+        const QString notAFolder = dir.filePath(QStringLiteral("data"));
+        QVERIFY(TextFile::writeBytes(notAFolder, "a file", nullptr));
+        ScheduleLock lock(notAFolder + QStringLiteral("/Schedule.ini"));
+        QString error;
+        QVERIFY(!lock.acquire(200, &error));
+        QVERIFY2(error.contains(QStringLiteral("could not be created: Not a directory")), qPrintable(error));
+    }
+
     void projectFtpSettings_data()
     {
         QTest::addColumn<QByteArray>("section");
