@@ -511,9 +511,14 @@ void GenerationRun::complete()
     }
     const qsizetype total = m_articleCount;
     if (!m_autoRun) {
-        const QString text =
-            total == 1 ? QStringLiteral("1 file has been processed.")
-                       : QLocale::system().toString(qlonglong(total)) + QStringLiteral(" files have been processed.");
+        // The articles that made a page (or kept the one there): those skipped were named just now, and
+        // a build that only schedules writes no article page at all.
+        const qsizetype counted = total - m_skipped.size();
+        const QString what = m_state.ScheduleOnly ? QStringLiteral("scheduled") : QStringLiteral("processed");
+        const QString count = counted == 1
+                                  ? QStringLiteral("1 file has")
+                                  : QLocale::system().toString(qlonglong(counted)) + QStringLiteral(" files have");
+        const QString text = count + QStringLiteral(" been ") + what + u'.';
         m_host.showMessage(QStringLiteral("Information"), text, MessageIcon::Information, MessageButtons::Ok);
     }
     restoreControls(m_host);

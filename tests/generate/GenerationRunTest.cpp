@@ -332,7 +332,7 @@ void GenerationRunTest::shortArticlesAreSkippedAndReported()
     QCOMPARE(host.messages[0].title, QStringLiteral("Warning"));
     QVERIFY(host.messages[0].text.contains(QStringLiteral("short.txt")));
     QVERIFY(host.messages[0].text.contains(QStringLiteral("empty.txt")));
-    QCOMPARE(host.messages[1].text, QStringLiteral("4 files have been processed."));
+    QCOMPARE(host.messages[1].text, QStringLiteral("2 files have been processed."));
     QCOMPARE(host.progressPositions(100).last(), 100);
 }
 

@@ -246,6 +246,7 @@ private slots:
         QCOMPARE(host.messageTitles(),
                  (QStringList{QStringLiteral("Schedule Completed"), QStringLiteral("Information")}));
         QCOMPARE(host.messages.first().text, QStringLiteral("Scheduling of files has been completed."));
+        QCOMPARE(host.messages.last().text, QStringLiteral("2 files have been scheduled."));
         QVERIFY(!QDir(site.outputFolder()).exists() || fileNames(site.outputFolder()).isEmpty());
 
         const IniDocument ini = IniDocument::fromBytes(readFile(scheduleFilePath()));
