@@ -33,6 +33,9 @@ struct FtpClientSettings
     QString proxyPassword;
     int connectTimeoutMs = 30000; // 0 or less: no limit
     int readTimeoutMs = 60000;    // a reply, a data write or the server's data connection; 0 or less: no limit
+    // A whole listing, however it trickles in: a folder of 100,000 pages comes in a few seconds even on a
+    // slow line. 0 or less: no limit.
+    int listingTimeLimitMs = 120000;
     // When set, receives the conversation on the control connection line by line: "> " and each
     // command sent (the argument of PASS as "****"), "< " and each reply received (a reply of several lines as one).
     // For

@@ -95,6 +95,7 @@ public:
     QHostAddress localAddress() const;
     int connectTimeoutMs() const;
     int readTimeoutMs() const;
+    int listingTimeLimitMs() const { return m_settings.listingTimeLimitMs; }
 
     // The extended data-connection commands (EPSV, EPRT) are tried on IPv6 only, and only until the
     // server on this connection refuses them once.

@@ -6,8 +6,9 @@
 
 namespace {
 
-// A listing larger than this is not a web site's folder; reading stops rather than fill memory.
-constexpr qint64 MaxListingBytes = 256 * 1024 * 1024;
+// A listing larger than this is not a web site's folder (100,000 pages list in well under 16 MB);
+// reading stops rather than fill memory.
+constexpr qint64 MaxListingBytes = 64 * 1024 * 1024;
 
 bool lacksCommand(int code)
 {
@@ -16,10 +17,20 @@ bool lacksCommand(int code)
 
 using Notice = std::function<void(const QString&)>;
 
+// Only a server that does not know the command cannot rename at all; any other refusal is of this one
+// file (a 550 when it went missing), and renaming the next may well work.
+bool cannotRename(int code)
+{
+    return code == 500 || code == 502;
+}
+
 FtpRenameOutcome refusedRnfr(FtpControlConnection& control, const QString& from, const FtpReply& rnfr)
 {
     control.fail(control.peer() + QStringLiteral(" refused to rename %1 (RNFR): ").arg(from) + QuotedReply(rnfr.text));
-    return rnfr.code >= 500 ? FtpRenameOutcome::Unsupported : FtpRenameOutcome::Failed;
+    if (rnfr.code < 500) {
+        return FtpRenameOutcome::Failed;
+    }
+    return cannotRename(rnfr.code) ? FtpRenameOutcome::Unsupported : FtpRenameOutcome::SourceRefused;
 }
 
 // A peer that never answers the second command of a write (some servers and proxies read only the
@@ -33,8 +44,11 @@ void noteLostSecondReply(FtpControlConnection& control, const Notice& notice)
 }
 
 // Everything the server sends on the data connection, up to its end (FtpDataConnection::serverEnded).
+// The read time-out applies to each wait; the whole listing has a limit of its own, so a server that
+// sends a byte now and then cannot hold the upload (and a scheduled run's lock) for ever.
 bool readAll(FtpControlConnection& control, FtpDataConnection& data, QByteArray* bytes)
 {
+    const QDeadlineTimer whole = DeadlineAfter(control.listingTimeLimitMs());
     for (;;) {
         *bytes += data.socket().readAll();
         if (bytes->size() > MaxListingBytes) {
@@ -46,7 +60,18 @@ bool readAll(FtpControlConnection& control, FtpDataConnection& data, QByteArray*
             *bytes += data.socket().readAll();
             return true;
         }
-        if (!data.waitForData(control.readTimeoutMs())) {
+        if (whole.hasExpired()) {
+            return control.failAndClose(control.peer() +
+                                        QStringLiteral(" did not complete the listing within %1 seconds.")
+                                            .arg(control.listingTimeLimitMs() / 1000.0));
+        }
+        const int left = RemainingWaitMs(whole);
+        const int readTimeout = control.readTimeoutMs();
+        const bool wholeIsShorter = left >= 0 && (readTimeout <= 0 || left < readTimeout);
+        if (!data.waitForData(wholeIsShorter ? qMax(1, left) : readTimeout)) {
+            if (wholeIsShorter) {
+                continue; // said above
+            }
             return control.failAndClose(
                 control.peer() +
                 QStringLiteral(" stopped sending the listing for %1 seconds.").arg(control.readTimeoutMs() / 1000.0));
@@ -202,7 +227,7 @@ FtpRenameOutcome FtpRename(FtpControlConnection& control, const QString& from, c
     }
     control.fail(control.peer() + QStringLiteral(" refused to rename %1 to %2 (RNTO): ").arg(from, to) +
                  QuotedReply(rnto->text));
-    if (lacksCommand(rnto->code)) {
+    if (cannotRename(rnto->code)) {
         return FtpRenameOutcome::Unsupported;
     }
     return rnto->code >= 500 && control.isOpen() ? FtpRenameOutcome::Refused : FtpRenameOutcome::Failed;

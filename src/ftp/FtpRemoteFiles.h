@@ -37,9 +37,10 @@ std::optional<QByteArray> FtpRetrieveListing(FtpControlConnection& control, bool
 enum class FtpRenameOutcome
 {
     Renamed,
-    Refused,     // refused for good (a 5xx reply to RNTO) on a connection that goes on: the target may exist
-    Unsupported, // the server refuses RNFR / RNTO as such
-    Failed       // a passing refusal, or the connection was lost
+    Refused,      // refused for good (a 5xx reply to RNTO) on a connection that goes on: the target may exist
+    Unsupported,  // the server does not know RNFR / RNTO (500, 502)
+    Failed,       // a passing refusal, or the connection was lost
+    SourceRefused // RNFR refused for good (550: missing, not allowed) on a connection that goes on
 };
 
 // RNFR from, then RNTO to. *code is the reply that decided the outcome (0: the connection was lost

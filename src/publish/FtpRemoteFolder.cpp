@@ -69,6 +69,8 @@ RemoteRename FtpRemoteFolder::rename(const QString& from, const QString& to)
         return RemoteRename::Refused;
     case FtpRenameOutcome::Unsupported:
         return RemoteRename::Unsupported;
+    case FtpRenameOutcome::SourceRefused:
+        return RemoteRename::SourceRefused;
     case FtpRenameOutcome::Failed:
         break;
     }

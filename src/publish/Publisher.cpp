@@ -1,6 +1,7 @@
 #include "Publisher.h"
 
 #include "Disk.h"
+#include "RemoteLeftovers.h"
 
 #include <QCryptographicHash>
 #include <QThread>
@@ -92,7 +93,7 @@ bool Publisher::ensureConnected()
     return m_folder.isOpen() || m_folder.open(m_remoteDirectory);
 }
 
-void Publisher::readListing()
+void Publisher::readListing(const QSet<QString>& pages)
 {
     m_listingTried = true;
     if (!ensureConnected()) {
@@ -110,17 +111,7 @@ void Publisher::readListing()
         return;
     }
     // Temporary files of an upload that was cut off (a killed program, a lost connection).
-    for (auto it = m_listing->begin(); it != m_listing->end();) {
-        if (it.key().endsWith(PartSuffix()) && it.key().size() > PartSuffix().size()) {
-            if (m_folder.remove(it.key())) {
-                note(QStringLiteral("Removed %1, left by an earlier upload that did not complete.")
-                         .arg(quotedName(it.key())));
-            }
-            it = m_listing->erase(it);
-        } else {
-            ++it;
-        }
-    }
+    TidyRemoteLeftovers(m_folder, &*m_listing, pages, m_options.log);
 }
 
 qint64 Publisher::remoteSize(const QString& name)
@@ -214,7 +205,7 @@ bool Publisher::sendOne(const PublishFile& file, LocalPage& local, LocalContent*
     for (int attempt = 0;; ++attempt) {
         RemoteFailure failure;
         if (ensureConnected()) {
-            if (PutSafely(m_folder, content->bytes, file.remoteName, &m_mode, m_options.log, &failure)) {
+            if (PutSafely(m_folder, content->bytes, file.remoteName, &m_putSession, m_options.log, &failure)) {
                 break;
             }
         } else {
@@ -244,7 +235,11 @@ bool Publisher::send(const QList<PublishFile>& files)
     // A page counts as settled against the moment the send began.
     m_identityRule.nowMs = Disk::current().nowMs();
     if (!m_listingTried && !files.isEmpty() && !m_unreachable) {
-        readListing(); // also when every file goes anyway: it clears leftovers of a broken upload
+        QSet<QString> pages;
+        for (const PublishFile& file : files) {
+            pages.insert(file.remoteName);
+        }
+        readListing(pages); // also when every file goes anyway: it clears leftovers of a broken upload
     }
     for (qsizetype i = 0; i < files.size(); ++i) {
         const PublishFile& file = files[i];

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -109,7 +110,8 @@ private:
     const QByteArray& identityOf(const QString& localPath, LocalPage& page);
     bool needsSending(const PublishFile& file, LocalPage& local, LocalContent* content);
     qint64 remoteSize(const QString& name);
-    void readListing();
+    // pages: the names being sent, for what an earlier version left (TidyRemoteLeftovers).
+    void readListing(const QSet<QString>& pages = {});
     bool sendOne(const PublishFile& file, LocalPage& local, LocalContent* content);
     bool pauseBeforeRetry(int attempt, const QString& what, const QString& why);
     void note(const QString& line) const;
@@ -117,7 +119,7 @@ private:
     RemoteFolder& m_folder;
     PublishOptions m_options;
     QString m_remoteDirectory;
-    PutMode m_mode = PutMode::ViaTemporaryName;
+    PutSession m_putSession;
     std::optional<QHash<QString, qint64>> m_listing;
     bool m_listingTried = false;
     bool m_resumedIdle = false; // resume() went on with a session that had been idle

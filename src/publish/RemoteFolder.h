@@ -35,9 +35,11 @@ struct RemoteAbilities
 enum class RemoteRename
 {
     Renamed,
-    Refused,     // refused for good, on a session that goes on (the target may exist)
-    Unsupported, // the server cannot rename at all
-    Failed       // a passing refusal, or the session was lost
+    Refused,      // refused for good, on a session that goes on (the target may exist)
+    Unsupported,  // the server cannot rename at all
+    Failed,       // a passing refusal, or the session was lost
+    SourceRefused // the file to rename was refused for good (missing, not allowed), on a session that
+                  // goes on: says nothing of the target, nor of renaming other files
 };
 
 // One session on one folder of a server: everything publishing a site needs of a protocol. The policy

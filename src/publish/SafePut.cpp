@@ -44,14 +44,48 @@ void removeLeftover(RemoteFolder& folder, const QString& part)
     }
 }
 
-} // namespace
-
-QString PartSuffix()
+// A refusal, unless the session was lost meanwhile: that loss may pass.
+RemoteFailure refusalOrLoss(RemoteFolder& folder, const RemoteFailure& refusal)
 {
-    return QStringLiteral(".quorvel-part");
+    return folder.isOpen() ? refusal : RemoteFailure{refusal.message, folder.failure().mayPass};
 }
 
-bool PutSafely(RemoteFolder& folder, const QByteArray& bytes, const QString& name, PutMode* mode,
+// The rename of part onto name was refused for good by a server that may not replace files. Whether the
+// existing file was the cause is proven by renaming once it is out of the way: it is moved aside (never
+// removed before the new file holds the name), and put back when the rename is still refused.
+bool renameOntoExisting(RemoteFolder& folder, const QString& part, const QString& name, RemoteFailure* failure)
+{
+    const RemoteFailure refusal = folder.failure();
+    const QString aside = AsideNameFor(name);
+    if (folder.rename(name, aside) != RemoteRename::Renamed) {
+        // Nothing there to move, or renames onto other names refused as well: name is as it was.
+        *failure = refusalOrLoss(folder, refusal);
+        removeLeftover(folder, part);
+        return false;
+    }
+    if (folder.rename(part, name) == RemoteRename::Renamed) {
+        // A removal that fails leaves a file of this program's own form, which the next upload removes.
+        (void)folder.remove(aside);
+        return true;
+    }
+    const RemoteFailure second = folder.failure();
+    if (folder.rename(aside, name) == RemoteRename::Renamed) {
+        *failure = {refusal.message, !folder.isOpen() && folder.failure().mayPass};
+        removeLeftover(folder, part);
+        return false;
+    }
+    // Neither file could take the name again: both stay, for the next upload to put the old one back
+    // (Publisher) or the new one in its place.
+    *failure = {
+        second.message +
+            QStringLiteral(" The old %1 is kept on %2 as %3, the new one as %4.").arg(name, folder.peer(), aside, part),
+        folder.failure().mayPass};
+    return false;
+}
+
+} // namespace
+
+bool PutSafely(RemoteFolder& folder, const QByteArray& bytes, const QString& name, PutSession* session,
                const std::function<void(const QString&)>& notice, RemoteFailure* failure)
 {
     // Sent in a command, such a name could end the command early and let the rest be read as another.
@@ -60,38 +94,44 @@ bool PutSafely(RemoteFolder& folder, const QByteArray& bytes, const QString& nam
                     false};
         return false;
     }
-    if (*mode == PutMode::Direct) {
-        return putChecked(folder, bytes, name, name, failure);
-    }
-    const QString part = name + PartSuffix();
-    if (!putChecked(folder, bytes, part, name, failure)) {
-        removeLeftover(folder, part);
-        return false;
-    }
-    RemoteRename renamed = folder.rename(part, name);
-    if (renamed == RemoteRename::Refused && !folder.abilities().renameReplaces) {
-        const RemoteFailure refusal = folder.failure();
-        if (!folder.remove(name)) { // nothing to remove: the refusal was about something else
-            *failure = refusal;
+    RemoteRename renamed = RemoteRename::Failed;
+    RemoteFailure renameFailure;
+    QString part;
+    // A second turn only when the temporary file went missing before its rename.
+    for (int turn = 0; turn < 2; ++turn) {
+        if (session->mode == PutMode::Direct) {
+            return putChecked(folder, bytes, name, name, failure);
+        }
+        part = TemporaryNameFor(name, session->randomPart);
+        if (!putChecked(folder, bytes, part, name, failure)) {
             removeLeftover(folder, part);
             return false;
         }
         renamed = folder.rename(part, name);
+        renameFailure = folder.failure();
+        if (renamed != RemoteRename::SourceRefused || folder.size(part) >= 0 || !folder.isOpen()) {
+            break;
+        }
     }
     switch (renamed) {
     case RemoteRename::Renamed:
         return true;
     case RemoteRename::Refused:
+        if (!folder.abilities().renameReplaces) {
+            return renameOntoExisting(folder, part, name, failure);
+        }
+        [[fallthrough]];
+    case RemoteRename::SourceRefused:
     case RemoteRename::Failed:
-        *failure = folder.failure();
+        *failure = refusalOrLoss(folder, renameFailure);
         removeLeftover(folder, part);
         return false;
     case RemoteRename::Unsupported:
         break;
     }
-    const RemoteFailure refusal = folder.failure();
+    const RemoteFailure refusal = renameFailure;
     removeLeftover(folder, part);
-    *mode = PutMode::Direct;
+    session->mode = PutMode::Direct;
     if (notice) {
         notice(refusal.message +
                QStringLiteral(" Files are stored directly under their names for the rest of this upload: a transfer "

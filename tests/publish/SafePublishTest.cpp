@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -325,6 +326,206 @@ private slots:
         }
     }
 
+    // A server that refuses renames onto pages must never take a live page offline: the old page goes
+    // aside only to prove the refusal was about an existing file, comes back when the rename is still
+    // refused, and each page is reported.
+    void refusedRenamesKeepTheLivePages_data()
+    {
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<bool>("keptAside"); // neither file could take the name again: both kept, said so
+        QTest::newRow("every RNTO refused with 553") << QStringList{"--refuse-rnto-onto", "*"} << false;
+        QTest::newRow("every RNTO refused with 550")
+            << QStringList{"--refuse-rnto-onto", "*", "--refuse-rnto-code", "550"} << false;
+        QTest::newRow("RNTO of a temporary file refused: the old page is put back")
+            << QStringList{"--refuse-rnto-from", "*.quorvel-part"} << false;
+        QTest::newRow("RNTO onto a page refused, also once it is gone")
+            << QStringList{"--refuse-rnto-onto", "page*.html"} << true;
+    }
+    void refusedRenamesKeepTheLivePages()
+    {
+        QFETCH(QStringList, faults);
+        QFETCH(bool, keptAside);
+        QTemporaryDir root;
+        const QList<PublishFile> files = writePages(6, 'n', 3000);
+        for (const PublishFile& file : files) {
+            writeFile(root.filePath(file.remoteName), content('o', 2000));
+        }
+        FtpTestServer server;
+        QVERIFY2(server.startPyftpdlib(root.path(), faults), qPrintable(server.errorString()));
+        FtpClient client;
+        pointAt(client, server);
+        PublishOptions options;
+        options.retryPausesMs = {0, 0, 0};
+        FtpRemoteFolder folder(client);
+        Publisher publisher(folder, options);
+        QVERIFY(publisher.open(QString()));
+        QVERIFY(!publisher.send(files));
+        QVERIFY(publisher.close());
+        QCOMPARE(publisher.failures().size(), files.size());
+        QCOMPARE(publisher.sentCount(), 0);
+        for (const PublishFile& file : files) {
+            const QString live = root.filePath(file.remoteName);
+            if (keptAside) {
+                QVERIFY2(publisher.errorString().contains(QStringLiteral("The old %1 is kept").arg(file.remoteName)),
+                         qPrintable(publisher.errorString()));
+            } else {
+                QCOMPARE(readFile(live), content('o', 2000));
+            }
+        }
+        if (keptAside) {
+            // Every old page is still on the server, under the name the message gives.
+            int asides = 0;
+            for (const QString& name : fileNames(root.path())) {
+                if (name.endsWith(QLatin1String(".quorvel-old"))) {
+                    QCOMPARE(readFile(root.filePath(name)), content('o', 2000));
+                    ++asides;
+                }
+            }
+            QCOMPARE(asides, files.size());
+        } else {
+            QCOMPARE(fileNames(root.path()).size(), files.size());
+        }
+    }
+
+    // One file whose rename is refused fails alone: the others still go through temporary names, so a
+    // transfer broken off later leaves no live page cut short. A temporary file that another upload's
+    // clean-up took before its rename goes up again. Only a server without renames is stored directly.
+    void oneRefusedRenameKeepsSafeRenames_data()
+    {
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<QString>("failed"); // the page reported ("": the upload succeeds)
+        QTest::newRow("RNFR of one temporary file refused with 550")
+            << QStringList{"--refuse-rnfr", "page1.html.*", "--close-during-stor", "100", "--close-on-upload", "4"}
+            << "page1.html";
+        QTest::newRow("temporary file gone before its rename") << QStringList{"--lose-first-part"} << "";
+    }
+    void oneRefusedRenameKeepsSafeRenames()
+    {
+        QFETCH(QStringList, faults);
+        QFETCH(QString, failed);
+        QTemporaryDir root;
+        QTemporaryDir work;
+        const QString commandLog = work.filePath(QStringLiteral("commands.log"));
+        const QList<PublishFile> files = writePages(5, 'n', 30000);
+        FtpTestServer server;
+        QVERIFY2(server.startPyftpdlib(root.path(), faults + QStringList{"--command-log", commandLog}),
+                 qPrintable(server.errorString()));
+        FtpClient client;
+        pointAt(client, server);
+        QStringList log;
+        PublishOptions options;
+        options.log = [&log](const QString& line) { log.append(line); };
+        options.retryPausesMs = {0, 0, 0};
+        FtpRemoteFolder folder(client);
+        Publisher publisher(folder, options);
+        QVERIFY(publisher.open(QString()));
+        QCOMPARE(publisher.send(files), failed.isEmpty());
+        QVERIFY(publisher.close());
+        QVERIFY2(!log.join(u'\n').contains(QStringLiteral("stored directly")), qPrintable(log.join(u'\n')));
+        if (!failed.isEmpty()) {
+            QCOMPARE(publisher.failures().size(), 1);
+            QVERIFY2(publisher.failures().first().contains(failed), qPrintable(publisher.errorString()));
+        }
+        const QRegularExpression temporary(QStringLiteral("^STOR page\\d\\.html\\.[0-9a-f]{8}\\.quorvel-part$"));
+        QSet<QString> stored;
+        for (const QString& line : QString::fromUtf8(readFile(commandLog)).split(u'\n')) {
+            if (line.startsWith(QLatin1String("STOR "))) {
+                QVERIFY2(temporary.match(line).hasMatch(), qPrintable(line));
+                stored.insert(line);
+            }
+        }
+        for (const PublishFile& file : files) {
+            QCOMPARE(readFile(root.filePath(file.remoteName)).isEmpty(), file.remoteName == failed);
+            if (file.remoteName != failed) {
+                QCOMPARE(readFile(root.filePath(file.remoteName)), readFile(file.localPath));
+            }
+        }
+        QCOMPARE(realNames(root.path()).size(), files.size() - (failed.isEmpty() ? 0 : 1));
+    }
+
+    // What broken uploads left is tidied by the names this program gives: its temporary files go, an old
+    // page moved aside comes back where its page is missing and goes where it is not, an earlier
+    // version's NAME.quorvel-part goes when NAME is a page of the site; anything else stays.
+    void onlyThisProgramsLeftoversAreTidied()
+    {
+        QTemporaryDir root;
+        const QList<PublishFile> files = writePages(4, 'n', 500, SendWhen::MissingOrSizeDiffers);
+        const QByteArray page1 = readFile(files[1].localPath);
+        const QHash<QString, QByteArray> before{
+            {QStringLiteral("page0.html.0123abcd.quorvel-part"), "cut"},
+            {QStringLiteral("page1.html.89abcdef.quorvel-old"), page1}, // the only copy of page1.html
+            {QStringLiteral("page2.html"), "old"},
+            {QStringLiteral("page2.html.00000000.quorvel-old"), "older"},
+            {QStringLiteral("page3.html.quorvel-part"), "cut by an earlier version"},
+            {QStringLiteral("notes.quorvel-part"), "someone else's"},
+            {QStringLiteral("x.html.ABCDEF12.quorvel-part"), "not of this form"},
+            {QStringLiteral(".quorvel-part"), "no page"},
+            {QStringLiteral("y.html.0123abcd.quorvel-part.bak"), "a backup"},
+        };
+        for (auto it = before.begin(); it != before.end(); ++it) {
+            writeFile(root.filePath(it.key()), it.value());
+        }
+        FtpTestServer server;
+        QVERIFY2(server.startPyftpdlib(root.path()), qPrintable(server.errorString()));
+        FtpClient client;
+        pointAt(client, server);
+        QStringList log;
+        PublishOptions options;
+        options.log = [&log](const QString& line) { log.append(line); };
+        FtpRemoteFolder folder(client);
+        Publisher publisher(folder, options);
+        QVERIFY(publisher.open(QString()) && publisher.send(files));
+        QVERIFY(publisher.close());
+        QCOMPARE(publisher.sentCount(), 3); // page1.html was put back whole
+        QCOMPARE(fileNames(root.path()),
+                 (QSet<QString>{QStringLiteral("page0.html"), QStringLiteral("page1.html"),
+                                QStringLiteral("page2.html"), QStringLiteral("page3.html"),
+                                QStringLiteral("notes.quorvel-part"), QStringLiteral("x.html.ABCDEF12.quorvel-part"),
+                                QStringLiteral("y.html.0123abcd.quorvel-part.bak")}));
+        QVERIFY(QFileInfo::exists(root.filePath(QStringLiteral(".quorvel-part"))));
+        QCOMPARE(readFile(root.filePath(QStringLiteral("page1.html"))), page1);
+        QVERIFY2(log.join(u'\n').contains(QStringLiteral("Put \"page1.html.89abcdef.quorvel-old\" back")),
+                 qPrintable(log.join(u'\n')));
+    }
+
+    // A listing that never ends, trickling or flooding, is given up within its limits and every page's
+    // size is asked for instead.
+    void listingWithoutEndFallsBackToSizes_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("one byte at a time") << "--trickle-listing"
+                                            << "did not complete the listing within 1 seconds";
+        QTest::newRow("without end") << "--endless-listing"
+                                     << "sent a listing larger than";
+    }
+    void listingWithoutEndFallsBackToSizes()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, said);
+        QTemporaryDir root;
+        const QList<PublishFile> files = writePages(3, 'n', 700, SendWhen::MissingOrSizeDiffers);
+        writeFile(root.filePath(files[0].remoteName), readFile(files[0].localPath)); // already there
+        FtpTestServer server;
+        QVERIFY2(server.startPyftpdlib(root.path(), {fault}), qPrintable(server.errorString()));
+        FtpClient client;
+        pointAt(client, server);
+        client.settings().listingTimeLimitMs = 1000;
+        QStringList log;
+        PublishOptions options;
+        options.log = [&log](const QString& line) { log.append(line); };
+        FtpRemoteFolder folder(client);
+        Publisher publisher(folder, options);
+        QVERIFY(publisher.open(QString()));
+        QVERIFY2(publisher.send(files), qPrintable(publisher.errorString()));
+        QVERIFY(publisher.close());
+        const QString joined = log.join(u'\n');
+        QVERIFY2(joined.contains(said) && joined.contains(QStringLiteral("Asking for the size of each file instead")),
+                 qPrintable(joined));
+        QCOMPARE(publisher.sentCount(), 2);
+        QCOMPARE(publisher.unchangedCount(), 1);
+    }
+
     // The same on vsftpd: pages replace old ones through a rename, and a second send with
     // SendWhen::Changed sends nothing; a page cut short on the server, or changed here, goes again.
     void changedOnlyOnVsftpd_data()
@@ -570,15 +771,21 @@ private slots:
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--upload-as-child")});
         QVERIFY(child.waitForStarted());
-        const QString part = root.filePath(QStringLiteral("big.html") + PartSuffixOnServer);
+        // The temporary name carries the upload's own random part.
+        const auto part = [&root] {
+            const QStringList parts =
+                QDir(root.path()).entryList({QStringLiteral("big.html.*") + PartSuffixOnServer}, QDir::Files);
+            return parts.isEmpty() ? QString() : root.filePath(parts.first());
+        };
         QElapsedTimer timer;
         timer.start();
-        while (QFileInfo(part).size() < 1024 * 1024 && timer.elapsed() < 20000 && child.state() == QProcess::Running) {
+        while (QFileInfo(part()).size() < 1024 * 1024 && timer.elapsed() < 20000 &&
+               child.state() == QProcess::Running) {
             QTest::qWait(2);
         }
         ::kill(pid_t(child.processId()), SIGKILL);
         child.waitForFinished();
-        QVERIFY2(QFileInfo(part).size() > 0, "the child was killed during the transfer");
+        QVERIFY2(QFileInfo(part()).size() > 0, "the child was killed during the transfer");
         QCOMPARE(readFile(root.filePath(QStringLiteral("big.html"))), old);
 
         // The next upload lists the folder and removes the leftover.

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -130,7 +131,8 @@ private slots:
         QVERIFY2(result.exitCode == 0, qPrintable(result.errorText()));
         QVERIFY2(result.errorText().contains(QStringLiteral("> PASS ****")), qPrintable(result.errorText()));
         QVERIFY(!result.errorText().contains(ftp.password()));
-        QVERIFY(result.errorText().contains(QStringLiteral("> STOR article0.html.quorvel-part")));
+        QVERIFY(result.errorText().contains(
+            QRegularExpression(QStringLiteral("> STOR article0\\.html\\.[0-9a-f]{8}\\.quorvel-part"))));
         QCOMPARE(fileNames(serverRoot), fileNames(site.outputFolder()));
 
         result = runQuorvel(arguments);

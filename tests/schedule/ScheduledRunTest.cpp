@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -291,9 +292,13 @@ private slots:
         QCOMPARE(result.entries, 0);
         QCOMPARE(readFile(cutPage), whole);
         const QString talk = conversation.join(u'\n');
-        QVERIFY2(talk.contains(QStringLiteral("> STOR article1.html.quorvel-part")), qPrintable(talk));
+        QVERIFY2(
+            talk.contains(QRegularExpression(QStringLiteral("> STOR article1\\.html\\.[0-9a-f]{8}\\.quorvel-part"))),
+            qPrintable(talk));
         // article0.html is the new pick; no page is asked for its size.
-        QVERIFY2(talk.contains(QStringLiteral("> STOR article0.html.quorvel-part")), qPrintable(talk));
+        QVERIFY2(
+            talk.contains(QRegularExpression(QStringLiteral("> STOR article0\\.html\\.[0-9a-f]{8}\\.quorvel-part"))),
+            qPrintable(talk));
         QVERIFY2(!conversation.contains(QStringLiteral("> SIZE article0.html")) &&
                      !conversation.contains(QStringLiteral("> SIZE article1.html")),
                  qPrintable(talk));
