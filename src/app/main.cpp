@@ -1,5 +1,6 @@
 #include "AutoArgument.h"
 #include "CommandLine.h"
+#include "CoreDumps.h"
 #include "WindowLauncher.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@ QStringList argumentsAfterProgram(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    KeepProcessOutOfCoreDumps(); // before any password is read
     // The window makes its own QApplication; scheduledStart tells it that the command line asked for
     // the scheduled run (AutoArgument.h).
     if (wantsWindow(argc, argv)) {

@@ -19,6 +19,7 @@
 #include "FtpListing.h"
 #include "FtpLogin.h"
 #include "FtpStore.h"
+#include "SecretWipe.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -98,6 +99,8 @@ FtpClient::FtpClient() : d(std::make_unique<Impl>()) {}
 FtpClient::~FtpClient()
 {
     d->control.abort();
+    WipeSecret(d->settings.password);
+    WipeSecret(d->settings.proxyPassword);
 }
 
 FtpClientSettings& FtpClient::settings()

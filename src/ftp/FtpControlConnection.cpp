@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "FtpWaits.h"
+#include "SecretWipe.h"
 #include "TextHelpers.h"
 
 namespace {
@@ -254,7 +255,11 @@ bool FtpControlConnection::sendWithin(const char* verb, const QString& argument,
     for (const QString& entry : logged) {
         log(entry);
     }
-    return writeLines(line, verb, timeoutMs);
+    const bool written = writeLines(line, verb, timeoutMs);
+    if (qstrcmp(verb, "PASS") == 0) {
+        WipeSecret(line);
+    }
+    return written;
 }
 
 bool FtpControlConnection::sendTogether(const char* verb, const QString& argument, const char* nextVerb,
@@ -289,7 +294,10 @@ bool FtpControlConnection::appendLine(const char* verb, const QString& argument,
     }
     *lines += verb;
     if (!argument.isNull()) {
-        *lines += ' ' + CodePage::encode(argument);
+        QByteArray encoded = CodePage::encode(argument);
+        *lines += ' ';
+        *lines += encoded;
+        WipeSecret(encoded); // it may be a password
     }
     *lines += "\r\n";
     const bool secret = qstrcmp(verb, "PASS") == 0 && !argument.isNull();

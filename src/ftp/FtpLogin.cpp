@@ -1,6 +1,7 @@
 #include "FtpLogin.h"
 
 #include "FtpControlConnection.h"
+#include "SecretWipe.h"
 #include "TextHelpers.h"
 
 namespace {
@@ -79,10 +80,11 @@ bool logInAsUserAtProxyUserAtHost(FtpControlConnection& control, const FtpClient
 {
     const QString user =
         settings.username + QLatin1Char('@') + settings.proxyUsername + QLatin1Char('@') + settings.host;
-    const QString password = settings.proxyPassword.isEmpty()
-                                 ? settings.password
-                                 : settings.password + QLatin1Char('@') + settings.proxyPassword;
-    return logIn(control, user, password, inQuotes(user));
+    QString password = settings.proxyPassword.isEmpty() ? settings.password
+                                                        : settings.password + QLatin1Char('@') + settings.proxyPassword;
+    const bool loggedIn = logIn(control, user, password, inQuotes(user));
+    WipeSecret(password);
+    return loggedIn;
 }
 
 // AUTH TLS before anything about the account is sent. With the proxy kinds that talk to the proxy
