@@ -23,11 +23,15 @@ struct FtpClientSettings
 {
     QString host;
     int port = 21;
+    // The host field named an account as well (user:password@host): refused before connecting, by a
+    // message that repeats none of it.
+    bool hostHeldCredentials = false;
     QString username;
     QString password;
     bool passive = false; // PASV (EPSV on IPv6), else PORT (EPRT on IPv6)
     ProxyKind proxyKind = ProxyKind::None;
     QString proxyHost;
+    bool proxyHostHeldCredentials = false; // as hostHeldCredentials
     int proxyPort = 0;
     QString proxyUsername;
     QString proxyPassword;

@@ -158,7 +158,11 @@ bool FtpCheckTarget(const FtpClientSettings& settings, const FtpTarget& target, 
     const QString sent =
         settings.host + settings.username + settings.password +
         (settings.proxyKind == ProxyKind::None ? QString() : settings.proxyUsername + settings.proxyPassword);
-    if (TextHelpers::holdsLineBreak(sent)) {
+    if (settings.hostHeldCredentials || settings.proxyHostHeldCredentials) {
+        *error = QStringLiteral("The %1 host name holds a user name or password (NAME@HOST), which it must not: enter "
+                                "only the host name there, and the user name and password in their own fields.")
+                     .arg(settings.hostHeldCredentials ? QStringLiteral("FTP") : QStringLiteral("proxy"));
+    } else if (TextHelpers::holdsLineBreak(sent)) {
         *error = QStringLiteral("Refused to log in to %1: a host name, user name or password holds a line break.")
                      .arg(target.peer);
     } else if (target.host.isEmpty()) {

@@ -38,6 +38,12 @@ HostField ParseHostField(const QString& text)
             rest.truncate(slash);
         }
     }
+    // No host name holds "@": what comes before it is a user name, and perhaps a password.
+    const qsizetype at = rest.lastIndexOf(u'@');
+    if (at >= 0) {
+        field.heldCredentials = true;
+        rest = rest.mid(at + 1);
+    }
     QString portText;
     if (rest.startsWith(u'[')) {
         const qsizetype close = rest.indexOf(u']');
@@ -69,6 +75,7 @@ void ApplyFtpSettings(const ProjectSettings& settings, FtpClientSettings& client
 {
     const HostField server = ParseHostField(settings.FTPHostname);
     client.host = server.host;
+    client.hostHeldCredentials = server.heldCredentials;
     client.port = server.port ? *server.port : portNumber(settings.FTPPort, &ProjectSettings::FTPPort);
     client.username = settings.FTPUsername;
     client.password = settings.FTPPassword;
@@ -81,6 +88,7 @@ void ApplyFtpSettings(const ProjectSettings& settings, FtpClientSettings& client
     }
     const HostField proxy = ParseHostField(settings.FTPProxyHostname);
     client.proxyHost = proxy.host;
+    client.proxyHostHeldCredentials = settings.FTPUseProxy && proxy.heldCredentials;
     client.proxyUsername = settings.FTPProxyUsername;
     client.proxyPassword = settings.FTPProxyPassword;
     client.proxyPort = proxy.port ? *proxy.port : portNumber(settings.FTPProxyPort, &ProjectSettings::FTPProxyPort);

@@ -18,6 +18,9 @@ struct HostField
 {
     QString host;
     std::optional<int> port;
+    // The text named an account (user@host, ftp://user:password@host): the account is left out of
+    // host, and the field must be refused, naming none of it.
+    bool heldCredentials = false;
 };
 HostField ParseHostField(const QString& text);
 

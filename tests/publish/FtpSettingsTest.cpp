@@ -51,6 +51,10 @@ void FtpSettingsTest::hostField_data()
                                       << "::1" << 2121;
     QTest::newRow("port that is no number") << "ftp://example.com:abc"
                                             << "example.com" << -1;
+    QTest::newRow("ftp://user:password@host:port (refused)") << "ftp://me:pa:ss@example.com:2121/www"
+                                                             << "example.com" << 2121;
+    QTest::newRow("user@host (refused)") << "me@example.com"
+                                         << "example.com" << 21;
 }
 
 void FtpSettingsTest::hostField()
@@ -65,6 +69,7 @@ void FtpSettingsTest::hostField()
     ApplyFtpSettings(s, client);
     QCOMPARE(client.host, host);
     QCOMPARE(client.port, port);
+    QCOMPARE(client.hostHeldCredentials, typed.contains(u'@'));
 }
 
 namespace {
@@ -273,6 +278,15 @@ void FtpSettingsTest::connectionTest()
     QVERIFY(!testConnection(project, client, host));
     QVERIFY(host.messages.last().text.contains(QStringLiteral("refused the password")));
     QVERIFY(!host.messages.last().text.contains(QStringLiteral("wrong-secret")));
+
+    // An account typed into the host field is refused before anything is sent, and not repeated.
+    s.FTPPassword = server.password();
+    s.FTPHostname = QStringLiteral("ftp://%1:typed-secret@127.0.0.1:%2").arg(server.user()).arg(server.port());
+    QVERIFY(!testConnection(project, client, host));
+    const QString refusal = host.messages.last().text;
+    QVERIFY2(refusal.contains(QStringLiteral("The FTP host name holds a user name or password")), qPrintable(refusal));
+    QVERIFY2(!refusal.contains(QStringLiteral("typed-secret")) && !refusal.contains(server.user()),
+             qPrintable(refusal));
 }
 
 QTEST_GUILESS_MAIN(FtpSettingsTest)
