@@ -38,6 +38,7 @@ int testAndTrust(Project& project, const QString& path, const QString& fingerpri
 {
     project.settings.FTPTrustedCertificate = fingerprint;
     FtpClient client;
+    client.settings().trustedCertificateJustGiven = true;
     logConversationWhen(verbose, client);
     ConsoleMessageHost host;
     if (!testConnection(project, client, host)) {

@@ -52,4 +52,7 @@ struct FtpClientSettings
     // The SHA-256 fingerprint (64 hexadecimal digits, any case, colons allowed) of the one certificate
     // accepted although it fails the checks: a server's own certificate that the user chose to trust.
     QString trustedCertificate;
+    // trustedCertificate was just given by the person (to be trusted if it matches), not stored with the
+    // project: a refusal then says so rather than speak of a certificate the project trusts.
+    bool trustedCertificateJustGiven = false;
 };

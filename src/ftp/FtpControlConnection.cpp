@@ -116,7 +116,11 @@ bool FtpControlConnection::refuseCertificate()
     QString message = QStringLiteral("The certificate of %1 is not trusted: %2. Its SHA-256 fingerprint is %3.")
                           .arg(m_peer, m_security.refusedReason, FingerprintForPeople(m_security.fingerprint));
     const auto trusted = ParseFingerprint(m_settings.trustedCertificate);
-    if (trusted) {
+    if (trusted && m_settings.trustedCertificateJustGiven) {
+        message += QStringLiteral(" The fingerprint given to trust is %1: it is not the fingerprint of the "
+                                  "certificate the server presented.")
+                       .arg(FingerprintForPeople(*trusted));
+    } else if (trusted) {
         message += QStringLiteral(" The certificate trusted for this project has the fingerprint %1: the server now "
                                   "presents another one.")
                        .arg(FingerprintForPeople(*trusted));

@@ -83,6 +83,13 @@ void TlsPublishingTest::trustOnTheCommandLineThenPublish()
                       QStringLiteral("--trust=") + m_certificates.fingerprint(QStringLiteral("selfsigned2"))});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.errorText().contains(QStringLiteral("nothing was saved")), qPrintable(run.errorText()));
+    // What the server presented and what was given; nothing is said to be trusted already.
+    QVERIFY2(
+        run.errorText().contains(QStringLiteral("Its SHA-256 fingerprint is ") + FingerprintForPeople(fingerprint)) &&
+            run.errorText().contains(QStringLiteral("The fingerprint given to trust is ") +
+                                     FingerprintForPeople(m_certificates.fingerprint(QStringLiteral("selfsigned2")))) &&
+            !run.errorText().contains(QStringLiteral("trusted for this project")),
+        qPrintable(run.errorText()));
     QCOMPARE(readFile(site.projectPath), before);
 
     run =
