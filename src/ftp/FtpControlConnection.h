@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 // The control connection to a server (or a proxy in front of it): the socket, the commands written
 // to it, the replies read from it, and the message of the last failure, which every part of the
@@ -59,6 +60,9 @@ public:
     bool sendsPairsTogether() const { return !m_pairsApart; }
     // From now on pairs go one command at a time. True the first time only.
     bool sendPairsApart();
+    // Marks that a log-in went on in clear text; true the first time over all the connections, so that
+    // an upload that reconnects tells it once.
+    bool noteClearTextLogIn() { return !std::exchange(m_clearTextLogIn, true); }
     [[nodiscard]] std::optional<FtpReply> readReply();
     // True when the last read failed because no reply came within the read time-out.
     bool lastReadTimedOut() const { return m_replies.timedOut(); }
@@ -132,6 +136,7 @@ private:
     bool m_peerIsIpv6 = false; // a real IPv6 address, not an IPv4 one mapped into IPv6
     bool m_extendedRefused = false;
     bool m_pairsApart = false;
+    bool m_clearTextLogIn = false;
     int m_lastReplyCode = 0;
     FtpSecurity m_security;
     bool m_dataProtected = false;

@@ -108,7 +108,10 @@ bool askForTls(FtpControlConnection& control, const FtpClientSettings& settings)
                                         .arg(QuotedReply(reply->text)));
     }
     control.security().sentInClear = true;
-    if (settings.conversationLog) {
+    // A user should know it without asking for the conversation: the notice hears it, once.
+    if (settings.notice && control.noteClearTextLogIn()) {
+        settings.notice(ClearTextNotice());
+    } else if (settings.conversationLog && !settings.notice) {
         settings.conversationLog(QStringLiteral("* ") + ClearTextNotice());
     }
     return true;

@@ -29,6 +29,40 @@ bool ErrorLog::load(const QString& path, QString* error)
     return true;
 }
 
+namespace {
+
+QString logStamp(const QDateTime& when, bool withTime)
+{
+    const QLocale locale = QLocale::system();
+    const QString date = locale.toString(when.date(), QLocale::ShortFormat);
+    return withTime ? date + u' ' + locale.toString(when.time(), QLocale::LongFormat) : date;
+}
+
+QString noticeTail(const QString& projectPath, const QString& message)
+{
+    return QStringLiteral("] *** Notice for project \"") + projectPath + QStringLiteral("\": ") + message;
+}
+
+} // namespace
+
+QString ErrorLog::noticeText(const QString& projectPath, const QString& message, const QDateTime& when)
+{
+    return QStringLiteral("*** [") + logStamp(when, true) + noticeTail(projectPath, message);
+}
+
+bool ErrorLog::addNoticeOncePerDay(const QString& projectPath, const QString& message, const QDateTime& when)
+{
+    const QByteArray sameDay = CodePage::encode(QString(QStringLiteral("*** [") + logStamp(when, false) + u' '));
+    const QByteArray tail = CodePage::encode(noticeTail(projectPath, message));
+    for (const QByteArray& line : std::as_const(m_lines)) {
+        if (line.startsWith(sameDay) && line.endsWith(tail)) {
+            return false;
+        }
+    }
+    m_lines.append(CodePage::encode(noticeText(projectPath, message, when)));
+    return true;
+}
+
 QString ErrorLog::entryText(const QString& projectPath, const QString& message, const QDateTime& when)
 {
     const QLocale locale = QLocale::system();

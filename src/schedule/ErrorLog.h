@@ -4,9 +4,9 @@
 #include <QDateTime>
 #include <QString>
 
-// "Errors.txt" in the program's data folder: one entry per project whose scheduled turn failed. The
-// file only grows. One that began with a UTF-16 byte-order mark stays UTF-16 (little-endian, FF FE);
-// any other, and a new one, is 8-bit text in the code page.
+// "Errors.txt" in the program's data folder: one entry per project whose scheduled turn failed, and
+// one line per notice. The file only grows. One that began with a UTF-16 byte-order mark stays UTF-16 (little-endian,
+// FF FE); any other, and a new one, is 8-bit text in the code page.
 class ErrorLog
 {
 public:
@@ -25,6 +25,13 @@ public:
     //   <message>
     //   (empty line)
     void addEntry(const QString& projectPath, const QString& message, const QDateTime& when);
+
+    // Appends a notice, something the user should know that is no failure, as one line of its own:
+    //   *** [<short date> <long time>] *** Notice for project "<path>": <message>
+    // unless the log holds the same notice for the project on the same day already (a turn every hour
+    // would say it 24 times a day). True when it was appended.
+    bool addNoticeOncePerDay(const QString& projectPath, const QString& message, const QDateTime& when);
+    static QString noticeText(const QString& projectPath, const QString& message, const QDateTime& when);
 
     // Writes the whole log atomically in its encoding. False with a message naming the file.
     [[nodiscard]] bool save(QString* error) const;

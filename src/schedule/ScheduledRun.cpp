@@ -240,7 +240,14 @@ public:
         m_host.messages.clear();
         QString error;
         m_projectPath = projectPath;
+        m_sentInClear = false;
         const bool ok = turn(projectPath, section, &error);
+        if (m_sentInClear) {
+            const QDateTime when = now();
+            if (m_log.addNoticeOncePerDay(projectPath, ClearTextNotice(), when)) {
+                report(ErrorLog::noticeText(projectPath, ClearTextNotice(), when));
+            }
+        }
         if (m_publisher && !m_publisher->close()) {
             // The pages went up; only the record of them could not be written.
             m_host.messages.append(m_publisher->errorString());
@@ -317,6 +324,7 @@ private:
     FtpRemoteFolder m_folder{m_client};
     std::optional<Publisher> m_publisher; // the current turn's session and uploads
     QString m_projectPath;
+    bool m_sentInClear = false; // the turn's session went on in clear text, as "if offered" allows
     SilentRunHost m_host;
 };
 
@@ -406,7 +414,11 @@ bool ScheduledRun::openProject(const QString& projectPath, Project* project, QSt
     client.connectTimeoutMs = m_options.connectTimeoutMs;
     client.readTimeoutMs = m_options.readTimeoutMs;
     client.conversationLog = m_options.conversationLog;
-    client.notice = [this](const QString& line) { report(line); };
+    client.notice = [this](const QString& line) {
+        if (line != ClearTextNotice()) { // logged once a day as a notice of the project's (serve())
+            report(line);
+        }
+    };
     if (!ReadProjectFtpSettings(projectPath, &client, remoteDirectory, error)) {
         return false;
     }
@@ -437,9 +449,8 @@ bool ScheduledRun::connectToServer(const QString& remoteDirectory, QString* erro
     if (!m_publisher->open(remoteDirectory)) {
         return fail(error, m_publisher->errorString());
     }
-    if (m_client.security().sentInClear) {
-        m_host.messages.append(ClearTextNotice()); // nobody watches a scheduled run: the log says it
-    }
+    // Nobody watches a scheduled run: the log says it, as a notice (serve()).
+    m_sentInClear = m_client.security().sentInClear;
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "UploadTestSite.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -182,6 +183,14 @@ void TlsPublishingTest::scheduledTurnsLogWhatTlsRefused()
     site.pointAt(ftp);
     site.project.settings.FTPEncryption = int(FtpEncryption::IfOffered);
     site.project.settings.FTPTrustedCertificate = m_certificates.fingerprint(QStringLiteral("selfsigned"));
+    if (plainServer) {
+        // An upload on the command line says it once, without --verbose.
+        QVERIFY(site.save());
+        const ProgramRun upload = runQuorvel({QStringLiteral("build"), site.projectPath, QStringLiteral("--upload"),
+                                              QStringLiteral("--yes"), QStringLiteral("--no-save")});
+        QVERIFY2(upload.exitCode == 0, qPrintable(upload.errorText()));
+        QCOMPARE(upload.outputText().count(ClearTextNotice()) + upload.errorText().count(ClearTextNotice()), 1);
+    }
     site.project.settings.chkEnableSchedule = true;
     QVERIFY(site.save());
     ProgramRun run = runQuorvel({QStringLiteral("build"), site.projectPath, QStringLiteral("--upload"),
@@ -189,13 +198,23 @@ void TlsPublishingTest::scheduledTurnsLogWhatTlsRefused()
     QVERIFY2(run.exitCode == 0, qPrintable(run.errorText()));
 
     run = runQuorvel({QStringLiteral("/auto")});
-    const QString errors = errorsText();
     if (plainServer) {
+        // A notice, not an error: one line of its own, once a day however many turns there are.
         QVERIFY2(run.exitCode == 0, qPrintable(run.errorText()));
+        QCOMPARE(run.errorText().count(ClearTextNotice()), 1);
+        run = runQuorvel({QStringLiteral("/auto")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errorText()));
+        QVERIFY2(!run.errorText().contains(ClearTextNotice()), qPrintable(run.errorText()));
+        const QString errors = errorsText();
         QCOMPARE(errors.count(ClearTextNotice()), 1);
+        QVERIFY2(errors.contains(QStringLiteral("*** Notice for project \"%1\": %2")
+                                     .arg(QFileInfo(site.projectPath).absoluteFilePath(), ClearTextNotice())),
+                 qPrintable(errors));
+        QVERIFY2(!errors.contains(QStringLiteral("An error has occured")), qPrintable(errors));
         QVERIFY(!fileNames(serverRoot).isEmpty());
         return;
     }
+    const QString errors = errorsText();
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(errors.contains(FingerprintForPeople(m_certificates.fingerprint(QStringLiteral("selfsigned2")))) &&
                  errors.contains(FingerprintForPeople(m_certificates.fingerprint(QStringLiteral("selfsigned")))),
