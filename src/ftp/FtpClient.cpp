@@ -233,8 +233,9 @@ std::optional<QHash<QString, qint64>> FtpClient::listFiles()
 
 bool FtpClient::failureMayPass() const
 {
-    // A certificate that fails the checks fails the same way every time.
-    if (d->localFault || !d->control.security().refusedReason.isEmpty()) {
+    // A certificate that fails the checks fails the same way every time, and so does a TLS handshake
+    // that failed or a greeting that never came.
+    if (d->localFault || !d->control.security().refusedReason.isEmpty() || d->control.failureIsFinal()) {
         return false;
     }
     if (d->failureCode < 0 && !d->control.isOpen()) {

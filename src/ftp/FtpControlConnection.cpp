@@ -24,6 +24,7 @@ FtpControlConnection::FtpControlConnection(const FtpClientSettings& settings) : 
 bool FtpControlConnection::open(const QString& host, int port, const QString& peer)
 {
     m_peer = peer;
+    m_failureFinal = false;
     m_extendedRefused = false;
     m_security = FtpSecurity();
     m_dataProtected = false;
@@ -88,9 +89,15 @@ bool FtpControlConnection::handshake()
         if (!m_certificateProblems.isEmpty() && !m_security.trustedByFingerprint) {
             return refuseCertificate();
         }
-        const QString why = socket->error() == QAbstractSocket::SocketTimeoutError
+        const bool timedOut = socket->error() == QAbstractSocket::SocketTimeoutError;
+        const QString why = timedOut
                                 ? QStringLiteral("no answer within %1 seconds.").arg(m_settings.readTimeoutMs / 1000.0)
                                 : socket->errorString();
+        // A peer that answers the handshake with something else, or not at all, does so every time
+        // (implicit TLS against a plain port, a TLS version neither accepts); one that hangs up may
+        // have failed for a passing cause.
+        m_failureFinal = timedOut || socket->error() == QAbstractSocket::SslHandshakeFailedError ||
+                         socket->error() == QAbstractSocket::SslInternalError;
         return failAndClose(QStringLiteral("Could not encrypt the connection to %1 (TLS): %2").arg(m_peer, why));
     }
     m_security.encrypted = true;
@@ -191,6 +198,13 @@ bool FtpControlConnection::takeGreeting()
 {
     const auto greeting = readReply();
     if (!greeting) {
+        if (lastReadTimedOut() && m_settings.encryption != FtpEncryption::Implicit) {
+            // Servers greet at once; one that accepts and waits is most likely waiting for the
+            // client to begin TLS, and would wait as long on every try.
+            m_failureFinal = true;
+            m_error += QStringLiteral(" A server that sends no greeting may expect implicit TLS on this port "
+                                      "(usually 990): choose implicit TLS for it, or check the port.");
+        }
         return false;
     }
     if (greeting->code != 220) {

@@ -66,6 +66,9 @@ public:
     [[nodiscard]] std::optional<FtpReply> readReply();
     // True when the last read failed because no reply came within the read time-out.
     bool lastReadTimedOut() const { return m_replies.timedOut(); }
+    // The last failure will repeat on every try: the TLS handshake failed (the two ends do not speak the
+    // same protocol there), or a connection was accepted but never greeted (a port that waits for TLS).
+    bool failureIsFinal() const { return m_failureFinal; }
     // send(), then readReply().
     [[nodiscard]] std::optional<FtpReply> command(const char* verb, const QString& argument = QString());
 
@@ -137,6 +140,7 @@ private:
     bool m_extendedRefused = false;
     bool m_pairsApart = false;
     bool m_clearTextLogIn = false;
+    bool m_failureFinal = false;
     int m_lastReplyCode = 0;
     FtpSecurity m_security;
     bool m_dataProtected = false;

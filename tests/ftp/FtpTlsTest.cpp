@@ -85,6 +85,8 @@ private slots:
     void passwordNeverCrossesInClearText();
     void handshakeFaults_data();
     void handshakeFaults();
+    void hopelessTlsIsFinal_data();
+    void hopelessTlsIsFinal();
     void uploadsOverTls_data();
     void uploadsOverTls();
     void vsftpdRefusedWithoutTls();
@@ -325,6 +327,43 @@ void FtpTlsTest::handshakeFaults()
     QVERIFY2(client.errorString().contains(message), qPrintable(client.errorString()));
     QVERIFY(!client.connected());
     QVERIFY(!client.security().sentInClear); // a failed handshake never falls back to clear text
+}
+
+// A TLS handshake that fails, or a greeting that never comes because the port waits for TLS, would fail
+// the same way on every try: the failure is final, and no upload tries again.
+void FtpTlsTest::hopelessTlsIsFinal_data()
+{
+    QTest::addColumn<bool>("tlsServer");
+    QTest::addColumn<QStringList>("serverOptions");
+    QTest::addColumn<int>("encryption");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("implicit TLS against a plain server")
+        << false << QStringList() << int(FtpEncryption::Implicit) << "Could not encrypt the connection";
+    QTest::newRow("if offered against an implicit-TLS port")
+        << true << QStringList{QStringLiteral("--implicit-tls")} << int(FtpEncryption::IfOffered) << "implicit TLS";
+    QTest::newRow("handshake never answered")
+        << true << QStringList{QStringLiteral("--auth-fault"), QStringLiteral("stall")} << int(FtpEncryption::Required)
+        << "no answer within";
+}
+
+void FtpTlsTest::hopelessTlsIsFinal()
+{
+    QFETCH(bool, tlsServer);
+    QFETCH(QStringList, serverOptions);
+    QFETCH(int, encryption);
+    QFETCH(QString, message);
+    QTemporaryDir root;
+    FtpTestServer server;
+    QVERIFY2(server.startPyftpdlib(
+                 root.path(), (tlsServer ? pyftpdlibTls(m_certificates, QStringLiteral("verified")) : QStringList()) +
+                                  serverOptions),
+             qPrintable(server.errorString()));
+    FtpClient client;
+    pointAt(client, server, FtpEncryption(encryption));
+    client.settings().readTimeoutMs = 1000;
+    QVERIFY(!client.connectAndLogin());
+    QVERIFY2(client.errorString().contains(message), qPrintable(client.errorString()));
+    QVERIFY2(!client.failureMayPass(), qPrintable(client.errorString()));
 }
 
 // Pages over TLS in both modes, small and large, replacing one: pyftpdlib and vsftpd (which insists
