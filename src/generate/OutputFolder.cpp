@@ -24,9 +24,14 @@ bool hasFolderPart(const QString& path)
 
 } // namespace
 
+QString wantedOutputFolder(const QString& targetDirectory, const QString& programFolder)
+{
+    return hasFolderPart(targetDirectory) ? targetDirectory
+                                          : TextHelpers::WithTrailingSeparator(programFolder) + targetDirectory;
+}
+
 QString resolveOutputFolder(const QString& targetDirectory, const QString& programFolder)
 {
-    const QString p = TextHelpers::WithTrailingSeparator(programFolder);
-    const QString wanted = hasFolderPart(targetDirectory) ? targetDirectory : p + targetDirectory;
-    return Disk::current().makeFolder(wanted) ? wanted : p;
+    const QString wanted = wantedOutputFolder(targetDirectory, programFolder);
+    return Disk::current().makeFolder(wanted) ? wanted : TextHelpers::WithTrailingSeparator(programFolder);
 }

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QThread>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -290,6 +291,33 @@ void Publisher::removeWithdrawn(const QStringList& remoteNames)
             note(QStringLiteral("\"%1\" could not be deleted: %2").arg(name, m_folder.failure().message));
         }
     }
+}
+
+bool Publisher::repairRecorded(const QString& localFolder)
+{
+    const QHash<QString, UploadRecord::Entry>& recorded = m_record.entries();
+    if (!m_listingTried && !m_unreachable) {
+        readListing(QSet<QString>(recorded.keyBegin(), recorded.keyEnd()));
+    }
+    if (!m_listing) {
+        return !m_unreachable;
+    }
+    QList<PublishFile> repairs;
+    for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
+        // A page missing there may have been taken down on purpose: the next upload of the site decides.
+        const qint64 remote = m_listing->value(it.key(), -1);
+        if (remote < 0 || remote == it->size) {
+            continue;
+        }
+        const QString local = localFolder + u'/' + it.key();
+        const FileLook look = Disk::current().look(local, Disk::Links::Followed);
+        if (look.isFile() && look.size == it->size) {
+            repairs.append({local, it.key(), SendWhen::MissingOrSizeDiffers});
+        }
+    }
+    std::sort(repairs.begin(), repairs.end(),
+              [](const PublishFile& a, const PublishFile& b) { return a.remoteName < b.remoteName; });
+    return send(repairs);
 }
 
 bool Publisher::close()

@@ -76,6 +76,12 @@ public:
     // shrank) from the remote folder, where they are. What cannot be deleted is noted in the log only:
     // nothing links to it any more.
     void removeWithdrawn(const QStringList& remoteNames);
+    // Sends again each page the upload record holds that the server holds with another size than was
+    // sent, when the page in localFolder is still of that size: a page that a failure left cut short on
+    // the server is repaired without waiting for pages that need sending. A page the server lacks is left
+    // alone (it may have been taken down on purpose). Only with a listing of the folder; without one
+    // nothing is asked page by page. False as send().
+    bool repairRecorded(const QString& localFolder);
     // Saves the upload record and ends the session. False when the record could not be written
     // (errorString() says why; the upload itself is not affected).
     bool close();

@@ -43,6 +43,7 @@ public:
     void set(const QString& name, qint64 size, const QByteArray& hash, const QByteArray& identity = {});
     void forget(const QString& name);
     qsizetype size() const { return m_entries.size(); }
+    const QHash<QString, Entry>& entries() const { return m_entries; }
 
     // How an identity stands in a record line: "N:0", N a decimal number from its identityText. An older
     // program reads that as a stamp of its own (two times) that never matches, and so reads the page

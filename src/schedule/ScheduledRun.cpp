@@ -1,6 +1,7 @@
 #include "ScheduledRun.h"
 
 #include "CodePage.h"
+#include "DataFolder.h"
 #include "DirectoryPhases.h"
 #include "Disk.h"
 #include "ErrorLog.h"
@@ -9,6 +10,7 @@
 #include "GenerationRun.h"
 #include "IniDocument.h"
 #include "LatestBlock.h"
+#include "OutputFolder.h"
 #include "PasswordProtection.h"
 #include "Project.h"
 #include "ProjectFile.h"
@@ -362,6 +364,16 @@ bool ScheduledRun::turn(const QString& projectPath, const QByteArray& section, Q
         }
     }
     if (picks.files.isEmpty() && !pending) {
+        // Nothing to publish, but a page the server lost or holds cut short is put back now, not with
+        // the next pick (which may be a month away).
+        if (!published.isEmpty()) {
+            // Looked at only: a turn that builds nothing makes no folder.
+            const QString outputFolder = wantedOutputFolder(project.settings.TargetDirectory, dataFolder());
+            const bool repaired = m_publisher->repairRecorded(outputFolder);
+            if (uploadFailed(error) || !repaired) {
+                return false;
+            }
+        }
         if (count == 0) {
             ini.eraseSection(section);
         }

@@ -305,6 +305,36 @@ private slots:
         QVERIFY2(talk.contains(QStringLiteral("> PASS ****")) && !talk.contains(m_ftp.password()), qPrintable(talk));
     }
 
+    // A turn with nothing due still lists the folder once and repairs a page cut short there, as it was
+    // sent; a page changed here since it was sent is left for the next build, and a page removed from the
+    // server (perhaps on purpose) for the next upload of the site.
+    void turnWithNothingDueRepairs()
+    {
+        QVERIFY2(startServer(), qPrintable(m_ftp.errorString()));
+        TestSite site = makeSite(QStringLiteral("a"), 4);
+        QString error;
+        QVERIFY(RegisterProject(site.projectPath, site.articles.mid(0, 3), 0, &error, T0.addDays(-3)));
+        for (int day = 0; day < 3; ++day) { // one pick a day
+            const Run run = Run::at(T0.addDays(day));
+            QVERIFY2(run.result.entries == 0, qPrintable(run.lines.join(u'\n')));
+        }
+        const QString remote = m_serverRoot + QStringLiteral("/a/");
+        const QByteArray page0 = readFile(remote + QStringLiteral("article0.html"));
+        QVERIFY(page0.size() > 20);
+        QFile cut(remote + QStringLiteral("article0.html"));
+        QVERIFY(cut.open(QIODevice::ReadWrite) && cut.resize(10));
+        cut.close();
+        QVERIFY(QFile::remove(remote + QStringLiteral("article1.html")));
+        writeFile(remote + QStringLiteral("article2.html"), "cut");
+        writeFile(site.outputFolder() + QStringLiteral("/article2.html"), "changed here since");
+
+        const Run run = Run::at(T0.addDays(3).addSecs(3600)); // nothing waits, nothing is due
+        QVERIFY2(run.result.entries == 0, qPrintable(run.lines.join(u'\n')));
+        QCOMPARE(readFile(remote + QStringLiteral("article0.html")), page0);
+        QCOMPARE(readFile(remote + QStringLiteral("article2.html")), QByteArray("cut"));
+        QVERIFY(!QFile::exists(remote + QStringLiteral("article1.html")));
+    }
+
     // A check of the generation run that fails is logged for the project, not shown; the picks
     // count as published (they are rebuilt and uploaded by a later turn).
     void failedCheckIsLoggedNotShown()
