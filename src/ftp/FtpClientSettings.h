@@ -3,6 +3,7 @@
 #include "FtpTls.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -55,4 +56,6 @@ struct FtpClientSettings
     // trustedCertificate was just given by the person (to be trusted if it matches), not stored with the
     // project: a refusal then says so rather than speak of a certificate the project trusts.
     bool trustedCertificateJustGiven = false;
+    // PEM files of certificate authorities trusted besides the system's.
+    QStringList certificateAuthorityFiles;
 };

@@ -72,6 +72,17 @@ bool FtpControlConnection::handshake()
     }
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!m_settings.certificateAuthorityFiles.isEmpty()) {
+        QList<QSslCertificate> authorities;
+        if (!readCertificateAuthorities(m_settings.certificateAuthorityFiles, &authorities, &m_error)) {
+            m_failureFinal = true;
+            abort();
+            return false;
+        }
+        // Given as a whole list, the system's authorities are no longer looked up when needed: they are
+        // part of it.
+        tls.setCaCertificates(tls.caCertificates() + QSslConfiguration::systemCaCertificates() + authorities);
+    }
     // Keeps the session, so that data connections can resume it.
     tls.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
     socket->setSslConfiguration(tls);

@@ -1,6 +1,7 @@
 #include "FtpTls.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSsl>
 
@@ -81,4 +82,25 @@ QString CertificateProblems(const QList<QSslError>& errors)
         }
     }
     return reasons.join(QStringLiteral("; "));
+}
+
+bool readCertificateAuthorities(const QStringList& files, QList<QSslCertificate>* authorities, QString* error)
+{
+    for (const QString& path : files) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error =
+                QStringLiteral("Could not read the certificate authorities in %1: %2").arg(path, file.errorString());
+            return false;
+        }
+        const QList<QSslCertificate> read = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+        if (read.isEmpty()) {
+            *error = QStringLiteral("Could not read the certificate authorities in %1: it holds no certificate in PEM "
+                                    "form (\"-----BEGIN CERTIFICATE-----\").")
+                         .arg(path);
+            return false;
+        }
+        *authorities += read;
+    }
+    return true;
 }

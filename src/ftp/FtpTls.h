@@ -4,6 +4,7 @@
 #include <QSslCertificate>
 #include <QSslError>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -48,3 +49,8 @@ std::optional<QString> ParseFingerprint(const QString& text);
 QString TlsProtocolName(int sessionProtocol);
 // The reasons a certificate failed its checks, joined for a message.
 QString CertificateProblems(const QList<QSslError>& errors);
+
+// The certificates of PEM files of certificate authorities (one or more in each). False with a message
+// naming the file and the cause when one cannot be read or holds none.
+[[nodiscard]] bool readCertificateAuthorities(const QStringList& files, QList<QSslCertificate>* authorities,
+                                              QString* error);

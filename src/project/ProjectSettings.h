@@ -72,7 +72,10 @@ struct ProjectSettings
     // An item of EncryptionNames. A new project asks for TLS when the server offers it; a project file
     // without the key reads 0 (no encryption), as FTP was before.
     int FTPEncryption = 1;
-    QString FTPTrustedCertificate;  // SHA-256 fingerprint of the one certificate trusted though it fails the checks
+    QString FTPTrustedCertificate; // SHA-256 fingerprint of the one certificate trusted though it fails the checks
+    // A PEM file of certificate authorities trusted besides the system's (a private authority); empty:
+    // the system's only.
+    QString FTPCertificateAuthorities;
     bool UploadChangedOnly = false; // skip pages unchanged since this program last sent them
 
     // Sitemap and feed: the address the output folder is published at ("https://example.org/notes/"),

@@ -96,6 +96,14 @@ void ApplyFtpSettings(const ProjectSettings& settings, FtpClientSettings& client
                             ? static_cast<FtpEncryption>(settings.FTPEncryption)
                             : FtpEncryption::None;
     client.trustedCertificate = settings.FTPTrustedCertificate;
+    // The project's authorities, and those of whoever runs the program (a company's private authority
+    // for every project): Qt reads neither SSL_CERT_FILE nor SSL_CERT_DIR.
+    client.certificateAuthorityFiles.clear();
+    for (const QString& file : {settings.FTPCertificateAuthorities, qEnvironmentVariable("QUORVEL_CA_FILE")}) {
+        if (!file.trimmed().isEmpty()) {
+            client.certificateAuthorityFiles.append(file.trimmed());
+        }
+    }
 }
 
 ProjectSettings StoredFtpSettings(const IniDocument& projectFile)

@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,6 +52,8 @@ private slots:
     void trustOnTheCommandLineThenPublish();
     void windowConnectionTestAsksToTrust_data();
     void windowConnectionTestAsksToTrust();
+    void privateAuthorityFromTheProjectOrTheEnvironment_data();
+    void privateAuthorityFromTheProjectOrTheEnvironment();
     void scheduledTurnsLogWhatTlsRefused_data();
     void scheduledTurnsLogWhatTlsRefused();
 
@@ -157,6 +160,49 @@ void TlsPublishingTest::windowConnectionTestAsksToTrust()
     QVERIFY2(host.messages[1].text.startsWith(QStringLiteral("The connection has been successfully established.")) &&
                  host.messages[1].text.contains(QStringLiteral("certificate trusted for this project")),
              qPrintable(host.messages[1].text));
+}
+
+// A server whose certificate a private authority signed is verified once that authority is named, by the
+// project or by QUORVEL_CA_FILE for everything the program does; a file that cannot be read is named.
+void TlsPublishingTest::privateAuthorityFromTheProjectOrTheEnvironment_data()
+{
+    QTest::addColumn<QString>("where");      // "": nowhere, "project", "environment"
+    QTest::addColumn<bool>("authorityFile"); // false: a file that does not exist
+    QTest::addColumn<QString>("said");
+    QTest::newRow("not named") << "" << true << "is not trusted";
+    QTest::newRow("in the project") << "project" << true << "certificate verified";
+    QTest::newRow("in QUORVEL_CA_FILE") << "environment" << true << "certificate verified";
+    QTest::newRow("file missing") << "project" << false << "Could not read the certificate authorities in";
+}
+
+void TlsPublishingTest::privateAuthorityFromTheProjectOrTheEnvironment()
+{
+    QFETCH(QString, where);
+    QFETCH(bool, authorityFile);
+    QFETCH(QString, said);
+    QTemporaryDir root;
+    const QString serverRoot = root.filePath(QStringLiteral("server"));
+    QDir().mkpath(serverRoot);
+    FtpTestServer ftp;
+    QVERIFY2(ftp.startPyftpdlib(serverRoot, tlsServer(m_certificates, QStringLiteral("verified"))),
+             qPrintable(ftp.errorString()));
+    TestSite site = TestSite::make(root.filePath(QStringLiteral("site")), 1);
+    site.pointAt(ftp);
+    site.project.settings.FTPEncryption = int(FtpEncryption::Required);
+    const QString authority = authorityFile ? m_certificates.certificate(QStringLiteral("authority"))
+                                            : root.filePath(QStringLiteral("none.crt"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (where == QLatin1String("project")) {
+        site.project.settings.FTPCertificateAuthorities = authority;
+    } else if (where == QLatin1String("environment")) {
+        environment.insert(QStringLiteral("QUORVEL_CA_FILE"), authority);
+    }
+    QVERIFY(site.save());
+    const ProgramRun run =
+        runQuorvelWith(environment, QByteArray(), {QStringLiteral("test-connection"), site.projectPath});
+    QCOMPARE(run.exitCode, said.contains(QLatin1String("verified")) ? 0 : 1);
+    QVERIFY2(run.outputText().contains(said) || run.errorText().contains(said),
+             qPrintable(run.outputText() + run.errorText()));
 }
 
 // A scheduled turn never asks: a server without TLS under "if offered" publishes and the turn says
