@@ -466,7 +466,10 @@ private slots:
             writeFile(root.filePath(it.key()), it.value());
         }
         FtpTestServer server;
-        QVERIFY2(server.startPyftpdlib(root.path()), qPrintable(server.errorString()));
+        QTemporaryDir work;
+        const QString commandLog = work.filePath(QStringLiteral("commands.log"));
+        QVERIFY2(server.startPyftpdlib(root.path(), {QStringLiteral("--command-log"), commandLog}),
+                 qPrintable(server.errorString()));
         FtpClient client;
         pointAt(client, server);
         QStringList log;
@@ -486,6 +489,19 @@ private slots:
         QCOMPARE(readFile(root.filePath(QStringLiteral("page1.html"))), page1);
         QVERIFY2(log.join(u'\n').contains(QStringLiteral("Put \"page1.html.89abcdef.quorvel-old\" back")),
                  qPrintable(log.join(u'\n')));
+
+        // A second upload names its temporary files with a random part of its own.
+        Publisher again(folder, options);
+        QVERIFY(again.open(QString()) && again.send({{files[0].localPath, files[0].remoteName, SendWhen::Always}}));
+        QVERIFY(again.close());
+        const QRegularExpression temporary(QStringLiteral("^STOR page\\d\\.html\\.([0-9a-f]{8})\\.quorvel-part$"));
+        QSet<QString> randomParts;
+        for (const QString& line : QString::fromUtf8(readFile(commandLog)).split(u'\n')) {
+            if (const QRegularExpressionMatch match = temporary.match(line); match.hasMatch()) {
+                randomParts.insert(match.captured(1));
+            }
+        }
+        QCOMPARE(randomParts.size(), 2);
     }
 
     // A listing that never ends, trickling or flooding, is given up within its limits and every page's
