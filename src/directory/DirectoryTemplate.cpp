@@ -1,5 +1,6 @@
 #include "DirectoryTemplate.h"
 
+#include "PageTokens.h"
 #include "TextFile.h"
 
 namespace {
@@ -17,6 +18,8 @@ bool DirectoryTemplate::load(const QString& path, const QByteArray& metaDescript
     QByteArray text = decoded.text;
     text.replace("%MAPDESCRIPTION%", metaDescription);
     text.replace("%MAPNAME%", dirName);
+    text.replace("%MAPDESCRIPTION_TEXT%", PageTokens::attributeText(metaDescription));
+    text.replace("%MAPNAME_TEXT%", PageTokens::attributeText(dirName));
 
     // Cutting the filled text once lets every page be joined in one pass, and the list text (which
     // holds headlines and descriptions) is never searched for tokens.

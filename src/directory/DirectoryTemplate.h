@@ -11,8 +11,9 @@ class DirectoryTemplate
 {
 public:
     // Reads the template (UTF-16 with a byte-order mark, else 8-bit text in the code page) and
-    // replaces "%MAPDESCRIPTION%", then "%MAPNAME%" in the result. False with a message naming the
-    // file when it cannot be read.
+    // replaces "%MAPDESCRIPTION%", then "%MAPNAME%" in the result, then their forms safe inside an
+    // attribute ("%MAPDESCRIPTION_TEXT%", "%MAPNAME_TEXT%", see PageTokens::attributeText). False with a message naming
+    // the file when it cannot be read.
     [[nodiscard]] bool load(const QString& path, const QByteArray& metaDescription, const QByteArray& dirName,
                             QString* error);
 

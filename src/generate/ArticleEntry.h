@@ -17,4 +17,5 @@ struct ArticleEntry
     QByteArrayList BodyLines; // one paragraph each
     QByteArray Keyword;       // from the file name: "my-first-article.txt" -> "My First Article"
     QString PageName;         // file name of the page; set by MakePageName
+    QByteArray PageDate;      // ISO date the page was first published, when known; else the page takes today's
 };

@@ -2,10 +2,10 @@
 
 #include "CodePage.h"
 #include "KeywordEmphasis.h"
+#include "PageTokens.h"
 #include "TextFile.h"
 #include "TextHelpers.h"
 #include "UrlLinker.h"
-
 
 QByteArray replaceAllCaseBlind(const QByteArray& text, QByteArrayView needle, QByteArrayView value)
 {
@@ -87,6 +87,11 @@ ArticlePage BuildArticlePage(const ArticleTemplate& articleTemplate, const Artic
     text.replace("%MAINBODY%", body);
 
     replaceArticleTokens(text, entry.Tokens);
+    // After the article's own tokens, so an article that names one of these tokens itself (a page
+    // made before they existed) keeps its value.
+    if (articleTemplate.TakesPageTokens) {
+        PageTokens::replace(text, entry, settings);
+    }
     // Template and body lines already end in CR LF: the text is split and joined again only when a
     // value brought another kind of break.
     text = TextFile::normalized(text);

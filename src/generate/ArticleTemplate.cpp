@@ -1,6 +1,7 @@
 #include "ArticleTemplate.h"
 
 #include "CurlyQuote.h"
+#include "PageTokens.h"
 #include "TextFile.h"
 #include "TextHelpers.h"
 
@@ -22,6 +23,9 @@ ArticleTemplate prepareArticleTemplate(QByteArrayView decodedText)
         t.TitleTakesHeadline =
             QByteArrayView(upper).sliced(from, close - from).indexOf(QByteArrayView("%MAINHEADLINE%")) >= 0;
     }
+    t.TakesPageTokens = PageTokens::anyIn(t.text);
+    t.TakesPageDate = t.text.contains("%PAGEDATE%");
+    t.PageDateAnchor = PageTokens::dateAnchor(t.text);
     return t;
 }
 

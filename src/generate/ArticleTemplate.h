@@ -8,6 +8,9 @@ struct ArticleTemplate
 {
     QByteArray text;                 // 8-bit text, every line followed by CR LF, 0x94 made a plain quote
     bool TitleTakesHeadline = false; // the <title> element holds %MAINHEADLINE%
+    bool TakesPageTokens = false;    // holds a token of PageTokens (%PAGEURL%, %PAGEDATE%, ...)
+    bool TakesPageDate = false;      // holds %PAGEDATE%
+    QByteArray PageDateAnchor;       // PageTokens::dateAnchor of the text
 };
 
 // Reads the template at path (never as a Word document) and prepares it; false with a message naming

@@ -5,6 +5,8 @@
 #include "Disk.h"
 #include "ArticleReader.h"
 #include "PageName.h"
+#include "PageTokens.h"
+#include "TextFile.h"
 #include "WordDocument.h"
 
 #include <QDir>
@@ -176,6 +178,21 @@ bool takeFromRecord(const QString& source, const QString& folderPrefix, const Pr
     return true;
 }
 
+// The date the page already in the output folder shows where the template puts %PAGEDATE%: a page
+// keeps the date it was first published with, however often it is made again.
+QByteArray dateOfWrittenPage(const QString& pagePath, const ArticleTemplate& articleTemplate)
+{
+    if (articleTemplate.PageDateAnchor.isEmpty() || !Disk::current().look(pagePath, Disk::Links::Followed).isFile()) {
+        return {};
+    }
+    QByteArray bytes;
+    QString cause;
+    if (!Disk::current().read(pagePath, &bytes, &cause)) {
+        return {};
+    }
+    return PageTokens::dateInPage(TextFile::decode(bytes).text, articleTemplate.PageDateAnchor);
+}
+
 } // namespace
 
 PreparedArticle prepareArticle(const QString& source, const QString& folderPrefix,
@@ -199,6 +216,9 @@ PreparedArticle prepareArticle(const QString& source, const QString& folderPrefi
     }
     if (prepared.read == ArticleReadResult::Ok) {
         MakePageName(prepared.entry, settings, prefixCounter);
+        if (articleTemplate.TakesPageDate && prepared.entry.PageDate.isEmpty()) {
+            prepared.entry.PageDate = dateOfWrittenPage(folderPrefix + prepared.entry.PageName, articleTemplate);
+        }
         prepared.page = BuildArticlePage(articleTemplate, prepared.entry, settings);
         prepared.fileBytes = articlePageFileBytes(prepared.page, prepared.entry.WasUtf16);
         prepared.pageName = ExistingPages::nameOf(prepared.entry.PageName);

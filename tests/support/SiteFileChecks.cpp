@@ -24,6 +24,31 @@ print(json.dumps({
 }))
 )py";
 
+// The head of an HTML page as Python's own HTML parser reads it: the canonical link, the Open Graph
+// properties, and the first <time datetime>, with character references resolved.
+const char PageHeadScript[] = R"py(
+import json, sys
+from html.parser import HTMLParser
+class Head(HTMLParser):
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.found = {"og": {}}
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        if tag == "link" and a.get("rel") == "canonical":
+            self.found.setdefault("canonical", a.get("href"))
+        elif tag == "meta" and a.get("property", "").startswith(("og:", "article:")):
+            self.found["og"][a["property"]] = a.get("content")
+        elif tag == "meta" and a.get("name") == "description":
+            self.found["description"] = a.get("content")
+        elif tag == "time":
+            self.found.setdefault("time", a.get("datetime"))
+head = Head()
+with open(sys.argv[1], encoding="utf-8") as page:
+    head.feed(page.read())
+print(json.dumps(head.found))
+)py";
+
 struct Finished
 {
     bool ran = false;
@@ -91,6 +116,35 @@ QJsonObject parseFeed(const QString& path)
     const Finished run = runTool(DebianPython, {QStringLiteral("-c"), QString::fromUtf8(FeedScript), path});
     if (!run.ran || run.exitCode != 0) {
         qWarning("feedparser failed: %s", run.errors.constData());
+        return {};
+    }
+    return QJsonDocument::fromJson(run.output).object();
+}
+
+bool tidyAvailable(QString* why)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("tidy")).isEmpty()) {
+        *why = QStringLiteral("tidy is not installed");
+        return false;
+    }
+    return true;
+}
+
+QString tidyProblems(const QString& path)
+{
+    const Finished run = runTool(QStringLiteral("tidy"), {QStringLiteral("-errors"), QStringLiteral("-quiet"), path});
+    if (run.ran && run.exitCode == 0) {
+        return {};
+    }
+    const QString said = QString::fromUtf8(run.errors).trimmed();
+    return path + QStringLiteral(": ") + (said.isEmpty() ? QStringLiteral("tidy failed") : said);
+}
+
+QJsonObject parsePageHead(const QString& path)
+{
+    const Finished run = runTool(DebianPython, {QStringLiteral("-c"), QString::fromUtf8(PageHeadScript), path});
+    if (!run.ran || run.exitCode != 0) {
+        qWarning("html.parser failed: %s", run.errors.constData());
         return {};
     }
     return QJsonDocument::fromJson(run.output).object();
