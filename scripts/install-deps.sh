@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev qt6-svg-dev libsodium-dev
   # SFTP, the preview server and Markdown articles
   libssh-dev qt6-httpserver-dev libmd4c-dev libmd4c-html0-dev
+  # Qt HTTP Server's CMake package looks for Qt WebSockets (Debian does not make it a dependency)
+  qt6-websockets-dev
   fonts-dejavu-core
   # real peers and tools the tests and benchmarks talk to
   python3-pyftpdlib python3-openssl vsftpd ftp-proxy lftp time

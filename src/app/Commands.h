@@ -29,6 +29,7 @@ int runAddCommand(const QStringList& arguments);
 int runRemoveCommand(const QStringList& arguments);
 int runRestartDirectoryCommand(const QStringList& arguments);
 int runScheduleCommand(const QStringList& arguments);
+int runServeCommand(const QStringList& arguments);
 
 // To add a command: declare its function above and add one row here.
 inline const Command commandTable[] = {
@@ -50,6 +51,8 @@ inline const Command commandTable[] = {
      &runRestartDirectoryCommand},
     {"schedule", "list|remove|install|uninstall", "the schedule list, and the timer that starts /auto",
      &runScheduleCommand},
+    {"serve", "PROJECT.prj [--port N] [--open] [--bind ADDRESS] [--drip N]",
+     "preview the site in a browser, built again on every change", &runServeCommand},
 };
 
 // The command whose name (compared case-blind) the argument is; nullptr for none. The scheduled run
