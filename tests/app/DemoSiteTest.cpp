@@ -8,28 +8,11 @@
 
 #include <QDate>
 #include <QDir>
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-// A copy of the demo (templates and articles) in folder, with its project file; returns the project's path.
-QString copyDemo(const QString& folder, const QString& site)
-{
-    const QString demo = QStringLiteral(QUORVEL_SOURCE_DIR "/examples/demo");
-    QDirIterator files(demo, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString source = files.next();
-        writeFile(folder + source.sliced(demo.size()), readFile(source));
-    }
-    QByteArray project = readFile(demo + QStringLiteral("/demo.prj.in"));
-    project.replace("@DEMO_DIR@", folder.toLocal8Bit()).replace("@SITE_DIR@", site.toLocal8Bit());
-    const QString projectPath = folder + QStringLiteral("/demo.prj");
-    writeFile(projectPath, project);
-    return projectPath;
-}
 
 ProgramRun buildDemo(const QString& projectPath)
 {
@@ -85,7 +68,7 @@ private slots:
         }
         QTemporaryDir dir;
         const QString site = dir.filePath(QStringLiteral("site"));
-        const QString projectPath = copyDemo(dir.filePath(QStringLiteral("demo")), site);
+        const QString projectPath = copyDemoProject(dir.filePath(QStringLiteral("demo")), site);
         const ProgramRun run = buildDemo(projectPath);
         QVERIFY2(run.exitCode == 0, qPrintable(run.outputText() + run.errorText()));
 

@@ -52,3 +52,8 @@ ProgramRun runQuorvelWith(const QProcessEnvironment& environment, const QByteArr
     process.closeWriteChannel();
     return finishRun(process, timer, timeoutMs);
 }
+
+QString quorvelProgram()
+{
+    return QStringLiteral(QUORVEL_PROGRAM);
+}

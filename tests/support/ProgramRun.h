@@ -24,3 +24,6 @@ ProgramRun runQuorvel(const QStringList& arguments, int timeoutMs = 60'000);
 // The same in this environment, with standardInput written to the program and then closed.
 ProgramRun runQuorvelWith(const QProcessEnvironment& environment, const QByteArray& standardInput,
                           const QStringList& arguments, int timeoutMs = 60'000);
+
+// The built program's path, for a test that starts it and talks to it while it runs.
+QString quorvelProgram();

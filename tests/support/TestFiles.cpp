@@ -1,6 +1,7 @@
 #include "TestFiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -41,4 +42,19 @@ QByteArray utf16le(const QString& text)
         bytes.append(char(c.unicode() >> 8));
     }
     return bytes;
+}
+
+QString copyDemoProject(const QString& folder, const QString& site)
+{
+    const QString demo = QStringLiteral(QUORVEL_SOURCE_DIR "/examples/demo");
+    QDirIterator files(demo, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString source = files.next();
+        writeFile(folder + source.sliced(demo.size()), readFile(source));
+    }
+    QByteArray project = readFile(demo + QStringLiteral("/demo.prj.in"));
+    project.replace("@DEMO_DIR@", folder.toLocal8Bit()).replace("@SITE_DIR@", site.toLocal8Bit());
+    const QString projectPath = folder + QStringLiteral("/demo.prj");
+    writeFile(projectPath, project);
+    return projectPath;
 }

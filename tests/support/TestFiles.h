@@ -17,3 +17,7 @@ QByteArray readFile(const QString& path);
 QSet<QString> fileNames(const QString& folder);
 // Text as UTF-16 little-endian with the byte-order mark, the form Windows programs write.
 QByteArray utf16le(const QString& text);
+
+// A copy of the demo project (examples/demo: templates, articles, linked page) in folder, with its
+// project file building into site; returns the project file's path.
+QString copyDemoProject(const QString& folder, const QString& site);
