@@ -19,7 +19,7 @@ QString addHelp()
     return addUsage() +
            QStringLiteral(
                "\nAppends article files to the end of the project's article list, which is the order of a build.\n"
-               "PATH is a file; a folder, for its .txt, .doc, .docx, .odt and .rtf files in the order of the\n"
+               "PATH is a file; a folder, for its .txt, .md, .doc, .docx, .odt and .rtf files in the order of the\n"
                "window's file list (by name, any letter case); or a pattern such as \"articles/*.txt\" (quoted, or one "
                "the shell left as\n"
                "it was). Files already listed are skipped. When one PATH names no file, nothing\n"

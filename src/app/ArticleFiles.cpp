@@ -25,10 +25,12 @@ void sortAsFileList(QFileInfoList& entries)
     });
 }
 
-// Text articles and the word-processor documents a build converts.
+// Text and Markdown articles and the word-processor documents a build converts.
 bool isArticleName(const QString& name)
 {
-    return TextHelpers::equalsCaseBlind(QFileInfo(name).suffix(), QStringLiteral("txt")) || isWordDocument(name);
+    const QString suffix = QFileInfo(name).suffix();
+    return TextHelpers::equalsCaseBlind(suffix, QStringLiteral("txt")) ||
+           TextHelpers::equalsCaseBlind(suffix, QStringLiteral("md")) || isWordDocument(name);
 }
 
 bool isPattern(const QString& text)
@@ -62,7 +64,7 @@ bool filesOf(const QString& argument, QStringList* files, QString* error)
             }
         }
         if (entries.isEmpty()) {
-            *error = argument + QStringLiteral(": the folder holds no .txt or .doc file");
+            *error = argument + QStringLiteral(": the folder holds no .txt, .md or .doc file");
             return false;
         }
         sortAsFileList(entries);

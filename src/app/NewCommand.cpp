@@ -32,7 +32,7 @@ QString newHelp()
                "  --template FILE            the template of the article pages (HTMLTemplate)\n"
                "  --directory-template FILE  the template of the article directory pages (ArticleTemplate)\n"
                "  --output DIR               the folder the site is built in (TargetDirectory)\n"
-               "  --articles PATH...         article files, folders (their .txt and .doc files) or patterns,\n"
+               "  --articles PATH...         article files, folders (their .txt, .md and .doc files) or patterns,\n"
                "                             up to the next option or setting, as \"quorvel add\" takes them\n"
                "  --force                    replace an existing project file\n"
                "\n"

@@ -14,7 +14,9 @@ struct ArticleEntry
     QList<QPair<QByteArray, QByteArray>> Tokens; // NAME=VALUE lines, in file order, spaces kept
     QByteArray Description;                      // empty when the project's articles come without a description
     QByteArray Headline;
-    QByteArrayList BodyLines; // one paragraph each
+    QByteArrayList BodyLines; // one paragraph each; of a Markdown article, its first paragraph only
+    QByteArray BodyHtml;      // a Markdown article's rendered body, every line followed by CR LF
+    bool IsMarkdown = false;  // the body is BodyHtml, already HTML
     QByteArray Keyword;       // from the file name: "my-first-article.txt" -> "My First Article"
     QString PageName;         // file name of the page; set by MakePageName
     QByteArray PageDate;      // ISO date the page was first published, when known; else the page takes today's

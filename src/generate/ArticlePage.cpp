@@ -62,27 +62,33 @@ ArticlePage BuildArticlePage(const ArticleTemplate& articleTemplate, const Artic
     QByteArray text = articleTemplate.text;
     text.replace("%MAINKEYWORD%", entry.Keyword);
 
-    page.headline =
-        settings.chkHItalic ? EmphasizeKeyword(entry.Headline, entry.Keyword, "<i>", "</i>") : entry.Headline;
+    const auto emphasize = entry.IsMarkdown ? EmphasizeKeywordInHtml : EmphasizeKeyword;
+    page.headline = settings.chkHItalic ? emphasize(entry.Headline, entry.Keyword, "<i>", "</i>") : entry.Headline;
     text.replace("%MAINHEADLINE%", page.headline);
     text.replace("%MAINDESCRIPTION%", settings.chkNoDescription ? entry.Headline : entry.Description);
 
     QByteArray body;
-    qsizetype bodySize = 0;
-    for (const QByteArray& line : entry.BodyLines) {
-        bodySize += line.size() + 9;
-    }
-    body.reserve(bodySize);
-    for (const QByteArray& line : entry.BodyLines) {
-        body.append("<p>").append(line).append("</p>\r\n");
+    if (entry.IsMarkdown) {
+        body = entry.BodyHtml;
+    } else {
+        qsizetype bodySize = 0;
+        for (const QByteArray& line : entry.BodyLines) {
+            bodySize += line.size() + 9;
+        }
+        body.reserve(bodySize);
+        for (const QByteArray& line : entry.BodyLines) {
+            body.append("<p>").append(line).append("</p>\r\n");
+        }
     }
     if (settings.chkABold || settings.chkAItalic) {
         const QByteArray open = QByteArray(settings.chkABold ? "<b>" : "") + (settings.chkAItalic ? "<i>" : "");
         const QByteArray close = QByteArray(settings.chkAItalic ? "</i>" : "") + (settings.chkABold ? "</b>" : "");
-        body = EmphasizeKeyword(body, entry.Keyword, open, close);
+        body = emphasize(body, entry.Keyword, open, close);
     }
     if (settings.chkMakeURLs) {
-        body = MakeUrlsClickable(body);
+        // Rendered Markdown holds links, images and code of its own, which only the HTML-aware form
+        // leaves whole.
+        body = entry.IsMarkdown ? LinkAddressesInHtml(body) : MakeUrlsClickable(body);
     }
     text.replace("%MAINBODY%", body);
 

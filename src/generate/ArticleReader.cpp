@@ -1,6 +1,7 @@
 #include "ArticleReader.h"
 
 #include "CodePage.h"
+#include "MarkdownArticle.h"
 #include "TextHelpers.h"
 #include "WordDocument.h"
 
@@ -40,6 +41,9 @@ QByteArray keywordFromFileName(const QString& path)
 ArticleReadResult parseArticle(const QString& path, const TextFile::Decoded& text, bool noDescription,
                                ArticleEntry* entry, QString* error)
 {
+    if (isMarkdownArticle(path)) {
+        return parseMarkdownArticle(path, text, entry, error);
+    }
     QByteArrayList lines = TextFile::splitLines(text.text);
     lines.removeIf([](const QByteArray& line) { return isBlank(line); });
 

@@ -22,7 +22,8 @@ inline constexpr qint64 MaxArticleBytes = 64 * 1024 * 1024;
 [[nodiscard]] ArticleReadResult ReadArticle(const QString& path, bool noDescription, MessageHost& host,
                                             ArticleEntry* entry, QString* error);
 
-// The same rule on text already decoded from the file at path.
+// The same rule on text already decoded from the file at path; a Markdown article (".md") by the rule
+// of MarkdownArticle.h.
 [[nodiscard]] ArticleReadResult parseArticle(const QString& path, const TextFile::Decoded& text, bool noDescription,
                                              ArticleEntry* entry, QString* error);
 

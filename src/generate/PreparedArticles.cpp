@@ -117,7 +117,8 @@ qsizetype articlesToReadAhead(const QStringList& sources, const QString& outputF
 // The bytes an article made ready holds: its text and its page.
 std::size_t heldBytes(const PreparedArticle& prepared)
 {
-    qsizetype bytes = prepared.page.text.size() + prepared.entry.Description.size() + prepared.entry.Headline.size();
+    qsizetype bytes = prepared.page.text.size() + prepared.entry.Description.size() + prepared.entry.Headline.size() +
+                      prepared.entry.BodyHtml.size();
     if (!prepared.fileBytes.isSharedWith(prepared.page.text)) {
         bytes += prepared.fileBytes.size();
     }

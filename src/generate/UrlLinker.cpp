@@ -1,6 +1,7 @@
 #include "UrlLinker.h"
 
 #include "CurlyQuote.h"
+#include "HtmlText.h"
 #include "TextHelpers.h"
 
 namespace {
@@ -42,8 +43,7 @@ QByteArray MakeUrlsClickable(QByteArrayView html)
     while (pos < html.size()) {
         const bool candidate = startsWithCaseBlind(html, pos, http) ||
                                ((pos == 0 || html[pos - 1] == ' ') && startsWithCaseBlind(html, pos, www));
-        if (!candidate || endsAtWithCaseBlind(html, pos, "<a href=\"") ||
-            endsAtWithCaseBlind(html, pos, hrefCurly) ||
+        if (!candidate || endsAtWithCaseBlind(html, pos, "<a href=\"") || endsAtWithCaseBlind(html, pos, hrefCurly) ||
             isLinkText(html, pos)) {
             ++pos;
             continue;
@@ -56,6 +56,50 @@ QByteArray MakeUrlsClickable(QByteArrayView html)
         out.append(html.sliced(copied, pos - copied));
         out.append("<a href=\"");
         if (!startsWithCaseBlind(address, 0, http)) {
+            out.append("http://");
+        }
+        out.append(address).append("\">").append(address).append("</a>");
+        copied = pos = end;
+    }
+    out.append(html.sliced(copied));
+    return out;
+}
+
+QByteArray LinkAddressesInHtml(QByteArrayView html)
+{
+    const std::vector<bool> running = HtmlText::runningTextMask(html);
+    QByteArray out;
+    out.reserve(html.size() + html.size() / 8);
+    qsizetype copied = 0;
+    qsizetype pos = 0;
+    while (pos < html.size()) {
+        if (!running[size_t(pos)]) {
+            ++pos;
+            continue;
+        }
+        const bool runStart = pos == 0 || !running[size_t(pos - 1)] || html[pos - 1] == ' ' || html[pos - 1] == '\n' ||
+                              html[pos - 1] == '\r' || html[pos - 1] == '(';
+        const bool scheme = startsWithCaseBlind(html, pos, "http://") || startsWithCaseBlind(html, pos, "https://");
+        if (!scheme && !(runStart && startsWithCaseBlind(html, pos, "www."))) {
+            ++pos;
+            continue;
+        }
+        qsizetype end = pos;
+        // References ("&amp;") stay inside the address; tags end it.
+        while (end < html.size() && html[end] != ' ' && html[end] != '\n' && html[end] != '\r' && html[end] != '<') {
+            ++end;
+        }
+        while (end > pos && QByteArrayView(".,;:!?)").contains(html[end - 1])) {
+            --end;
+        }
+        const QByteArrayView address = html.sliced(pos, end - pos);
+        const qsizetype prefix = !scheme ? 4 : startsWithCaseBlind(html, pos, "https://") ? 8 : 7;
+        if (address.size() <= prefix) {
+            pos += prefix;
+            continue;
+        }
+        out.append(html.sliced(copied, pos - copied)).append("<a href=\"");
+        if (!scheme) {
             out.append("http://");
         }
         out.append(address).append("\">").append(address).append("</a>");

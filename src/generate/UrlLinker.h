@@ -9,3 +9,10 @@
 // of a link ("<a href=\"" or "<a href=”" just before), or the text of a link just opened, are left
 // alone. "https://" is not recognised.
 QByteArray MakeUrlsClickable(QByteArrayView html);
+
+// Links the web addresses in the running text of rendered HTML (a Markdown article's body; see
+// HtmlText::runningTextMask), so tags, links and code are never touched. An address starts with
+// "http://", "https://" or "www." (at the start of a run of text or after a space, a line break or
+// "("), runs up to a space, a line break or "<", and leaves a final ".", ",", ";", ":", "!", "?" or
+// ")" outside the link; a "www." address gets "http://" in its target.
+QByteArray LinkAddressesInHtml(QByteArrayView html);

@@ -90,7 +90,8 @@ QStringList ProjectCommandsTest::windowListOrder(const QString& folder, bool art
     for (int row = 0; row < model.rowCount(root); ++row) {
         const QString path = QDir::toNativeSeparators(model.filePath(model.index(row, 0, root)));
         const QString suffix = QFileInfo(path).suffix().toLower();
-        if (!articlesOnly || suffix == QLatin1String("txt") || suffix == QLatin1String("doc")) {
+        if (!articlesOnly || suffix == QLatin1String("txt") || suffix == QLatin1String("md") ||
+            suffix == QLatin1String("doc")) {
             paths.append(path);
         }
     }
@@ -105,14 +106,15 @@ void ProjectCommandsTest::initTestCase()
     qputenv("HOME", QFile::encodeName(setup.home));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(setup.home + QStringLiteral("/.config")));
     // Capital and small letters mixed, so a case-sensitive order would differ.
-    for (const char* name : {"b10.txt", "B2.txt", "a1.TXT", "Zeta.txt", "alpha.txt", "Apple.doc", "notes.md"}) {
+    for (const char* name :
+         {"b10.txt", "B2.txt", "a1.TXT", "Zeta.txt", "alpha.txt", "Apple.doc", "notes.md", "notes.html"}) {
         writeFile(dir.filePath(QStringLiteral("arts/") + QLatin1String(name)), "D\nH\nBody\n");
     }
     writeFile(dir.filePath(QStringLiteral("arts/sub/deeper.txt")), "D\nH\nBody\n");
     writeFile(dir.filePath(QStringLiteral("extra/one.txt")), "D\nH\nBody\n");
     writeFile(dir.filePath(QStringLiteral("other/one.txt")), "D\nH\nBody\n");
     writeFile(dir.filePath(QStringLiteral("t.tpl")), "%MAINBODY%");
-    writeFile(dir.filePath(QStringLiteral("empty/readme.md")), "nothing");
+    writeFile(dir.filePath(QStringLiteral("empty/readme.html")), "nothing");
     base = at(QStringLiteral("base.prj"));
     const ProgramRun made = run({QStringLiteral("new"), base});
     QCOMPARE(made.exitCode, 0);
@@ -203,9 +205,10 @@ void ProjectCommandsTest::newSetAddWriteWhatTheWindowSaves()
 
     // The folder's articles in the window's order: case-blind, and without other files or sub-folders.
     const QStringList files = showLines(cli, QStringLiteral("--files"));
-    QCOMPARE(files.size(), 7);
+    QCOMPARE(files.size(), 8);
     QVERIFY(files.indexOf(at(QStringLiteral("arts/alpha.txt"))) < files.indexOf(at(QStringLiteral("arts/Zeta.txt"))));
-    QVERIFY(!files.contains(at(QStringLiteral("arts/notes.md"))));
+    QVERIFY(files.contains(at(QStringLiteral("arts/notes.md"))));
+    QVERIFY(!files.contains(at(QStringLiteral("arts/notes.html"))));
 }
 
 void ProjectCommandsTest::newRefusals_data()
@@ -384,7 +387,7 @@ void ProjectCommandsTest::addAndRemove()
     QCOMPARE(again.exitCode, 0);
     QVERIFY2(again.outputText().contains(QLatin1String("Already listed, skipped:")), qPrintable(again.outputText()));
     const QStringList all = showLines(project, QStringLiteral("--files"));
-    QCOMPARE(all.size(), 8);
+    QCOMPARE(all.size(), 9); // the folder's seven articles (notes.md among them) and the two one.txt
     QCOMPARE(all.mid(0, 4), expected);
 
     // Remove by file name, and by path.
@@ -393,7 +396,7 @@ void ProjectCommandsTest::addAndRemove()
                  .exitCode,
              0);
     const QStringList left = showLines(project, QStringLiteral("--files"));
-    QCOMPARE(left.size(), 6);
+    QCOMPARE(left.size(), 7);
     QVERIFY(!left.contains(at(QStringLiteral("arts/B2.txt"))));
     QVERIFY(left.contains(at(QStringLiteral("other/one.txt"))));
 }
@@ -411,7 +414,7 @@ void ProjectCommandsTest::addAndRemoveRefusals_data()
         << QStringLiteral("gone.txt: no such file");
     QTest::newRow("folder without articles")
         << QStringLiteral("add") << QStringList{dir.filePath(QStringLiteral("empty"))}
-        << QStringLiteral("holds no .txt or .doc file");
+        << QStringLiteral("holds no .txt, .md or .doc file");
     QTest::newRow("pattern without match")
         << QStringLiteral("add") << QStringList{arts + QStringLiteral("/*.rtf")} << QStringLiteral("no file matches");
     QTest::newRow("line break in a name") << QStringLiteral("add") << QStringList{dir.filePath(QStringLiteral("odd"))}
