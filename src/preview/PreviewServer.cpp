@@ -192,10 +192,13 @@ void PreviewServer::handle(const QHttpServerRequest& request, QHttpServerRespond
     }
     const QByteArray type = contentTypeOf(target.path, page);
     if (head) {
-        responder.write({{"Content-Type", type},
-                         {"Content-Length", QByteArray::number(body.size())},
-                         {"Cache-Control", "no-store"}},
-                        Status::Ok);
+        // The headers the body would have, written one by one: the responder's own forms would add a
+        // second Content-Length of 0.
+        responder.writeStatusLine(Status::Ok);
+        responder.writeHeader("Content-Type", type);
+        responder.writeHeader("Content-Length", QByteArray::number(body.size()));
+        responder.writeHeader("Cache-Control", "no-store");
+        responder.writeBody(QByteArray());
         return;
     }
     responder.write(body, {{"Content-Type", type}, {"Cache-Control", "no-store"}});

@@ -32,14 +32,15 @@ QMap<QString, QPair<QByteArray, QDateTime>> snapshot(const QString& folder)
 }
 
 // The status line and body of one request sent as given (no client tidies the path up first).
-QByteArray rawRequest(quint16 port, const QByteArray& path, const QByteArray& host = "127.0.0.1")
+QByteArray rawRequest(quint16 port, const QByteArray& path, const QByteArray& host = "127.0.0.1",
+                      const QByteArray& method = "GET")
 {
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);
     if (!socket.waitForConnected(10'000)) {
         return {};
     }
-    socket.write("GET " + path + " HTTP/1.1\r\nHost: " + host + ':' + QByteArray::number(port) +
+    socket.write(method + ' ' + path + " HTTP/1.1\r\nHost: " + host + ':' + QByteArray::number(port) +
                  "\r\nConnection: close\r\n\r\n");
     // The server may keep the connection open: the answer ends where its Content-Length says.
     QByteArray answer;
@@ -48,6 +49,9 @@ QByteArray rawRequest(quint16 port, const QByteArray& path, const QByteArray& ho
         const qsizetype body = answer.indexOf("\r\n\r\n");
         if (body < 0) {
             continue;
+        }
+        if (method == "HEAD") {
+            break;
         }
         static const QRegularExpression length(QStringLiteral("\r\nContent-Length: *(\\d+)"),
                                                QRegularExpression::CaseInsensitiveOption);
@@ -143,6 +147,9 @@ private slots:
         const QByteArray page = rawRequest(port, "/saving-seeds.html");
         QVERIFY2(page.startsWith("HTTP/1.1 200"), page.constData());
         QVERIFY(page.contains("/__quorvel/build"));
+        const QByteArray head = rawRequest(port, "/saving-seeds.html", "127.0.0.1", "HEAD");
+        QVERIFY2(head.startsWith("HTTP/1.1 200") && head.count("Content-Length:") == 1 && head.endsWith("\r\n\r\n"),
+                 head.constData());
 
         // Another preview of the same project would build into this one's folder.
         const ProgramRun second = runQuorvel({QStringLiteral("serve"), projectPath}, 30'000);
