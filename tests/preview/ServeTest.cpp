@@ -190,6 +190,55 @@ private slots:
         QVERIFY(snapshot(site) == siteBefore);
     }
 
+    void dripShowsThePublishedArticlesAndTheNextPicks_data()
+    {
+        QTest::addColumn<QString>("turns");
+        QTest::addColumn<QStringList>("served");
+        QTest::addColumn<QStringList>("missing");
+        const QString published = QStringLiteral("/alpine-plants.html");
+        const QString daily = QStringLiteral("/saving-seeds.html");
+        const QString weekly = QStringLiteral("/attracting-bees.html");
+        const QString unscheduled = QStringLiteral("/salad-all-summer.html");
+        QTest::newRow("now") << QStringLiteral("0") << QStringList{published}
+                             << QStringList{daily, weekly, unscheduled};
+        QTest::newRow("next turn") << QStringLiteral("1") << QStringList{published, daily}
+                                   << QStringList{weekly, unscheduled};
+        QTest::newRow("two turns") << QStringLiteral("2") << QStringList{published, daily, weekly}
+                                   << QStringList{unscheduled};
+    }
+    void dripShowsThePublishedArticlesAndTheNextPicks()
+    {
+        QFETCH(QString, turns);
+        QFETCH(QStringList, served);
+        QFETCH(QStringList, missing);
+        QTemporaryDir dir;
+        const QString demo = dir.filePath(QStringLiteral("demo"));
+        const QString projectPath = copyDemoProject(demo, dir.filePath(QStringLiteral("site")));
+        // One article published; a daily one due now, a weekly one due in three days.
+        const QString schedule = QDir(qEnvironmentVariable("QUORVEL_HOME")).filePath(QStringLiteral("Schedule.ini"));
+        const double now = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).daysTo(QDateTime::currentDateTime());
+        const QByteArray articles = demo.toUtf8() + "/articles/";
+        writeFile(schedule, "[" + projectPath.toUtf8() + "]\r\nNrFiles=2\r\nFile0=" + articles +
+                                "saving-seeds.txt\r\nScheduleType0=0\r\nFile1=" + articles +
+                                "attracting-bees.txt\r\nScheduleType1=2\r\nLastUploaded0=" +
+                                QByteArray::number(now - 2) + "\r\nLastUploaded2=" + QByteArray::number(now - 4) +
+                                "\r\nTotalUploaded=1\r\nAlreadyUploadedTXT0=" + articles + "alpine-plants.txt\r\n");
+        const QByteArray scheduleBefore = readFile(schedule);
+
+        ServeSession serve({projectPath, QStringLiteral("--drip"), turns});
+        const quint16 port = serve.waitForPort();
+        QVERIFY2(port != 0, qPrintable(serve.said()));
+        for (const QString& page : served) {
+            QVERIFY2(rawRequest(port, page.toUtf8()).startsWith("HTTP/1.1 200"), qPrintable(page));
+        }
+        for (const QString& page : missing) {
+            QVERIFY2(rawRequest(port, page.toUtf8()).startsWith("HTTP/1.1 404"), qPrintable(page));
+        }
+        serve.stop();
+        QCOMPARE(readFile(schedule), scheduleBefore);
+        QFile::remove(schedule);
+    }
+
     void requestsOutsideThePreviewAreRefused_data()
     {
         QTest::addColumn<QByteArray>("path");
