@@ -63,16 +63,19 @@ bool PreviewServer::start(QString* error)
     if (!m_folder.acquire(error)) {
         return false;
     }
-    rebuild();
-    m_port = m_server.listen(m_options.address, m_options.port);
-    if (m_port == 0) {
+    // Listening first: a port in use is told at once, and requests wait for the first build anyway
+    // (it runs before the event loop does).
+    auto* socket = new QTcpServer(&m_server);
+    if (!socket->listen(m_options.address, m_options.port)) {
         *error = QStringLiteral("The preview cannot listen on %1 port %2: %3")
                      .arg(m_options.address.toString())
                      .arg(m_options.port)
-                     .arg(m_server.servers().isEmpty() ? QStringLiteral("the address is not available")
-                                                       : m_server.servers().first()->errorString());
+                     .arg(socket->errorString());
         return false;
     }
+    m_server.bind(socket);
+    m_port = socket->serverPort();
+    rebuild();
     return true;
 }
 
