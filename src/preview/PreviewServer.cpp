@@ -5,6 +5,7 @@
 #include "Terminal.h"
 #include "TextHelpers.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -81,8 +82,12 @@ bool PreviewServer::start(QString* error)
 
 QString PreviewServer::address() const
 {
-    QString host = m_options.address.toString();
-    if (m_options.address.protocol() == QAbstractSocket::IPv6Protocol) {
+    // Listening on every address, the preview is opened through the loopback one.
+    const QHostAddress& a = m_options.address;
+    QString host = a == QHostAddress::AnyIPv4 || a == QHostAddress::Any ? QStringLiteral("127.0.0.1")
+                   : a == QHostAddress::AnyIPv6                         ? QStringLiteral("::1")
+                                                                        : a.toString();
+    if (host.contains(u':')) {
         host = u'[' + host + u']';
     }
     return QStringLiteral("http://%1:%2/").arg(host).arg(m_port);
@@ -90,6 +95,7 @@ QString PreviewServer::address() const
 
 void PreviewServer::rebuild()
 {
+    const QDateTime started = QDateTime::currentDateTimeUtc();
     const PreviewBuildResult result = buildPreview(m_options.build, m_folder);
     ++m_build;
     if (result.completed) {
@@ -100,6 +106,17 @@ void PreviewServer::rebuild()
         say(result.error);
     }
     watch(result.watched);
+    // The watches are made anew after the build, so a change while it ran may have gone unseen: a
+    // file written since the build began (and not in the future, which would build for ever) starts
+    // the next one.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const QString& file : result.watched) {
+        const QDateTime changed = QFileInfo(file).lastModified().toUTC();
+        if (changed >= started && changed <= now) {
+            m_debounce.start();
+            break;
+        }
+    }
 }
 
 void PreviewServer::watch(const QStringList& files)
