@@ -6,9 +6,11 @@
 #include "Completion.h"
 #include "NearestName.h"
 #include "Terminal.h"
+#include "TextHelpers.h"
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -76,9 +78,14 @@ int runCommandLine(QStringList arguments)
         Terminal::print(stdout, QStringLiteral("quorvel " QUORVEL_VERSION "\n"));
         return 0;
     }
-    if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("help") ||
-        arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
-        Terminal::print(stdout, commandLineHelp());
+    const bool asksForHelp = first == QLatin1String("help") || arguments.contains(QStringLiteral("--help")) ||
+                             arguments.contains(QStringLiteral("-h"));
+    if (asksForHelp) {
+        // "quorvel /auto --help" tells of the scheduled run, which it never starts (AutoArgument.h).
+        const bool ofAuto = std::any_of(arguments.cbegin(), arguments.cend(), [](const QString& a) {
+            return TextHelpers::equalsCaseBlind(a, QStringLiteral("/auto"));
+        });
+        Terminal::print(stdout, ofAuto ? commandHelp(autoCommand()) : commandLineHelp());
         return 0;
     }
     Terminal::print(stderr, QStringLiteral("quorvel: unknown command \"") + first + u'"' +

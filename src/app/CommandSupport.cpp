@@ -6,6 +6,7 @@
 #include "TextFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -51,7 +52,9 @@ bool loadExistingProject(const char* command, const QString& given, Project* pro
                                                           "section); nothing was written"));
         return false;
     }
-    if (access == Access::Write && !info.isWritable()) {
+    // Marked read-only counts even for a user who could write it anyway (root): someone meant it to stay.
+    constexpr QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (access == Access::Write && (!info.isWritable() || !(info.permissions() & anyWrite))) {
         fail(command, forTerminal(*path) + QStringLiteral(" is read-only; nothing was changed"));
         return false;
     }

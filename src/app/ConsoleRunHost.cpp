@@ -198,7 +198,8 @@ void ConsoleRunHost::drawProgress(bool force)
         }
         return;
     }
-    if (!force && m_lineShown && m_sinceDrawn.isValid() && m_sinceDrawn.elapsed() < 100) {
+    // The last step of a stage is always shown, however soon after the one before.
+    if (!force && m_done < m_total && m_lineShown && m_sinceDrawn.isValid() && m_sinceDrawn.elapsed() < 100) {
         return;
     }
     m_sinceDrawn.start();

@@ -72,6 +72,10 @@ int runSetCommand(const CommandArguments& arguments)
     QString changed;
     qsizetype i = 0;
     for (const SettingRow& row : settingRows()) {
+        if (row.kind == SettingKind::Count) { // a list's size follows its list
+            ++i;
+            continue;
+        }
         const QString now = describeSetting(row, project);
         const auto assigned = [&row](const SettingAssignment& a) { return a.row == &row; };
         const bool passwordGiven =
