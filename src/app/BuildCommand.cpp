@@ -67,6 +67,7 @@ struct BuildSummary
     bool completed = false;
     QString notes; // what the run ended with ("2 files have been processed.")
     int articlePages = 0;
+    int written = 0; // of the article pages: the others were already made, or kept at a question
     int directoryPages = 0;
     bool uploadTried = false;
     UploadCounts upload;
@@ -77,9 +78,12 @@ struct BuildSummary
 QString summaryText(const BuildSummary& s)
 {
     QString text = QStringLiteral("Build: ");
-    text += s.completed
-                ? QStringLiteral("%1 article page(s), %2 directory page(s)").arg(s.articlePages).arg(s.directoryPages)
-                : QStringLiteral("not completed");
+    text += s.completed ? QStringLiteral("%1 article page(s) (%2 written, %3 left as they were), %4 directory page(s)")
+                              .arg(s.articlePages)
+                              .arg(s.written)
+                              .arg(s.articlePages - s.written)
+                              .arg(s.directoryPages)
+                        : QStringLiteral("not completed");
     const QString notes = s.notes.trimmed();
     text +=
         notes.isEmpty() ? QStringLiteral(".\n") : QStringLiteral("; ") + QString(notes).replace(u'\n', u' ') + u'\n';
@@ -96,6 +100,8 @@ QString summaryJson(const BuildSummary& s)
 {
     QJsonObject o{{QStringLiteral("completed"), s.completed},
                   {QStringLiteral("articlePages"), s.articlePages},
+                  {QStringLiteral("written"), s.written},
+                  {QStringLiteral("left"), s.articlePages - s.written},
                   {QStringLiteral("directoryPages"), s.directoryPages},
                   {QStringLiteral("notes"), s.notes.trimmed()},
                   {QStringLiteral("uploaded"), s.upload.sent},
@@ -146,6 +152,7 @@ int runBuildCommand(const CommandArguments& arguments)
     summary.completed = result.outcome == RunOutcome::Completed;
     summary.notes = host.notes();
     summary.articlePages = result.state.ArticlePagesAdded;
+    summary.written = result.state.ArticlePagesWritten;
     summary.directoryPages = int(result.state.DirectoryPagePaths.size());
     summary.uploadTried = parsed.upload && !result.state.ScheduleOnly && summary.completed;
     int exitCode = 0;

@@ -78,6 +78,12 @@ int runCommandLine(QStringList arguments)
         Terminal::print(stdout, QStringLiteral("quorvel " QUORVEL_VERSION "\n"));
         return 0;
     }
+    if (first == QLatin1String("help") && arguments.size() == 2) {
+        if (const Command* named = findNamedCommand(arguments.at(1))) {
+            Terminal::print(stdout, commandHelp(*named));
+            return 0;
+        }
+    }
     const bool asksForHelp = first == QLatin1String("help") || arguments.contains(QStringLiteral("--help")) ||
                              arguments.contains(QStringLiteral("-h"));
     if (asksForHelp) {

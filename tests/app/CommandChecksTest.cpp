@@ -275,9 +275,17 @@ void CommandChecksTest::summariesForScripts()
     QVERIFY2(error.error == QJsonParseError::NoError, built.standardOutput.constData());
     QCOMPARE(summary.value(QStringLiteral("completed")).toBool(), true);
     QCOMPARE(summary.value(QStringLiteral("articlePages")).toInt(), 1);
+    QCOMPARE(summary.value(QStringLiteral("written")).toInt(), 1);
     QCOMPARE(summary.value(QStringLiteral("directoryPages")).toInt(), 1);
     QCOMPARE(summary.value(QStringLiteral("uploaded")).toInt(), 0);
     QVERIFY(summary.value(QStringLiteral("seconds")).isDouble());
+    // Built again unchanged: the page is left as it was.
+    const ProgramRun again =
+        runCommand({QStringLiteral("build"), project, QStringLiteral("--yes"), QStringLiteral("--quiet"),
+                    QStringLiteral("--json"), QStringLiteral("--no-save")});
+    const QJsonObject second = QJsonDocument::fromJson(again.standardOutput).object();
+    QCOMPARE(second.value(QStringLiteral("written")).toInt(), 0);
+    QCOMPARE(second.value(QStringLiteral("left")).toInt(), 1);
 
     const ProgramRun listed =
         runCommand({QStringLiteral("schedule"), QStringLiteral("list"), QStringLiteral("--json")});
@@ -322,7 +330,9 @@ void CommandChecksTest::progressOnATerminal()
     QCOMPARE(script.exitCode(), 0);
     QVERIFY2(seen.contains(QStringLiteral("\rBuild: 3/3 articles")), qPrintable(seen));
     QVERIFY2(!seen.contains(QStringLiteral("Build: 3/3 articles\r\n")), qPrintable(seen)); // redrawn, not listed
-    QVERIFY2(seen.contains(QStringLiteral("Build: 3 article page(s), 1 directory page(s)")), qPrintable(seen));
+    QVERIFY2(
+        seen.contains(QStringLiteral("Build: 3 article page(s) (3 written, 0 left as they were), 1 directory page(s)")),
+        qPrintable(seen));
 }
 
 QTEST_GUILESS_MAIN(CommandChecksTest)
