@@ -139,7 +139,8 @@ constexpr SettingRow Rows[] = {
     omittedAtDefault(outsideListReadsDefault(
         listIndex(Ftp, "Encryption", "Encryption", &S::FTPEncryption, std::size(EncryptionNames)))),
     omittedAtDefault(text(Ftp, "TrustedCertificate", "TrustedCertificate", &S::FTPTrustedCertificate)),
-    omittedAtDefault(text(Ftp, "CertificateAuthorities", "CertificateAuthorities", &S::FTPCertificateAuthorities)),
+    omittedAtDefault(holding(
+        TextForm::File, text(Ftp, "CertificateAuthorities", "CertificateAuthorities", &S::FTPCertificateAuthorities))),
     omittedAtDefault(flag(Ftp, "UploadChangedOnly", "UploadChangedOnly", &S::UploadChangedOnly)),
 };
 
