@@ -23,7 +23,7 @@ tests=(
   openssh-server openssh-client python3-asyncssh
   # a real browser for the preview, a validator for the pages, AT-SPI for the window, completion and
   # a terminal for the command line's tests, the manual page's check
-  chromium tidy python3-pyatspi bash-completion tmux man-db
+  chromium tidy python3-pyatspi bash-completion zsh tmux man-db
   libreoffice-writer-nogui
   xvfb xauth imagemagick
   # systemd-analyze checks the timer units "quorvel schedule install" writes

@@ -25,6 +25,7 @@ private slots:
     void theManualPageHasEveryCommandAndOption();
     void bashCompletion_data();
     void bashCompletion();
+    void zshCompletion();
     void theWindowWithoutADisplay();
 
 private:
@@ -174,6 +175,36 @@ void CommandLineConventionsTest::bashCompletion()
     QCOMPARE(lines.takeFirst(), QStringLiteral("complete -F _quorvel quorvel"));
     offered.sort();
     QCOMPARE(lines, offered);
+}
+
+// The zsh script in a real zsh, with the completion system's compadd and _files standing in as
+// functions that print what they are given (the rest of compsys needs a terminal).
+void CommandLineConventionsTest::zshCompletion()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("zsh")).isEmpty()) {
+        QSKIP("zsh is not installed");
+    }
+    QProcess zsh;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), QFileInfo(QStringLiteral(QUORVEL_PROGRAM)).absolutePath() + u':' +
+                                                   environment.value(QStringLiteral("PATH")));
+    zsh.setProcessEnvironment(environment);
+    zsh.start(QStringLiteral("zsh"), {QStringLiteral("-f"), QStringLiteral("-c"),
+                                      QStringLiteral("compadd() { print -r -- \"compadd $*\" }\n"
+                                                     "_files() { print -r -- \"_files $*\" }\n"
+                                                     "words=(quorvel set site.prj nrart); CURRENT=4\n"
+                                                     "source \"$0\"\n"
+                                                     "words=(quorvel build site.prj --overwrite ''); CURRENT=5\n"
+                                                     "_quorvel\n"
+                                                     "words=(quorvel show ''); CURRENT=3\n"
+                                                     "_quorvel\n"),
+                                      QStringLiteral(QUORVEL_SOURCE_DIR "/packaging/completion/_quorvel")});
+    QVERIFY(zsh.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(zsh.readAllStandardError()), QString());
+    QCOMPARE(QString::fromUtf8(zsh.readAllStandardOutput()),
+             QStringLiteral("compadd -S  -- NrArticles=\n"
+                            "compadd -- ask\ncompadd -- all\ncompadd -- skip\n"
+                            "_files -g *.(#i)prj(-.)\n"));
 }
 
 // Without a display the window is not tried (Qt would abort): a message that points to the commands.
