@@ -29,7 +29,13 @@ if(UNIX AND NOT APPLE)
   # name or time stamp inside, so the package is the same from build to build).
   execute_process(COMMAND env LC_ALL=C date -u -d ${QUORVEL_RELEASE_DATE} "+%a, %d %b %Y 00:00:00 +0000"
                   OUTPUT_VARIABLE QUORVEL_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  configure_file(${packaging}/quorvel.1 ${generated}/quorvel.1 @ONLY)
+  # The manual page is made by the program from its command table, as its --help is.
+  add_custom_command(
+    OUTPUT ${generated}/quorvel.1
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:quorvel> __manual-page
+            ${PROJECT_VERSION} > ${generated}/quorvel.1
+    DEPENDS quorvel
+    COMMENT "Making the manual page from the command table")
   configure_file(${packaging}/changelog.in ${generated}/changelog @ONLY)
   configure_file(${packaging}/copyright ${generated}/copyright @ONLY)
   find_program(QUORVEL_GZIP gzip REQUIRED)
@@ -41,6 +47,12 @@ if(UNIX AND NOT APPLE)
   add_custom_target(quorvel_compressed_docs ALL DEPENDS ${generated}/quorvel.1.gz ${generated}/changelog.gz)
   install(FILES ${generated}/quorvel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${generated}/changelog.gz ${generated}/copyright DESTINATION ${doc_dir})
+  # The guide for site owners, which --help and the manual page point to.
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/guide.md DESTINATION ${doc_dir})
+  # Shell completion, where bash-completion and Debian's zsh look for it.
+  install(FILES ${packaging}/completion/quorvel.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+          RENAME quorvel)
+  install(FILES ${packaging}/completion/_quorvel DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 endif()
 
 set(CPACK_PACKAGE_NAME quorvel)

@@ -6,7 +6,7 @@
 # Prints where the package is. Install it with: sudo apt install ./quorvel_VERSION_amd64.deb
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/install-deps.sh" ci
 build_dir=${QUORVEL_BUILD_DIR:-$root/build}
 case $build_dir in /*) ;; *) build_dir=$root/$build_dir ;; esac
 

@@ -4,7 +4,7 @@
 # (scripts/build.sh, only the quorvel target). The build folder is ./build, or $QUORVEL_BUILD_DIR.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/install-deps.sh" demo
 build_dir=${QUORVEL_BUILD_DIR:-$root/build}
 case $build_dir in /*) ;; *) build_dir=$root/$build_dir ;; esac
 quorvel=$build_dir/src/app/quorvel

@@ -52,12 +52,11 @@ run build "$work/demo.prj" --yes --overwrite=all >"$work/build.log" 2>&1 || {
 }
 [ -n "$(ls -A "$work/site" 2>/dev/null)" ] || fail "the demo build wrote no pages"
 
-# The window: a project in a folder named "auto..." is a scheduled start, which opens the window,
-# runs the scheduled run and closes the window by itself (off screen: no display needed).
-mkdir -p "$work/autostart"
-cp "$work/demo.prj" "$work/autostart/demo.prj"
-[ "$(id -u)" -ne 0 ] || chown -R nobody "$work/autostart"
-run "$work/autostart/demo.prj" >"$work/window.log" 2>&1 || {
+# The window: an argument that begins with "/auto" and names no file is a scheduled start, which opens
+# the window, runs the scheduled run and closes the window by itself (off screen: no display needed).
+# The name is only looked at, never made.
+[ ! -e /autoquorvel-try-no-such-project.prj ] || fail "/autoquorvel-try-no-such-project.prj exists"
+run /autoquorvel-try-no-such-project.prj >"$work/window.log" 2>&1 || {
   cat "$work/window.log" >&2
   fail "the window did not open"
 }

@@ -9,24 +9,23 @@
 // The scheduled run, started by an outside scheduler. Needs no display. Exit code: 0 when every
 // project's turn went well, 1 when one failed (see "Errors.txt") or the run could not start, 2 on
 // wrong usage.
-int runAutoCommand(const QStringList& arguments)
+int runAutoCommand(const CommandArguments& arguments)
 {
     ScheduledRunOptions options;
-    for (const QString& argument : arguments) {
-        if (argument.startsWith(QLatin1String("--wait="))) {
-            bool ok = false;
-            const int seconds = argument.mid(7).toInt(&ok);
-            if (!ok || seconds < 0 || seconds > 24 * 3600) {
-                Terminal::print(stderr, QStringLiteral("Usage: quorvel /auto [--wait=SECONDS] [--verbose]\n"));
-                return 2;
-            }
-            options.lockTimeoutMs = seconds * 1000;
-        } else if (argument == QLatin1String("--verbose")) {
-            // The FTP conversation goes where the rest of a scheduled run's report goes.
-            options.conversationLog = [](const QString& line) { Terminal::print(stderr, line + u'\n'); };
+    if (const std::optional<QString> wait = arguments.value("--wait")) {
+        bool ok = false;
+        const int seconds = wait->toInt(&ok);
+        if (!ok || seconds < 0 || seconds > 24 * 3600) {
+            Terminal::print(stderr, QStringLiteral("quorvel /auto: --wait takes seconds from 0 to 86400\n"));
+            return 2;
         }
-        // Other arguments are ignored: a scheduler's command line may carry anything else.
+        options.lockTimeoutMs = seconds * 1000;
     }
+    if (arguments.has("--verbose")) {
+        // The FTP conversation goes where the rest of a scheduled run's report goes.
+        options.conversationLog = [](const QString& line) { Terminal::print(stderr, line + u'\n'); };
+    }
+    // Other arguments are passed over: a scheduler's command line may carry anything else.
 
     ScheduledRunResult result;
     QString error;
@@ -34,8 +33,10 @@ int runAutoCommand(const QStringList& arguments)
         Terminal::print(stderr, QStringLiteral("quorvel /auto: ") + error + u'\n');
         return 1;
     }
-    Terminal::print(
-        stderr,
-        QStringLiteral("Scheduled run: %1 project(s), %2 failed.\n").arg(result.projects).arg(result.failedProjects));
+    if (!arguments.has("--quiet")) {
+        Terminal::print(stderr, QStringLiteral("Scheduled run: %1 project(s), %2 failed.\n")
+                                    .arg(result.projects)
+                                    .arg(result.failedProjects));
+    }
     return result.failedProjects == 0 ? 0 : 1;
 }

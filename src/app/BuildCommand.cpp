@@ -1,3 +1,5 @@
+#include "CommandHelp.h"
+#include "CommandSupport.h"
 #include "Commands.h"
 #include "ConsoleMessageHost.h"
 #include "ConsoleRunHost.h"
@@ -7,14 +9,15 @@
 #include "Terminal.h"
 #include "UploadPhases.h"
 
-#include <QFileInfo>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <cstdio>
 
 namespace {
 
-const char usageText[] = "Usage: quorvel build PROJECT.prj [--yes] [--overwrite=ask|all|skip] [--no-save] [--upload "
-                         "[--changed-only] [--verbose]]\n";
+const char buildCommandName[] = "build";
 
 struct BuildArguments
 {
@@ -24,94 +27,148 @@ struct BuildArguments
     bool upload = false;      // as "Process And Upload All Files Now!": upload, or register when scheduling is on
     bool changedOnly = false; // upload only pages that changed, whatever the project says
     bool verbose = false;     // print the FTP conversation on standard error
+    bool json = false;        // the summary as JSON
 };
 
-// False on wrong usage.
-bool parseArguments(const QStringList& arguments, BuildArguments* parsed)
+// False on wrong usage, with the reason.
+bool parseArguments(const CommandArguments& arguments, BuildArguments* parsed, QString* error)
 {
-    bool overwriteGiven = false;
-    for (const QString& argument : arguments) {
-        if (argument == QLatin1String("--yes")) {
-            parsed->host.confirmSummary = false;
-        } else if (argument == QLatin1String("--no-save")) {
-            parsed->save = false;
-        } else if (argument == QLatin1String("--upload")) {
-            parsed->upload = true;
-        } else if (argument == QLatin1String("--changed-only")) {
-            parsed->changedOnly = true;
-        } else if (argument == QLatin1String("--verbose")) {
-            parsed->verbose = true;
-        } else if (argument.startsWith(QLatin1String("--overwrite="))) {
-            const QString value = argument.mid(12);
-            if (value == QLatin1String("ask")) {
-                parsed->host.overwrite = ConsoleRunHost::OverwritePolicy::Ask;
-            } else if (value == QLatin1String("all")) {
-                parsed->host.overwrite = ConsoleRunHost::OverwritePolicy::OverwriteAll;
-            } else if (value == QLatin1String("skip")) {
-                parsed->host.overwrite = ConsoleRunHost::OverwritePolicy::SkipAll;
-            } else {
-                return false;
-            }
-            overwriteGiven = true;
-        } else if (argument.startsWith(u'-') || !parsed->projectPath.isEmpty()) {
-            return false;
-        } else {
-            parsed->projectPath = argument;
-        }
-    }
-    if (!overwriteGiven) {
+    parsed->host.confirmSummary = !arguments.has("--yes");
+    parsed->save = !arguments.has("--no-save");
+    parsed->upload = arguments.has("--upload");
+    parsed->changedOnly = arguments.has("--changed-only");
+    parsed->verbose = arguments.has("--verbose");
+    parsed->host.quiet = arguments.has("--quiet");
+    parsed->json = arguments.has("--json");
+    if (const std::optional<QString> overwrite = arguments.value("--overwrite")) {
+        parsed->host.overwrite = *overwrite == QLatin1String("ask")   ? ConsoleRunHost::OverwritePolicy::Ask
+                                 : *overwrite == QLatin1String("all") ? ConsoleRunHost::OverwritePolicy::OverwriteAll
+                                                                      : ConsoleRunHost::OverwritePolicy::SkipAll;
+    } else {
         // Nobody to ask: existing pages are replaced, as a scheduled build does.
         parsed->host.overwrite = ConsoleRunHost::stdinIsTerminal() ? ConsoleRunHost::OverwritePolicy::Ask
                                                                    : ConsoleRunHost::OverwritePolicy::OverwriteAll;
     }
-    // The upload options mean nothing without an upload.
-    return !parsed->projectPath.isEmpty() && (parsed->upload || (!parsed->changedOnly && !parsed->verbose));
+    if (arguments.operands.size() != 1) {
+        *error = arguments.operands.isEmpty() ? QStringLiteral("no project file named")
+                                              : QStringLiteral("name one project file");
+        return false;
+    }
+    parsed->projectPath = arguments.operands.first();
+    if (!parsed->upload && (parsed->changedOnly || parsed->verbose)) {
+        *error = QStringLiteral("--changed-only and --verbose go with --upload");
+        return false;
+    }
+    return true;
 }
 
-void printLine(const QString& line)
+struct BuildSummary
 {
-    Terminal::print(stderr, line + u'\n');
+    bool completed = false;
+    QString notes; // what the run ended with ("2 files have been processed.")
+    int articlePages = 0;
+    int written = 0; // of the article pages: the others were already made, or kept at a question
+    int directoryPages = 0;
+    bool uploadTried = false;
+    UploadCounts upload;
+    double seconds = 0;
+};
+
+// The summary on standard output, always in this order: the build, the upload, the time taken.
+QString summaryText(const BuildSummary& s)
+{
+    QString text = QStringLiteral("Build: ");
+    text += s.completed ? QStringLiteral("%1 article page(s) (%2 written, %3 left as they were), %4 directory page(s)")
+                              .arg(s.articlePages)
+                              .arg(s.written)
+                              .arg(s.articlePages - s.written)
+                              .arg(s.directoryPages)
+                        : QStringLiteral("not completed");
+    const QString notes = s.notes.trimmed();
+    text +=
+        notes.isEmpty() ? QStringLiteral(".\n") : QStringLiteral("; ") + QString(notes).replace(u'\n', u' ') + u'\n';
+    if (s.uploadTried) {
+        text += QStringLiteral("Upload: %1 sent, %2 unchanged, %3 failed.\n")
+                    .arg(s.upload.sent)
+                    .arg(s.upload.unchanged)
+                    .arg(s.upload.failed);
+    }
+    return text + QStringLiteral("Time: %1 s\n").arg(s.seconds, 0, 'f', 1);
+}
+
+QString summaryJson(const BuildSummary& s)
+{
+    QJsonObject o{{QStringLiteral("completed"), s.completed},
+                  {QStringLiteral("articlePages"), s.articlePages},
+                  {QStringLiteral("written"), s.written},
+                  {QStringLiteral("left"), s.articlePages - s.written},
+                  {QStringLiteral("directoryPages"), s.directoryPages},
+                  {QStringLiteral("notes"), s.notes.trimmed()},
+                  {QStringLiteral("uploaded"), s.upload.sent},
+                  {QStringLiteral("unchanged"), s.upload.unchanged},
+                  {QStringLiteral("failed"), s.upload.failed},
+                  {QStringLiteral("seconds"), qRound(s.seconds * 1000) / 1000.0}};
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented));
 }
 
 } // namespace
 
-int runBuildCommand(const QStringList& arguments)
+int runBuildCommand(const CommandArguments& arguments)
 {
     BuildArguments parsed;
-    if (!parseArguments(arguments, &parsed)) {
-        Terminal::print(stderr, QString::fromLatin1(usageText));
-        return 2;
+    QString error;
+    if (!parseArguments(arguments, &parsed, &error)) {
+        return CommandSupport::fail(buildCommandName, error, 2,
+                                    commandUsage(*findNamedCommand(QStringLiteral("build"))));
     }
-    const QString path = QFileInfo(parsed.projectPath).absoluteFilePath();
-    if (!QFileInfo(path).isFile()) {
-        Terminal::print(stderr, QStringLiteral("quorvel build: %1: no such project file\n").arg(parsed.projectPath));
-        return 1;
-    }
-
+    QElapsedTimer clock;
+    clock.start();
     Project project;
-    WarningsOnlyHost quiet;
-    if (!LoadProject(project, path, quiet)) {
+    QString path;
+    if (!CommandSupport::loadExistingProject(buildCommandName, parsed.projectPath, &project, &path,
+                                             parsed.save ? CommandSupport::Access::Write
+                                                         : CommandSupport::Access::Read)) {
         return 1;
     }
 
+    parsed.host.articleCount = int(project.FilesListBox.size());
     ConsoleRunHost host(parsed.host);
+    const auto line = [&host](const QString& text) { host.printLine(text); };
+    BuildSummary summary;
     bool uploaded = true;
     UploadBuildOptions upload;
     upload.changedOnly = parsed.changedOnly;
-    upload.log = printLine;
-    upload.notice = printLine;
+    if (!parsed.host.quiet) {
+        upload.log = line;
+    }
+    upload.notice = line;
+    upload.counts = &summary.upload;
     if (parsed.verbose) {
-        upload.conversationLog = printLine;
+        upload.conversationLog = line;
     }
     const RunPhases phases = parsed.upload ? fullPhases(upload, &uploaded) : directoryPhases();
-    const RunOutcome outcome =
-        runGeneration(project, host, parsed.upload ? RunStart::ProcessAndUpload : RunStart::Process, phases);
-    if (outcome != RunOutcome::Completed) {
-        return 1;
+    const RunResult result =
+        runGenerationWithState(project, host, parsed.upload ? RunStart::ProcessAndUpload : RunStart::Process, phases);
+    summary.completed = result.outcome == RunOutcome::Completed;
+    summary.notes = host.notes();
+    summary.articlePages = result.state.ArticlePagesAdded;
+    summary.written = result.state.ArticlePagesWritten;
+    summary.directoryPages = int(result.state.DirectoryPagePaths.size());
+    summary.uploadTried = parsed.upload && !result.state.ScheduleOnly && summary.completed;
+    int exitCode = 0;
+    if (!summary.completed) {
+        exitCode = 1;
+    } else if (parsed.save && !CommandSupport::saveProject(project, path)) {
+        // Saving keeps the continuation state, so that the next build goes on where this one ended.
+        exitCode = 1;
+    } else if (!uploaded) {
+        exitCode = 1;
     }
-    // Saving keeps the continuation state, so that the next build goes on where this one ended.
-    if (parsed.save && !SaveProject(project, path, quiet)) {
-        return 1;
+    summary.seconds = double(clock.elapsed()) / 1000.0;
+    if (parsed.json) {
+        Terminal::print(stdout, summaryJson(summary));
+    } else if (summary.completed) {
+        Terminal::print(stdout, summaryText(summary));
     }
-    return uploaded ? 0 : 1;
+    return exitCode;
 }

@@ -1,40 +1,48 @@
 #include "CommandLine.h"
 
 #include "AutoArgument.h"
+#include "CommandHelp.h"
 #include "Commands.h"
+#include "Completion.h"
+#include "NearestName.h"
 #include "Terminal.h"
+#include "TextHelpers.h"
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 
-QString commandLineHelp()
-{
-    QString text = QStringLiteral("Usage:\n"
-                                  "  quorvel                      open the window\n"
-                                  "  quorvel PROJECT.prj          open the window with a project\n"
-                                  "  quorvel --help               show this help\n"
-                                  "  quorvel --version            show the version\n");
-    for (const Command& c : commandTable) {
-        QString line = QStringLiteral("  quorvel ") + QLatin1String(c.name);
-        if (*c.usage) {
-            line += u' ' + QLatin1String(c.usage);
-        }
-        // A long usage gets its summary on a line of its own, under the other summaries.
-        if (line.size() < 30) {
-            text += line.leftJustified(30) + u' ' + QLatin1String(c.summary) + u'\n';
-        } else {
-            text += line + u'\n' + QString(31, u' ') + QLatin1String(c.summary) + u'\n';
-        }
-    }
-    text += QStringLiteral("\nEnvironment:\n"
-                           "  QUORVEL_HOME      folder of Schedule.ini and Errors.txt (default: the program's folder,\n"
-                           "                    or ~/.local/share/quorvel when that is read-only or in /usr)\n"
-                           "  QUORVEL_CODEPAGE  8-bit code page of pages and project files (default: UTF-8)\n");
+namespace {
 
-    text += QStringLiteral("\n\"quorvel COMMAND --help\" tells more about a command.\n");
-    return text;
+int runWithArguments(const Command& command, const QStringList& arguments)
+{
+    CommandArguments sorted;
+    QString error;
+    switch (sortArguments(command, arguments, &sorted, &error)) {
+    case ArgumentsVerdict::Help:
+        Terminal::print(stdout, commandHelp(command));
+        return 0;
+    case ArgumentsVerdict::WrongUsage:
+        Terminal::print(stderr, QStringLiteral("quorvel ") + QLatin1String(command.name) + QStringLiteral(": ") +
+                                    error + u'\n' + commandUsage(command));
+        return 2;
+    case ArgumentsVerdict::Run:
+        break;
+    }
+    return command.run(sorted);
 }
+
+QStringList commandNames()
+{
+    QStringList names;
+    for (const Command& c : commandTable()) {
+        names.append(QLatin1String(c.name));
+    }
+    return names;
+}
+
+} // namespace
 
 int runCommandLine(QStringList arguments)
 {
@@ -42,13 +50,23 @@ int runCommandLine(QStringList arguments)
     if (!arguments.isEmpty()) {
         if (const Command* named = findNamedCommand(arguments.first())) {
             arguments.removeFirst();
-            return named->run(arguments);
+            return runWithArguments(*named, arguments);
+        }
+        if (arguments.first() == QLatin1String("__manual-page") && arguments.size() == 2) {
+            // For the build, which installs what this prints as quorvel(1).
+            Terminal::print(stdout, manualPage(arguments.at(1)));
+            return 0;
+        }
+        if (arguments.first() == QLatin1String(completionCommandName)) {
+            arguments.removeFirst();
+            Terminal::print(stdout, completionCandidates(arguments));
+            return 0;
         }
     }
     const qsizetype autoAt = autoArgumentIndex(arguments);
     if (autoAt >= 0) {
         arguments.removeAt(autoAt);
-        return runAutoCommand(arguments);
+        return runWithArguments(autoCommand(), arguments);
     }
 
     if (arguments.isEmpty()) {
@@ -56,15 +74,28 @@ int runCommandLine(QStringList arguments)
         return 0;
     }
     const QString first = arguments.first();
-    if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("help")) {
-        Terminal::print(stdout, commandLineHelp());
-        return 0;
-    }
-    if (first == QLatin1String("--version")) {
+    if (arguments.contains(QStringLiteral("--version")) || arguments.contains(QStringLiteral("-V"))) {
         Terminal::print(stdout, QStringLiteral("quorvel " QUORVEL_VERSION "\n"));
         return 0;
     }
-    Terminal::print(stderr, QStringLiteral("quorvel: unknown command \"") + first + QStringLiteral("\"\n\n") +
-                                commandLineHelp());
+    if (first == QLatin1String("help") && arguments.size() == 2) {
+        if (const Command* named = findNamedCommand(arguments.at(1))) {
+            Terminal::print(stdout, commandHelp(*named));
+            return 0;
+        }
+    }
+    const bool asksForHelp = first == QLatin1String("help") || arguments.contains(QStringLiteral("--help")) ||
+                             arguments.contains(QStringLiteral("-h"));
+    if (asksForHelp) {
+        // "quorvel /auto --help" tells of the scheduled run, which it never starts (AutoArgument.h).
+        const bool ofAuto = std::any_of(arguments.cbegin(), arguments.cend(), [](const QString& a) {
+            return TextHelpers::equalsCaseBlind(a, QStringLiteral("/auto"));
+        });
+        Terminal::print(stdout, ofAuto ? commandHelp(autoCommand()) : commandLineHelp());
+        return 0;
+    }
+    Terminal::print(stderr, QStringLiteral("quorvel: unknown command \"") + first + u'"' +
+                                didYouMean(first, commandNames()) +
+                                QStringLiteral("\n\"quorvel --help\" lists the commands.\n"));
     return 2;
 }

@@ -6,6 +6,3 @@
 // or the version) and its exit code. arguments: those after the program path. Needs the
 // QCoreApplication that main() makes.
 int runCommandLine(QStringList arguments);
-
-// "quorvel --help".
-QString commandLineHelp();

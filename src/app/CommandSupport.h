@@ -5,15 +5,10 @@
 #include <QString>
 #include <QStringList>
 
-// What the project commands share: asking for help, telling usage, loading and saving the project file
-// with messages that name the file and the cause on standard error.
+// What the project commands share: telling usage, loading and saving the project file with messages
+// that name the file and the cause on standard error, and showing outside text safely.
 namespace CommandSupport {
 
-// "--help" or "-h" anywhere among the arguments.
-bool asksForHelp(const QStringList& arguments);
-
-// Prints text on standard output and returns 0 (the answer to --help).
-int printHelp(const QString& text);
 // Prints "quorvel COMMAND: message" (and the usage, when given) on standard error; returns exitCode.
 int fail(const char* command, const QString& message, int exitCode = 1, const QString& usage = {});
 
@@ -21,11 +16,24 @@ int fail(const char* command, const QString& message, int exitCode = 1, const QS
 // the window's file choosers give paths).
 QString absolutePath(const QString& given);
 
-// Loads the project file at given (which must be a file). False with a message on standard error.
-[[nodiscard]] bool loadExistingProject(const char* command, const QString& given, Project* project, QString* path);
+enum class Access
+{
+    Read,
+    Write // the command saves the file: a read-only file is refused before anything is done
+};
+
+// Loads the project file at given, which must be a file holding a project (isProjectFileContent):
+// anything else is refused with "FILE is not a project file" and left alone. False with a message on
+// standard error.
+[[nodiscard]] bool loadExistingProject(const char* command, const QString& given, Project* project, QString* path,
+                                       Access access = Access::Write);
 
 // Saves the project at path as the window's Save does (the file is edited in place and written
 // atomically, only when it changes). False with the warning on standard error.
 [[nodiscard]] bool saveProject(Project& project, const QString& path);
+
+// Text from outside (a file name, a path) as it may go to a terminal: control characters, which could
+// move the cursor, recolour or retitle the terminal, shown as \xHH.
+QString forTerminal(const QString& text);
 
 } // namespace CommandSupport

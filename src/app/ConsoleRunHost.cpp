@@ -1,5 +1,6 @@
 #include "ConsoleRunHost.h"
 
+#include "CommandSupport.h"
 #include "Terminal.h"
 
 #include <QDir>
@@ -11,6 +12,19 @@ QString readAnswer()
 {
     return Terminal::readLine().trimmed().toLower();
 }
+
+QString duration(qint64 seconds)
+{
+    if (seconds >= 3600) {
+        return QStringLiteral("%1 h %2 min").arg(seconds / 3600).arg((seconds % 3600) / 60);
+    }
+    if (seconds >= 60) {
+        return QStringLiteral("%1 min %2 s").arg(seconds / 60).arg(seconds % 60);
+    }
+    return QStringLiteral("%1 s").arg(seconds);
+}
+
+const QLatin1String uploadStartStatus("Preparing to upload");
 
 } // namespace
 
@@ -29,11 +43,9 @@ bool ConsoleRunHost::mayAsk() const
     return stdinIsTerminal() && (m_options.confirmSummary || m_options.overwrite == OverwritePolicy::Ask);
 }
 
-ConsoleRunHost::ConsoleRunHost(const Options& options) : m_options(options)
+ConsoleRunHost::ConsoleRunHost(const Options& options) : m_options(options), m_redraw(stderrIsTerminal())
 {
-    if (!stderrIsTerminal()) {
-        m_options.showProgress = false;
-    }
+    m_stageTime.start();
 }
 
 ConsoleRunHost::~ConsoleRunHost()
@@ -44,10 +56,22 @@ ConsoleRunHost::~ConsoleRunHost()
 MessageAnswer ConsoleRunHost::showMessage(const QString& title, const QString& text, MessageIcon icon,
                                           MessageButtons buttons)
 {
+    if (icon == MessageIcon::Information && buttons == MessageButtons::Ok) {
+        QString note = text;
+        m_notes += note.replace(QLatin1String("\r\n"), QLatin1String("\n")) + u'\n';
+        return MessageAnswer::Ok;
+    }
     clearProgress();
     const MessageAnswer answer = m_messages.showMessage(title, text, icon, buttons);
     drawProgress(true);
     return answer;
+}
+
+void ConsoleRunHost::printLine(const QString& line)
+{
+    clearProgress();
+    Terminal::print(stderr, line + u'\n');
+    drawProgress(true);
 }
 
 bool ConsoleRunHost::showSummary(const QList<SummaryRow>& rows)
@@ -80,7 +104,8 @@ OverwriteAnswer ConsoleRunHost::askOverwrite(const QString& path)
         return OverwriteAnswer::Skip;
     }
     clearProgress();
-    Terminal::print(stdout, QStringLiteral("The file \"") + QDir::toNativeSeparators(path) +
+    Terminal::print(stdout, QStringLiteral("The file \"") +
+                                CommandSupport::forTerminal(QDir::toNativeSeparators(path)) +
                                 QStringLiteral("\" already exists. How would you like to proceed?\n"
                                                "[o] Overwrite Existing File  [s] Skip This File  [a] Overwrite All  "
                                                "[k] Skip All: "));
@@ -100,6 +125,14 @@ OverwriteAnswer ConsoleRunHost::askOverwrite(const QString& path)
 
 void ConsoleRunHost::setStatusText(const QString& text)
 {
+    if (text.startsWith(uploadStartStatus) && m_stage != Stage::Upload) {
+        clearProgress();
+        m_stage = Stage::Upload;
+        m_done = 0;
+        m_total = 0;
+        m_lastPlainTenth = -1;
+        m_stageTime.start();
+    }
     m_status = text;
     drawProgress();
 }
@@ -113,8 +146,15 @@ void ConsoleRunHost::setStatusVisible(bool visible)
 
 void ConsoleRunHost::setProgress(int position, int maximum)
 {
-    m_position = position;
-    m_maximum = maximum > 0 ? maximum : 100;
+    if (m_stage == Stage::Build) {
+        // The build tells percentages of its articles.
+        const int percentOf = maximum > 0 ? maximum : 100;
+        m_total = m_options.articleCount;
+        m_done = int(qint64(position) * m_total / percentOf);
+    } else {
+        m_total = std::max(maximum, 0);
+        m_done = position;
+    }
     drawProgress();
 }
 
@@ -128,17 +168,46 @@ void ConsoleRunHost::setProgressVisible(bool visible)
     }
 }
 
+QString ConsoleRunHost::progressText() const
+{
+    const QString what = m_stage == Stage::Build ? QStringLiteral("Build") : QStringLiteral("Upload");
+    const QString unit = m_stage == Stage::Build ? QStringLiteral("articles") : QStringLiteral("pages");
+    QString line = what + QStringLiteral(": %1/%2 %3").arg(m_done).arg(m_total).arg(unit);
+    const double seconds = double(m_stageTime.elapsed()) / 1000.0;
+    if (m_done > 0 && seconds >= 0.5) {
+        const double rate = m_done / seconds;
+        line += QStringLiteral(", %1/s").arg(rate, 0, 'f', rate < 10 ? 1 : 0);
+        if (m_total > m_done) {
+            line += QStringLiteral(", %1 left").arg(duration(qint64((m_total - m_done) / rate + 0.5)));
+        }
+    }
+    return line;
+}
+
 void ConsoleRunHost::drawProgress(bool force)
 {
-    if (!m_options.showProgress || !m_progressVisible) {
+    if (m_options.quiet || !m_progressVisible || m_total <= 0) {
         return;
     }
-    if (!force && m_lineShown && m_sinceDrawn.isValid() && m_sinceDrawn.elapsed() < 100) {
+    if (!m_redraw) {
+        // A plain line at every tenth, so a log shows the run going on without a line per page.
+        const int tenth = int(qint64(m_done) * 10 / m_total);
+        if (tenth != m_lastPlainTenth) {
+            m_lastPlainTenth = tenth;
+            Terminal::print(stderr, progressText() + u'\n');
+        }
+        return;
+    }
+    // The last step of a stage is always shown, however soon after the one before.
+    if (!force && m_done < m_total && m_lineShown && m_sinceDrawn.isValid() && m_sinceDrawn.elapsed() < 100) {
         return;
     }
     m_sinceDrawn.start();
-    const int percent = int(qint64(m_position) * 100 / m_maximum);
-    QString line = QStringLiteral("%1% %2").arg(percent, 3).arg(m_status);
+    QString line = progressText();
+    const QString status = CommandSupport::forTerminal(m_status);
+    if (!status.isEmpty()) {
+        line += QStringLiteral("  ") + status;
+    }
     if (line.size() > 78) {
         line = line.left(75) + QStringLiteral("...");
     }

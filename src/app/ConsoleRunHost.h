@@ -8,7 +8,10 @@
 
 // Watches a generation run from the terminal: messages as ConsoleMessageHost prints them, the Summary
 // and the "File Already Exists" question asked at the terminal or answered from the command line, and
-// a progress line on standard error when that is a terminal.
+// how far the build and the upload got on standard error: on a terminal one line, redrawn, with the
+// count done, the rate and the time left; elsewhere a plain line now and then (a log holds no control
+// characters). The notes a run ends with ("2 files have been processed.") are kept for the summary
+// the command prints at the end.
 class ConsoleRunHost : public RunHost
 {
 public:
@@ -23,7 +26,8 @@ public:
     {
         bool confirmSummary = true; // print the Summary and ask before going on (only at a terminal)
         OverwritePolicy overwrite = OverwritePolicy::Ask;
-        bool showProgress = true; // progress line on standard error (only at a terminal)
+        bool quiet = false;   // no progress and no notes: only warnings, errors and questions
+        int articleCount = 0; // what the build's percentages are of
     };
 
     explicit ConsoleRunHost(const Options& options);
@@ -38,21 +42,37 @@ public:
     void setProgress(int position, int maximum) override;
     void setProgressVisible(bool visible) override;
 
+    // A line of the run's own (an upload's retry, a notice) on standard error, below the progress line.
+    void printLine(const QString& line);
+    // The notes the run ended with, one a line.
+    const QString& notes() const { return m_notes; }
+
     static bool stdinIsTerminal();
     static bool stderrIsTerminal();
     // True when the run may stop for an answer at the terminal: the Summary or "File Already Exists".
     bool mayAsk() const;
 
 private:
+    enum class Stage
+    {
+        Build,
+        Upload
+    };
     void drawProgress(bool force = false);
     void clearProgress();
+    QString progressText() const;
 
     Options m_options;
+    bool m_redraw = false; // standard error is a terminal
     ConsoleMessageHost m_messages;
     QString m_status;
-    int m_position = 0;
-    int m_maximum = 100;
+    Stage m_stage = Stage::Build;
+    int m_done = 0;
+    int m_total = 0;
+    int m_lastPlainTenth = -1;
     bool m_progressVisible = false;
     bool m_lineShown = false;
+    QString m_notes;
+    QElapsedTimer m_stageTime;  // since the stage began, for the rate and the time left
     QElapsedTimer m_sinceDrawn; // a busy terminal is not redrawn for every page
 };

@@ -1,7 +1,9 @@
 #include "ArticleFiles.h"
+#include "CommandHelp.h"
 #include "CommandSupport.h"
 #include "Commands.h"
 #include "SettingAssignment.h"
+#include "StarterTemplates.h"
 #include "Terminal.h"
 #include "TextFile.h"
 
@@ -14,31 +16,6 @@ namespace {
 
 const char newCommandName[] = "new";
 
-QString newUsage()
-{
-    return QStringLiteral(
-        "Usage: quorvel new PROJECT.prj [--template FILE] [--directory-template FILE] [--output DIR]\n"
-        "                   [--articles PATH...] [--force] [NAME=VALUE...] [PASSWORD-NAME...]\n");
-}
-
-QString newHelp()
-{
-    return newUsage() +
-           QStringLiteral(
-               "\nMakes a project file with every setting at the value of a new project in the window, then\n"
-               "applies the options and NAME=VALUE settings (as \"quorvel set\" takes them). \".prj\" is added to a\n"
-               "name without an extension. An existing file is left alone unless --force is given.\n"
-               "\n"
-               "  --template FILE            the template of the article pages (HTMLTemplate)\n"
-               "  --directory-template FILE  the template of the article directory pages (ArticleTemplate)\n"
-               "  --output DIR               the folder the site is built in (TargetDirectory)\n"
-               "  --articles PATH...         article files, folders (their .txt, .md and .doc files) or patterns,\n"
-               "                             up to the next option or setting, as \"quorvel add\" takes them\n"
-               "  --force                    replace an existing project file\n"
-               "\n"
-               "Paths given to these options are stored as full paths. Exit codes: 0 made, 1 failed, 2 wrong usage.\n");
-}
-
 struct NewArguments
 {
     QString project;
@@ -48,54 +25,23 @@ struct NewArguments
     QStringList articles;
     QStringList settings;
     bool force = false;
+    bool starter = false;
 };
 
-// The value of "--name VALUE" or "--name=VALUE" at arguments[*i]; false when it is another option.
-bool optionValue(const QStringList& arguments, qsizetype* i, const QString& name, QString* value, bool* missing)
+// False on wrong usage, with the reason. The first operand that is no setting names the project.
+bool parseNewArguments(const CommandArguments& arguments, NewArguments* parsed, QString* error)
 {
-    const QString& argument = arguments[*i];
-    if (argument.startsWith(name + u'=')) {
-        *value = argument.mid(name.size() + 1);
-        return true;
-    }
-    if (argument != name) {
-        return false;
-    }
-    if (*i + 1 >= arguments.size()) {
-        *missing = true;
-        return true;
-    }
-    *value = arguments[++*i];
-    return true;
-}
-
-// False on wrong usage, with the reason.
-bool parseNewArguments(const QStringList& arguments, NewArguments* parsed, QString* error)
-{
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        bool missing = false;
-        if (optionValue(arguments, &i, QStringLiteral("--template"), &parsed->htmlTemplate, &missing) ||
-            optionValue(arguments, &i, QStringLiteral("--directory-template"), &parsed->directoryTemplate, &missing) ||
-            optionValue(arguments, &i, QStringLiteral("--output"), &parsed->output, &missing)) {
-            if (missing) {
-                *error = argument + QStringLiteral(" needs a value");
-                return false;
-            }
-        } else if (argument == QLatin1String("--force")) {
-            parsed->force = true;
-        } else if (argument == QLatin1String("--articles")) {
-            while (i + 1 < arguments.size() && !arguments[i + 1].startsWith(QLatin1String("--")) &&
-                   !looksLikeAssignment(arguments[i + 1])) {
-                parsed->articles.append(arguments[++i]);
-            }
-        } else if (argument.startsWith(u'-')) {
-            *error = QStringLiteral("unknown option ") + argument;
-            return false;
-        } else if (parsed->project.isEmpty() && !looksLikeAssignment(argument)) {
-            parsed->project = argument;
+    parsed->htmlTemplate = arguments.value("--template").value_or(QString());
+    parsed->directoryTemplate = arguments.value("--directory-template").value_or(QString());
+    parsed->output = arguments.value("--output").value_or(QString());
+    parsed->articles = arguments.values("--articles");
+    parsed->force = arguments.has("--force");
+    parsed->starter = arguments.has("--starter");
+    for (const QString& operand : arguments.operands) {
+        if (parsed->project.isEmpty() && !looksLikeAssignment(operand)) {
+            parsed->project = operand;
         } else {
-            parsed->settings.append(argument);
+            parsed->settings.append(operand);
         }
     }
     if (parsed->project.isEmpty()) {
@@ -143,15 +89,13 @@ bool replaceProject(Project& project, const QString& path)
 
 } // namespace
 
-int runNewCommand(const QStringList& arguments)
+int runNewCommand(const CommandArguments& arguments)
 {
-    if (CommandSupport::asksForHelp(arguments)) {
-        return CommandSupport::printHelp(newHelp());
-    }
     NewArguments parsed;
     QString error;
     if (!parseNewArguments(arguments, &parsed, &error)) {
-        return CommandSupport::fail(newCommandName, error, 2, newUsage());
+        return CommandSupport::fail(newCommandName, error, 2,
+                                    commandUsage(*findNamedCommand(QLatin1String(newCommandName))));
     }
     QString path = CommandSupport::absolutePath(parsed.project);
     if (QFileInfo(path).suffix().isEmpty()) {
@@ -196,10 +140,37 @@ int runNewCommand(const QStringList& arguments)
     }
     const AddedArticles added = addArticleFiles(project, articles);
 
+    StarterFiles starter;
+    if (parsed.starter) {
+        if (!copyStarterTemplates(QFileInfo(path).absolutePath(), parsed.force, &starter, &error)) {
+            return CommandSupport::fail(newCommandName, error + QStringLiteral("; nothing was written"));
+        }
+        if (project.settings.HTMLTemplate.isEmpty()) {
+            project.settings.HTMLTemplate = starter.articleTemplate;
+        }
+        if (project.settings.DirectoryTemplate.isEmpty()) {
+            project.settings.DirectoryTemplate = starter.directoryTemplate;
+        }
+        if (project.settings.LinkToAD.isEmpty()) {
+            project.settings.LinkToAD = starter.linkedPage;
+        }
+    }
+    for (const SettingAssignment& a : std::as_const(assignments)) {
+        if (!a.warning.isEmpty()) {
+            Terminal::print(stderr, QStringLiteral("quorvel new: note: ") + a.warning + u'\n');
+        }
+    }
+
     const bool saved = target.exists() ? replaceProject(project, path) : CommandSupport::saveProject(project, path);
     if (!saved) {
         return 1;
     }
-    Terminal::print(stdout, QStringLiteral("Created %1 with %2 article(s).\n").arg(path).arg(added.added.size()));
+    Terminal::print(stdout, QStringLiteral("Created %1 with %2 article(s).\n")
+                                .arg(CommandSupport::forTerminal(path))
+                                .arg(added.added.size()));
+    if (parsed.starter) {
+        Terminal::print(stdout, QStringLiteral("The starter templates are in %1: edit them to make the site yours.\n")
+                                    .arg(CommandSupport::forTerminal(starter.folder)));
+    }
     return 0;
 }

@@ -1,3 +1,4 @@
+#include "CommandHelp.h"
 #include "CommandSupport.h"
 #include "Commands.h"
 #include "ConsoleMessageHost.h"
@@ -9,34 +10,15 @@ namespace {
 
 const char restartCommandName[] = "restart-directory";
 
-QString restartUsage()
-{
-    return QStringLiteral("Usage: quorvel restart-directory PROJECT.prj [--yes]\n");
-}
-
-QString restartHelp()
-{
-    return restartUsage() +
-           QStringLiteral(
-               "\nEvery build goes on filling the last article directory page of the build before it. This makes\n"
-               "the next build start the directory pages anew, at StartIndex, as a new project does: it forgets the\n"
-               "last page (LIndex, LHeadline) and the articles carried for it. Pages already built stay as they\n"
-               "are. At a terminal it asks first; --yes answers for scripts (without it and without a terminal\n"
-               "nothing is changed).\n"
-               "\nExit codes: 0 done, 1 failed or not confirmed, 2 wrong usage.\n");
-}
-
 } // namespace
 
-int runRestartDirectoryCommand(const QStringList& arguments)
+int runRestartDirectoryCommand(const CommandArguments& arguments)
 {
-    if (CommandSupport::asksForHelp(arguments)) {
-        return CommandSupport::printHelp(restartHelp());
-    }
-    QStringList rest = arguments;
-    const bool yes = rest.removeAll(QStringLiteral("--yes")) > 0;
-    if (rest.size() != 1 || rest.first().startsWith(u'-')) {
-        return CommandSupport::fail(restartCommandName, QStringLiteral("name one project file"), 2, restartUsage());
+    const QStringList& rest = arguments.operands;
+    const bool yes = arguments.has("--yes");
+    if (rest.size() != 1) {
+        return CommandSupport::fail(restartCommandName, QStringLiteral("name one project file"), 2,
+                                    commandUsage(*findNamedCommand(QLatin1String(restartCommandName))));
     }
     Project project;
     QString path;

@@ -1,7 +1,9 @@
 #include "CodePage.h"
+#include "CommandHelp.h"
 #include "CommandSupport.h"
 #include "Commands.h"
 #include "ConsoleMessageHost.h"
+#include "NearestName.h"
 #include "ProjectFile.h"
 #include "ScheduleList.h"
 #include "ScheduleOverview.h"
@@ -11,8 +13,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLockFile>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -21,31 +27,7 @@ const char scheduleCommandName[] = "schedule";
 
 QString scheduleUsage()
 {
-    return QStringLiteral("Usage: quorvel schedule list\n"
-                          "       quorvel schedule remove PROJECT.prj\n"
-                          "       quorvel schedule install [--every HOURS] [--systemd | --cron]\n"
-                          "       quorvel schedule uninstall [--systemd | --cron]\n");
-}
-
-QString scheduleHelp()
-{
-    return scheduleUsage() +
-           QStringLiteral(
-               "\nThe schedule list (Schedule.ini in the data folder) holds the projects that \"quorvel build\n"
-               "PROJECT.prj --upload\" registered while their chkEnableSchedule setting was on. Each start of\n"
-               "\"quorvel /auto\" publishes at most one waiting article per due frequency of each project.\n"
-               "\n"
-               "  list       each registered project: articles waiting per frequency, when each frequency is\n"
-               "             next due, how many were published\n"
-               "  remove     drops a project from the list (its waiting articles are not published)\n"
-               "  install    makes the system start \"quorvel /auto\" every HOURS hours (default 1; 1 to 24),\n"
-               "             with the current data folder: a systemd user timer (~/.config/systemd/user/\n"
-               "             quorvel-auto.timer and .service, enabled at once) or a line in your crontab (your\n"
-               "             other lines are kept). Without --systemd or --cron: systemd when its user manager\n"
-               "             is running, else cron. Installing again replaces what was installed.\n"
-               "  uninstall  removes what install wrote, and nothing else (both kinds unless one is named)\n"
-               "\n"
-               "Exit codes: 0 done, 1 failed (the cause is on standard error), 2 wrong usage.\n");
+    return commandUsage(*findNamedCommand(QLatin1String(scheduleCommandName)));
 }
 
 // A run holds the lock for its whole length; the list is then shown as it was when the run began,
@@ -95,7 +77,42 @@ QString describeProject(const ScheduledProject& p, const QDateTime& now)
     return text;
 }
 
-int listSchedule(const QStringList& arguments)
+// The list as one JSON object, for scripts: every project with its counts and, per frequency, when it
+// is next due (ISO 8601 local time; null when never).
+QString scheduleJson(const QString& path, bool atWork, const QList<ScheduledProject>& projects)
+{
+    QJsonArray listed;
+    for (const ScheduledProject& p : projects) {
+        QJsonArray frequencies;
+        for (int k = 0; k < 4; ++k) {
+            const ScheduledProject::Frequency& f = p.frequencies[size_t(k)];
+            if (f.waiting == 0 && f.lastPickProblem.isEmpty()) {
+                continue;
+            }
+            QJsonObject frequency{{QStringLiteral("frequency"), QLatin1String(UploadFrequencyNames[k])},
+                                  {QStringLiteral("waiting"), f.waiting},
+                                  {QStringLiteral("dueAt"), f.dueAt && f.lastPickProblem.isEmpty()
+                                                                ? QJsonValue(f.dueAt->toString(Qt::ISODate))
+                                                                : QJsonValue()}};
+            if (!f.lastPickProblem.isEmpty()) {
+                frequency.insert(QStringLiteral("problem"), f.lastPickProblem);
+            }
+            frequencies.append(frequency);
+        }
+        listed.append(QJsonObject{{QStringLiteral("project"), p.projectPath},
+                                  {QStringLiteral("projectFileExists"), QFileInfo(p.projectPath).isFile()},
+                                  {QStringLiteral("waiting"), p.waiting},
+                                  {QStringLiteral("published"), p.published},
+                                  {QStringLiteral("withoutFrequency"), p.withoutFrequency},
+                                  {QStringLiteral("frequencies"), frequencies}});
+    }
+    const QJsonObject all{{QStringLiteral("schedule"), QDir::toNativeSeparators(path)},
+                          {QStringLiteral("runAtWork"), atWork},
+                          {QStringLiteral("projects"), listed}};
+    return QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Indented));
+}
+
+int listSchedule(const QStringList& arguments, bool json)
 {
     if (!arguments.isEmpty()) {
         return CommandSupport::fail(scheduleCommandName, QStringLiteral("list takes no arguments"), 2, scheduleUsage());
@@ -107,6 +124,10 @@ int listSchedule(const QStringList& arguments)
         return CommandSupport::fail(scheduleCommandName, error);
     }
     const QList<ScheduledProject> projects = scheduledProjects(list);
+    if (json) {
+        Terminal::print(stdout, scheduleJson(path, scheduledRunAtWork(path), projects));
+        return 0;
+    }
     QString text = QStringLiteral("Schedule list: ") + QDir::toNativeSeparators(path) + u'\n';
     if (scheduledRunAtWork(path)) {
         text += QStringLiteral("A scheduled run is at work now: it changes the list when it ends.\n");
@@ -170,30 +191,60 @@ int removeFromSchedule(const QStringList& arguments)
 
 } // namespace
 
-int runScheduleCommand(const QStringList& arguments)
+int runScheduleCommand(const CommandArguments& arguments)
 {
-    if (arguments.isEmpty() || CommandSupport::asksForHelp(arguments)) {
-        if (arguments.isEmpty()) {
-            return CommandSupport::fail(scheduleCommandName, QStringLiteral("name what to do"), 2, scheduleUsage());
-        }
-        return CommandSupport::printHelp(scheduleHelp());
+    if (arguments.operands.isEmpty()) {
+        return CommandSupport::fail(scheduleCommandName, QStringLiteral("name what to do"), 2, scheduleUsage());
     }
-    const QString action = arguments.first();
-    const QStringList rest = arguments.mid(1);
+    const QString action = arguments.operands.first();
+    const QStringList rest = arguments.operands.mid(1);
+    const auto refuseOptions = [&](std::initializer_list<const char*> allowed) {
+        for (const CommandArguments::Option& option : arguments.options) {
+            if (std::none_of(allowed.begin(), allowed.end(),
+                             [&](const char* name) { return option.name == QLatin1String(name); })) {
+                return CommandSupport::fail(scheduleCommandName, action + QStringLiteral(" takes no ") + option.name, 2,
+                                            scheduleUsage());
+            }
+        }
+        return 0;
+    };
     if (action == QLatin1String("list")) {
-        return listSchedule(rest);
+        if (const int refused = refuseOptions({"--json"})) {
+            return refused;
+        }
+        return listSchedule(rest, arguments.has("--json"));
     }
     if (action == QLatin1String("remove")) {
+        if (const int refused = refuseOptions({})) {
+            return refused;
+        }
         return removeFromSchedule(rest);
     }
     if (action == QLatin1String("install") || action == QLatin1String("uninstall")) {
+        const bool install = action == QLatin1String("install");
+        if (const int refused =
+                install ? refuseOptions({"--every", "--systemd", "--cron"}) : refuseOptions({"--systemd", "--cron"})) {
+            return refused;
+        }
+        if (!rest.isEmpty()) {
+            return CommandSupport::fail(
+                scheduleCommandName, QStringLiteral("unknown argument \"") + rest.first() + u'"', 2, scheduleUsage());
+        }
+        QStringList timerArguments;
+        for (const CommandArguments::Option& option : arguments.options) {
+            timerArguments.append(option.value.isEmpty() ? option.name : option.name + u'=' + option.value);
+        }
         TimerRequest request;
         QString error;
-        if (!parseTimerRequest(rest, action == QLatin1String("install"), &request, &error)) {
+        if (!parseTimerRequest(timerArguments, install, &request, &error)) {
             return CommandSupport::fail(scheduleCommandName, error, 2, scheduleUsage());
         }
-        return action == QLatin1String("install") ? installTimer(request) : uninstallTimer(request);
+        return install ? installTimer(request) : uninstallTimer(request);
     }
-    return CommandSupport::fail(scheduleCommandName, QStringLiteral("unknown action \"") + action + u'"', 2,
-                                scheduleUsage());
+    return CommandSupport::fail(
+        scheduleCommandName,
+        QStringLiteral("unknown action \"") + action + u'"' +
+            didYouMean(action,
+                       QString::fromLatin1(findNamedCommand(QLatin1String(scheduleCommandName))->actions).split(u'|')),
+        2, scheduleUsage());
 }

@@ -1,11 +1,35 @@
 #include "SettingAssignment.h"
 
+#include "KeptPath.h"
+#include "NearestName.h"
 #include "PasswordPrompt.h"
 #include "TextHelpers.h"
+
+#include <QFileInfo>
+#include <QUrl>
 
 namespace {
 
 const QLatin1String UnderscoreName("radioUnderscore");
+
+bool settable(const SettingRow& row);
+
+} // namespace
+
+QStringList settableNames()
+{
+    QStringList names;
+    for (const SettingRow& row : settingRows()) {
+        if (settable(row)) {
+            names.append(QLatin1String(row.name));
+        }
+    }
+    names.insert(names.indexOf(QStringLiteral("radioDash")) + 1, UnderscoreName);
+    names.append(QLatin1String(PagesToUpdateName));
+    return names;
+}
+
+namespace {
 
 bool settable(const SettingRow& row)
 {
@@ -24,18 +48,6 @@ bool settable(const SettingRow& row)
     return false;
 }
 
-QString settableNames()
-{
-    QStringList names;
-    for (const SettingRow& row : settingRows()) {
-        if (settable(row)) {
-            names.append(QLatin1String(row.name));
-        }
-    }
-    names.insert(names.indexOf(QStringLiteral("radioDash")) + 1, UnderscoreName);
-    return names.join(QStringLiteral(", "));
-}
-
 // Why a name that `quorvel show` prints cannot be set, or an empty text when it is no such name.
 QString notSettableReason(const QString& name, const SettingRow* row)
 {
@@ -46,9 +58,6 @@ QString notSettableReason(const QString& name, const SettingRow* row)
     if (is("ADPage")) {
         return QStringLiteral("it is worked out from ArticleDirectoryName, StartIndex, TargetDirectory and "
                               "FileExtension");
-    }
-    if (is("FilesToUpdate")) {
-        return QStringLiteral("the list of pages to update is edited in the window (Settings, \"Define files\")");
     }
     if (row && row->kind == SettingKind::Count) {
         return QStringLiteral("it is the size of a list and always follows the list");
@@ -80,6 +89,18 @@ QString allowedValues(const SettingRow& row)
         return QStringLiteral("one of ") + items.join(QStringLiteral(", "));
     }
     case SettingKind::Text:
+        switch (row.form) {
+        case TextForm::Port:
+            return QStringLiteral("a port number from 1 to 65535 (empty or 0: the default)");
+        case TextForm::WebAddress:
+            return QStringLiteral("empty, or an address that starts with http:// or https:// and names a host");
+        case TextForm::File:
+            return QStringLiteral("a file (not a folder), on one line");
+        case TextForm::Folder:
+            return QStringLiteral("a folder (not a file), on one line");
+        case TextForm::Any:
+            break;
+        }
         return QStringLiteral("any text on one line");
     case SettingKind::Password:
     case SettingKind::Count:
@@ -121,6 +142,79 @@ bool parseListIndex(const SettingRow& row, const QString& value, int* index)
     return ok && *index >= row.minimum && *index <= row.maximum;
 }
 
+bool isPort(const QString& value)
+{
+    if (value.trimmed().isEmpty()) {
+        return true;
+    }
+    bool ok = false;
+    const int port = TextHelpers::parseInteger(value.trimmed(), &ok);
+    return ok && port >= 0 && port <= 65535;
+}
+
+bool isWebAddress(const QString& value)
+{
+    if (value.isEmpty()) {
+        return true;
+    }
+    const QUrl url(value, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+// Whether a text may stand for what the row's value is; a path that names nothing yet is taken with a
+// warning (a template or an output folder may come later), one of the wrong kind is not.
+bool takesText(TextForm form, const QString& value, QString* warning)
+{
+    switch (form) {
+    case TextForm::Any:
+        return true;
+    case TextForm::Port:
+        return isPort(value);
+    case TextForm::WebAddress:
+        return isWebAddress(value);
+    case TextForm::File:
+    case TextForm::Folder: {
+        if (value.isEmpty()) {
+            return true;
+        }
+        const QFileInfo info(value);
+        if (!info.exists()) {
+            *warning = value + QStringLiteral(" does not exist (yet)");
+            return true;
+        }
+        return form == TextForm::File ? !info.isDir() : info.isDir();
+    }
+    }
+    return true;
+}
+
+// FilesToUpdate=PAGE|PAGE...: checked as the window's "Add More Files" checks each page.
+bool parsePages(const QString& value, SettingAssignment* a, QString* error)
+{
+    a->pagesToUpdate = true;
+    for (const QString& page : value.split(u'|', Qt::SkipEmptyParts)) {
+        const QFileInfo info(page);
+        if (info.isDir()) {
+            *error = QStringLiteral("\"") + a->given + QStringLiteral("\": ") + page +
+                     QStringLiteral(" is a folder, not a page");
+            return false;
+        }
+        QString refusal;
+        if (!canKeepPathInProject(page, &refusal)) {
+            *error = QStringLiteral("\"") + a->given + QStringLiteral("\": ") + refusal;
+            return false;
+        }
+        if (!info.exists()) {
+            a->warning += (a->warning.isEmpty() ? QString() : QStringLiteral("; ")) + page +
+                          QStringLiteral(" does not exist (yet)");
+        }
+        a->pages.append(info.absoluteFilePath());
+    }
+    return true;
+}
+
 // Checks the value for the row; false when it is not one the window would take.
 bool parseValue(const SettingRow& row, const QString& value, SettingAssignment* a)
 {
@@ -137,7 +231,7 @@ bool parseValue(const SettingRow& row, const QString& value, SettingAssignment* 
     case SettingKind::Text:
         // A line break would end the line in the project file; it would be saved as a blank.
         a->text = value;
-        return !value.contains(u'\r') && !value.contains(u'\n');
+        return !value.contains(u'\r') && !value.contains(u'\n') && takesText(row.form, value, &a->warning);
     case SettingKind::Password:
     case SettingKind::Count:
         return false;
@@ -178,7 +272,8 @@ bool looksLikeAssignment(const QString& argument)
         return row && row->kind == SettingKind::Password;
     }
     const QString name = argument.left(eq);
-    return settingForName(name) || !notSettableReason(name, nullptr).isEmpty();
+    return settingForName(name) || !notSettableReason(name, nullptr).isEmpty() ||
+           TextHelpers::equalsCaseBlind(name, QLatin1String(PagesToUpdateName));
 }
 
 bool parseAssignment(const QString& argument, SettingAssignment* a, QString* error)
@@ -186,6 +281,9 @@ bool parseAssignment(const QString& argument, SettingAssignment* a, QString* err
     a->given = argument;
     const qsizetype eq = argument.indexOf(u'=');
     const QString name = eq < 0 ? argument : argument.left(eq);
+    if (eq >= 0 && TextHelpers::equalsCaseBlind(name, QLatin1String(PagesToUpdateName))) {
+        return parsePages(argument.mid(eq + 1), a, error);
+    }
     const SettingRow* row = settingForName(name, &a->inverted);
     const QString reason = notSettableReason(name, row);
     if (!reason.isEmpty()) {
@@ -193,7 +291,8 @@ bool parseAssignment(const QString& argument, SettingAssignment* a, QString* err
         return false;
     }
     if (!row) {
-        *error = QStringLiteral("unknown setting \"") + name + QStringLiteral("\". Settings: ") + settableNames() +
+        *error = QStringLiteral("unknown setting \"") + name + u'"' + didYouMean(name, settableNames()) +
+                 QStringLiteral(". Settings: ") + settableNames().join(QStringLiteral(", ")) +
                  QStringLiteral(" (or their keys in the project file, as \"quorvel show\" and the README list them).");
         return false;
     }
@@ -258,6 +357,10 @@ bool readAssignedPasswords(QList<SettingAssignment>& assignments, QString* error
 
 void applyAssignment(const SettingAssignment& a, Project& project)
 {
+    if (a.pagesToUpdate) {
+        project.FilesToUpdate = a.pages;
+        return;
+    }
     const SettingRow& row = *a.row;
     switch (row.kind) {
     case SettingKind::Flag: {

@@ -18,7 +18,18 @@ struct SettingAssignment
     int integer = 0;            // Integer, ListIndex
     QString text;               // Text, Password
     QString given;              // the argument as typed, for messages
+    QString warning;            // taken, but worth saying (a file that is not there yet)
+    // FilesToUpdate=PAGE|PAGE...: the pages whose LATEST block a scheduled run refreshes, which is a
+    // list of the project rather than a row of the settings table (row stays nullptr).
+    bool pagesToUpdate = false;
+    QStringList pages;
 };
+
+// The name under which `show` lists, and `set` takes, the pages whose LATEST block is refreshed.
+inline constexpr char PagesToUpdateName[] = "FilesToUpdate";
+
+// Every name `set` takes, in the order of the settings table (for messages and completion).
+QStringList settableNames();
 
 // The row a command-line name stands for (its show name or its key), or nullptr.
 const SettingRow* settingForName(const QString& name, bool* inverted = nullptr);

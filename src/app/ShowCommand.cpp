@@ -1,4 +1,5 @@
 #include "CodePage.h"
+#include "CommandHelp.h"
 #include "CommandSupport.h"
 #include "Commands.h"
 #include "ConsoleMessageHost.h"
@@ -31,14 +32,15 @@ QString asText(const QList<ListedValue>& values)
         if (v.value.isArray()) {
             const QJsonArray items = v.value.toArray();
             for (qsizetype i = 0; i < items.size(); ++i) {
-                text += v.name + u'[' + QString::number(i) + QStringLiteral("]=") + items[i].toString() + u'\n';
+                text += v.name + u'[' + QString::number(i) + QStringLiteral("]=") +
+                        CommandSupport::forTerminal(items[i].toString()) + u'\n';
             }
         } else if (v.value.isBool()) {
             text += v.name + u'=' + (v.value.toBool() ? u'1' : u'0') + u'\n';
         } else if (v.value.isDouble()) {
             text += v.name + u'=' + QString::number(v.value.toInteger()) + u'\n';
         } else {
-            text += v.name + u'=' + v.value.toString() + u'\n';
+            text += v.name + u'=' + CommandSupport::forTerminal(v.value.toString()) + u'\n';
         }
     }
     return text;
@@ -158,48 +160,30 @@ QList<ListedValue> listing(const Project& p)
     return l.values();
 }
 
-QString showUsage()
-{
-    return QStringLiteral("Usage: quorvel show PROJECT.prj [--json | --files]\n");
-}
-
-QString showHelp()
-{
-    return showUsage() +
-           QStringLiteral(
-               "\nPrints every setting of a project file as NAME=VALUE lines, under the names \"quorvel set\" takes;\n"
-               "lists one line per entry as NAME[i]=VALUE. Passwords are shown as \"(set)\" when one is set.\n"
-               "  --json   the same as one JSON object: flags true/false, numbers, texts, lists as arrays\n"
-               "  --files  only the article files, one full path a line, in build order\n"
-               "\nExit codes: 0 shown, 1 the file could not be read, 2 wrong usage.\n");
-}
-
 } // namespace
 
-int runShowCommand(const QStringList& arguments)
+int runShowCommand(const CommandArguments& arguments)
 {
-    if (CommandSupport::asksForHelp(arguments)) {
-        return CommandSupport::printHelp(showHelp());
-    }
-    QStringList rest = arguments;
-    const bool json = rest.removeAll(QStringLiteral("--json")) > 0;
-    const bool files = rest.removeAll(QStringLiteral("--files")) > 0;
-    if (rest.size() != 1 || (json && files) || rest.first().startsWith(QLatin1String("--"))) {
-        Terminal::print(stderr, showUsage());
-        return 2;
-    }
-    const QString path = QFileInfo(rest.first()).absoluteFilePath();
-    if (!QFileInfo::exists(path)) {
-        Terminal::print(stderr, QStringLiteral("quorvel show: %1: no such file\n").arg(rest.first()));
-        return 1;
+    const bool json = arguments.has("--json");
+    const bool files = arguments.has("--files");
+    if (arguments.operands.size() != 1 || (json && files)) {
+        return CommandSupport::fail("show",
+                                    json && files ? QStringLiteral("give --json or --files, not both")
+                                                  : QStringLiteral("name one project file"),
+                                    2, commandUsage(*findNamedCommand(QStringLiteral("show"))));
     }
     Project project;
-    WarningsOnlyHost host;
-    if (!LoadProject(project, path, host)) {
+    QString path;
+    if (!CommandSupport::loadExistingProject("show", arguments.operands.first(), &project, &path,
+                                             CommandSupport::Access::Read)) {
         return 1;
     }
     if (files) {
-        Terminal::print(stdout, project.FilesListBox.isEmpty() ? QString() : project.FilesListBox.join(u'\n') + u'\n');
+        QString text;
+        for (const QString& file : std::as_const(project.FilesListBox)) {
+            text += CommandSupport::forTerminal(file) + u'\n';
+        }
+        Terminal::print(stdout, text);
     } else {
         Terminal::print(stdout, json ? asJson(listing(project)) : asText(listing(project)));
     }

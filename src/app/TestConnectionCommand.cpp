@@ -1,3 +1,5 @@
+#include "CommandHelp.h"
+#include "CommandSupport.h"
 #include "Commands.h"
 #include "ConsoleMessageHost.h"
 #include "FtpSettings.h"
@@ -17,19 +19,6 @@ void logConversationWhen(bool verbose, FtpClient& client)
     if (verbose) {
         client.settings().conversationLog = [](const QString& line) { Terminal::print(stderr, line + u'\n'); };
     }
-}
-
-// --trust=FINGERPRINT: the certificate the person has compared and wants this project to trust. Null
-// when the option is absent; an empty string when it is present but holds no fingerprint.
-std::optional<QString> takeTrustOption(QStringList& arguments)
-{
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        if (arguments[i].startsWith(QLatin1String("--trust="))) {
-            const QString value = arguments.takeAt(i).mid(8);
-            return ParseFingerprint(value).value_or(QString());
-        }
-    }
-    return std::nullopt;
 }
 
 // Connects trusting exactly this certificate; only when the connection worked with a certificate
@@ -67,29 +56,27 @@ int testAndTrust(Project& project, const QString& path, const QString& fingerpri
 } // namespace
 
 // "Test This Connection" for a project file: 0 when the connection worked, 1 when it did not.
-int runTestConnectionCommand(const QStringList& commandArguments)
+int runTestConnectionCommand(const CommandArguments& arguments)
 {
-    QStringList arguments = commandArguments;
-    const std::optional<QString> trust = takeTrustOption(arguments);
-    const bool verbose = arguments.removeAll(QStringLiteral("--verbose")) > 0;
+    const char* const name = "test-connection";
+    const std::optional<QString> trustGiven = arguments.value("--trust");
+    const std::optional<QString> trust =
+        trustGiven ? std::optional<QString>(ParseFingerprint(*trustGiven).value_or(QString())) : std::nullopt;
+    const bool verbose = arguments.has("--verbose");
     if (trust && trust->isEmpty()) {
-        Terminal::print(stderr, QStringLiteral("quorvel test-connection: --trust needs the certificate's SHA-256 "
-                                               "fingerprint: 64 hexadecimal digits, colons allowed.\n"));
-        return 2;
+        return CommandSupport::fail(name,
+                                    QStringLiteral("--trust needs the certificate's SHA-256 fingerprint: 64 "
+                                                   "hexadecimal digits, colons allowed"),
+                                    2);
     }
-    if (arguments.size() != 1) {
-        Terminal::print(
-            stderr, QStringLiteral("Usage: quorvel test-connection PROJECT.prj [--trust=FINGERPRINT] [--verbose]\n"));
-        return 2;
-    }
-    const QString path = QFileInfo(arguments.first()).absoluteFilePath();
-    if (!QFileInfo::exists(path)) {
-        Terminal::print(stderr, QStringLiteral("quorvel test-connection: %1: no such file\n").arg(arguments.first()));
-        return 1;
+    if (arguments.operands.size() != 1) {
+        return CommandSupport::fail(name, QStringLiteral("name one project file"), 2,
+                                    commandUsage(*findNamedCommand(QLatin1String(name))));
     }
     Project project;
-    WarningsOnlyHost loadHost;
-    if (!LoadProject(project, path, loadHost)) {
+    QString path;
+    if (!CommandSupport::loadExistingProject(name, arguments.operands.first(), &project, &path,
+                                             trust ? CommandSupport::Access::Write : CommandSupport::Access::Read)) {
         return 1;
     }
     if (trust) {

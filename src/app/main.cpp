@@ -1,10 +1,13 @@
 #include "AutoArgument.h"
 #include "CommandLine.h"
 #include "CoreDumps.h"
+#include "Terminal.h"
 #include "WindowLauncher.h"
 
 #include <QCoreApplication>
 #include <QStringList>
+
+#include <cstdio>
 
 namespace {
 
@@ -26,6 +29,10 @@ int main(int argc, char* argv[])
     // The window makes its own QApplication; scheduledStart tells it that the command line asked for
     // the scheduled run (AutoArgument.h).
     if (wantsWindow(argc, argv)) {
+        if (const QString message = noDisplayMessage(); !message.isEmpty()) {
+            Terminal::print(stderr, message);
+            return 1;
+        }
         return openWindow(argc, argv, autoArgumentIndex(argumentsAfterProgram(argc, argv)) >= 0);
     }
 

@@ -298,6 +298,7 @@ bool GenerationRun::writeArticlePage(const PreparedArticle& taken)
             return false;
         case PageMade::Written:
             m_existingPages.noteWritten(taken.pageName);
+            ++m_state.ArticlePagesWritten;
             break;
         case PageMade::Already:
             break;

@@ -18,6 +18,7 @@ struct RunState
     qsizetype LinkedDirectoryPages = 0; // the last pages of DirectoryPagePaths, written with their links
     int ArticlePagesAdded = 0;          // the article pages above: the directory entries this run brings
     int PagesFromRecord = 0;            // article pages known to be made already, without reading their articles
+    int ArticlePagesWritten = 0;        // article pages this run wrote (the others were already made or kept)
 
     // Where the directory phase starts: the carried directory name, the first page number and the
     // number of articles carried over from the previous build.

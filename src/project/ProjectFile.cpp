@@ -290,3 +290,14 @@ bool LoadProject(Project& project, const QString& path, MessageHost& host)
     project.Unchanged = true;
     return true;
 }
+
+bool isProjectFileContent(QByteArrayView bytes)
+{
+    if (bytes.isEmpty()) {
+        return true;
+    }
+    if (bytes.contains('\0')) {
+        return false;
+    }
+    return IniDocument::fromBytes(bytes).hasSection(ProjectSpecificSection);
+}

@@ -18,3 +18,8 @@ bool SaveProject(Project& project, const QString& path, MessageHost& host);
 // file loads as an empty project; a file that exists but cannot be read leaves the project as it was
 // and gives a "Warning" naming the file and the cause. Returns true when the project was replaced.
 bool LoadProject(Project& project, const QString& path, MessageHost& host);
+
+// Whether bytes read from a file are a project file's: text (no NUL byte) with a ProjectSpecific
+// section. An empty file passes too: it holds nothing a save could lose. The commands refuse anything
+// else before they write, so that a mistyped argument never turns an article or a page into a project.
+bool isProjectFileContent(QByteArrayView bytes);

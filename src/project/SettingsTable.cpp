@@ -67,6 +67,12 @@ QByteArray passwordMarkKey(const SettingRow& row)
     return row.key.toByteArray() + "Mark";
 }
 
+constexpr SettingRow holding(TextForm form, SettingRow row)
+{
+    row.form = form;
+    return row;
+}
+
 // Count rows are listed under their key.
 constexpr SettingRow count(QByteArrayView section, QByteArrayView key, int (*size)(const Project&))
 {
@@ -82,13 +88,13 @@ using C = ContinuationState;
 
 // The order is the file's: files written before keep their bytes only while it stays so.
 constexpr SettingRow Rows[] = {
-    text(Prj, "HTMLTemplate", "HTMLTemplate", &S::HTMLTemplate),
-    text(Prj, "ArticleTemplate", "ArticleTemplate", &S::DirectoryTemplate),
+    holding(TextForm::File, text(Prj, "HTMLTemplate", "HTMLTemplate", &S::HTMLTemplate)),
+    holding(TextForm::File, text(Prj, "ArticleTemplate", "ArticleTemplate", &S::DirectoryTemplate)),
     text(Prj, "ArticleDirectoryName", "ArticleDirectoryName", &S::ArticleDirectoryName),
     text(Prj, "MetaDescription", "MetaDescription", &S::MetaDescription),
     flag(Prj, "chkUseADPN", "chkUseADPN", &S::chkUseADPN, true),
     flag(Prj, "chkUseHD", "chkUseHD", &S::chkUseHD),
-    text(Prj, "LinkToAD", "LinkToAD", &S::LinkToAD),
+    holding(TextForm::File, text(Prj, "LinkToAD", "LinkToAD", &S::LinkToAD)),
     flag(Prj, "chkLinkToAD", "chkLinkToAD", &S::chkLinkToAD),
     count(Prj, FreshCountKey, [](const Project& p) { return int(p.FilesToUpdate.size()); }),
     flag(Prj, "chkPrefix", "chkPrefix", &S::chkPrefix),
@@ -100,7 +106,7 @@ constexpr SettingRow Rows[] = {
     flag(Prj, "DashSeparator", "radioDash", &S::radioDash, true),
     text(Prj, "FileExtension", "FileExtension", &S::FileExtension), // a new project has ".html"
     flag(Prj, "MakeURLsActive", "chkMakeURLs", &S::chkMakeURLs),
-    text(Prj, "TargetDirectory", "TargetDirectory", &S::TargetDirectory),
+    holding(TextForm::Folder, text(Prj, "TargetDirectory", "TargetDirectory", &S::TargetDirectory)),
     flag(Prj, "chkABold", "chkABold", &S::chkABold),
     flag(Prj, "chkAItalic", "chkAItalic", &S::chkAItalic),
     flag(Prj, "chkHItalic", "chkHItalic", &S::chkHItalic),
@@ -111,19 +117,19 @@ constexpr SettingRow Rows[] = {
     count(Prj, HeadlineCountKey, [](const Project& p) { return int(p.continuation.HeadlineList.size()); }),
     integer(Prj, "LIndex", "LIndex", &C::LIndex, 0),
     text(Prj, "LHeadline", "LHeadline", &C::LHeadline),
-    omittedAtDefault(text(Prj, "SiteAddress", "SiteAddress", &S::SiteAddress)),
+    omittedAtDefault(holding(TextForm::WebAddress, text(Prj, "SiteAddress", "SiteAddress", &S::SiteAddress))),
     omittedAtDefault(
         integer(Prj, "FeedEntries", "FeedEntries", &S::FeedEntries, 20, S::MinFeedEntries, S::MaxFeedEntries)),
 
     text(Ftp, "Hostname", "FTPHostname", &S::FTPHostname),
-    text(Ftp, "Port", "FTPPort", &S::FTPPort, "21"),
+    holding(TextForm::Port, text(Ftp, "Port", "FTPPort", &S::FTPPort, "21")),
     flag(Ftp, "Passive", "FTPPassive", &S::FTPPassive),
     text(Ftp, "Username", "FTPUsername", &S::FTPUsername),
     password(Ftp, "Password", "FTPPassword", &S::FTPPassword, &S::FTPPasswordUndecryptable),
     text(Ftp, "Directory", "FTPDirectory", &S::FTPDirectory),
     flag(Ftp, "UseProxy", "FTPUseProxy", &S::FTPUseProxy),
     text(Ftp, "ProxyHostname", "FTPProxyHostname", &S::FTPProxyHostname),
-    text(Ftp, "ProxyPort", "FTPProxyPort", &S::FTPProxyPort, "0"),
+    holding(TextForm::Port, text(Ftp, "ProxyPort", "FTPProxyPort", &S::FTPProxyPort, "0")),
     text(Ftp, "ProxyUsername", "FTPProxyUsername", &S::FTPProxyUsername),
     password(Ftp, "ProxyPassword", "FTPProxyPassword", &S::FTPProxyPassword, &S::FTPProxyPasswordUndecryptable),
     listIndex(Ftp, "ProxyType", "FTPProxyType", &S::FTPProxyType, std::size(ProxyTypeNames)),
@@ -133,7 +139,8 @@ constexpr SettingRow Rows[] = {
     omittedAtDefault(outsideListReadsDefault(
         listIndex(Ftp, "Encryption", "Encryption", &S::FTPEncryption, std::size(EncryptionNames)))),
     omittedAtDefault(text(Ftp, "TrustedCertificate", "TrustedCertificate", &S::FTPTrustedCertificate)),
-    omittedAtDefault(text(Ftp, "CertificateAuthorities", "CertificateAuthorities", &S::FTPCertificateAuthorities)),
+    omittedAtDefault(holding(
+        TextForm::File, text(Ftp, "CertificateAuthorities", "CertificateAuthorities", &S::FTPCertificateAuthorities))),
     omittedAtDefault(flag(Ftp, "UploadChangedOnly", "UploadChangedOnly", &S::UploadChangedOnly)),
 };
 

@@ -33,6 +33,17 @@ enum class SettingKind
     Count,     // the size of a list kept in another section: written from the list, read by its reader
 };
 
+// What a Text row's value stands for, so that a value typed on the command line is checked before it
+// is stored rather than at the next build.
+enum class TextForm
+{
+    Any,
+    File,       // a local file (a folder is refused; one that is not there yet is taken with a warning)
+    Folder,     // a local folder (a file is refused)
+    Port,       // a TCP port, 1 to 65535, or empty or 0 for the default
+    WebAddress, // empty, or http:// or https:// and a host
+};
+
 // The member that holds a row's value: one of the project's settings or of its continuation state.
 template <typename T> struct SettingMember
 {
@@ -56,13 +67,14 @@ struct SettingRow
     QByteArrayView key; // as the file spells it; keys are unique across sections
     const char* name;   // the member's name, under which `quorvel show` lists the value (Count: the key)
     SettingKind kind;
-    SettingMember<bool> flag = {};          // Flag
-    SettingMember<int> integer = {};        // Integer, ListIndex
-    SettingMember<QString> text = {};       // Text, Password
+    SettingMember<bool> flag = {};    // Flag
+    SettingMember<int> integer = {};  // Integer, ListIndex
+    SettingMember<QString> text = {}; // Text, Password
     // Password: set when reading to the stored text of a password written protected that does not
     // decrypt for this user (see passwordUnreadableHere), else emptied.
     SettingMember<QString> undecryptable = {};
     int (*count)(const Project&) = nullptr; // Count
+    TextForm form = TextForm::Any;          // Text
     // Read when the key is missing or (Flag, Integer, ListIndex) holds no integer. These are a new
     // project's values, except that a file without FileExtension reads no extension.
     int defaultInteger = 0;

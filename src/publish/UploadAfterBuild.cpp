@@ -92,6 +92,9 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
         publisher.removeWithdrawn(state.WithdrawnSiteFiles);
     }
     const bool closed = publisher.close();
+    if (options.counts) {
+        *options.counts = {publisher.sentCount(), publisher.unchangedCount(), int(publisher.failures().size())};
+    }
     if (options.log && sent) {
         options.log(QStringLiteral("Uploaded %1 file(s); %2 unchanged.")
                         .arg(publisher.sentCount())

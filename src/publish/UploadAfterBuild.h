@@ -7,6 +7,14 @@
 
 #include <functional>
 
+// What an upload did, for a summary.
+struct UploadCounts
+{
+    int sent = 0;
+    int unchanged = 0;
+    int failed = 0;
+};
+
 struct UploadBuildOptions
 {
     // Send only pages that changed, as the project's UploadChangedOnly setting does.
@@ -16,6 +24,8 @@ struct UploadBuildOptions
     // The FTP conversation and the client's notices (FtpClientSettings).
     std::function<void(const QString& line)> conversationLog;
     std::function<void(const QString& line)> notice;
+    // Filled when the upload ends, when set.
+    UploadCounts* counts = nullptr;
 };
 
 // Puts the run's article pages, its directory pages, the newest article page, the linked page and

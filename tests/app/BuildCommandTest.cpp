@@ -54,8 +54,13 @@ void BuildCommandTest::buildsAndContinues()
 {
     const ProgramRun first = run({project, QStringLiteral("--yes")});
     QCOMPARE(first.exitCode, 0);
-    QCOMPARE(first.outputText(), QStringLiteral("Information: 2 files have been processed.\n"));
-    QVERIFY2(first.errorText().isEmpty(), qPrintable(first.errorText())); // no progress line when stderr is no terminal
+    // One summary on standard output, the build's line first; progress as plain lines on standard error.
+    QVERIFY2(first.outputText().startsWith(
+                 QStringLiteral("Build: 2 article page(s) (2 written, 0 left as they were), 1 directory page(s); 2 "
+                                "files have been processed.\nTime: ")),
+             qPrintable(first.outputText()));
+    QVERIFY2(first.errorText().endsWith(QStringLiteral("Build: 2/2 articles\n")), qPrintable(first.errorText()));
+    QVERIFY(!first.errorText().contains(u'\r') && !first.errorText().contains(u'\x1b'));
     QCOMPARE(readFile(site + QStringLiteral("/one.html")), QByteArray("<h1>H1</h1><p>B1</p>\r\n\r\n"));
     QVERIFY(readFile(site + QStringLiteral("/notes-1.html")).contains("two.html"));
     const QByteArray saved = readFile(project);
@@ -67,6 +72,10 @@ void BuildCommandTest::buildsAndContinues()
     const ProgramRun second = run({project});
     QCOMPARE(second.exitCode, 0);
     QCOMPARE(readFile(site + QStringLiteral("/one.html")), QByteArray("<h1>H1 new</h1><p>B1</p>\r\n\r\n"));
+    // Only the changed article's page was written again.
+    QVERIFY2(
+        second.outputText().startsWith(QStringLiteral("Build: 2 article page(s) (1 written, 1 left as they were)")),
+        qPrintable(second.outputText()));
     QVERIFY(readFile(project).contains("Prefix=4"));
     QVERIFY(readFile(project).contains("Headlines=4"));
 }

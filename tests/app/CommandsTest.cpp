@@ -1,3 +1,4 @@
+#include "AutoArgument.h"
 #include "CommandRun.h"
 #include "TestFiles.h"
 
@@ -18,7 +19,8 @@ private slots:
     void showFailures_data();
     void showFailures();
     void helpAndVersion();
-    void autoInsideAnArgumentStartsTheScheduledRun();
+    void whichArgumentStartsTheScheduledRun_data();
+    void whichArgumentStartsTheScheduledRun();
     void exitCodesAndStreamsOfTheProgram_data();
     void exitCodesAndStreamsOfTheProgram();
 };
@@ -48,11 +50,15 @@ void CommandsTest::showFailures_data()
     QTest::newRow("missing file") << QStringList{QStringLiteral("show"), QStringLiteral("/no/such/site.prj")} << 1
                                   << QByteArray("site.prj");
     QTest::newRow("a folder") << QStringList{QStringLiteral("show"), QStringLiteral(".")} << 1
-                              << QByteArray("Warning: ");
+                              << QByteArray("not a project file but a folder");
     QTest::newRow("no file named") << QStringList{QStringLiteral("show")} << 2 << QByteArray("Usage");
     QTest::newRow("two files") << QStringList{QStringLiteral("show"), QStringLiteral("a"), QStringLiteral("b")} << 2
                                << QByteArray("Usage");
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("show"), QStringLiteral("--jsno")} << 2
+                                    << QByteArray("unknown option --jsno (did you mean --json?)");
     QTest::newRow("unknown command") << QStringList{QStringLiteral("frobnicate")} << 2 << QByteArray("unknown command");
+    QTest::newRow("mistyped command") << QStringList{QStringLiteral("biuld"), QStringLiteral("x.prj")} << 2
+                                      << QByteArray("unknown command \"biuld\" (did you mean build?)");
 }
 
 void CommandsTest::showFailures()
@@ -76,16 +82,38 @@ void CommandsTest::helpAndVersion()
     QVERIFY(version.standardOutput.startsWith("quorvel "));
 }
 
-// "/auto" anywhere inside an argument asks for the scheduled run, which without a Schedule.ini ends at
-// once and leaves an empty Errors.txt.
-void CommandsTest::autoInsideAnArgumentStartsTheScheduledRun()
+// Only an argument that is "/auto" (any case), or begins with it and names no file, asks for the
+// scheduled run, and never beside --help or --version. A run, without a Schedule.ini, ends at once.
+void CommandsTest::whichArgumentStartsTheScheduledRun_data()
 {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("index");
+
+    QTest::newRow("/auto") << QStringList{QStringLiteral("/auto")} << 0;
+    QTest::newRow("any case, after others") << QStringList{QStringLiteral("x"), QStringLiteral("/AuTo")} << 1;
+    QTest::newRow("a prefix that is no file") << QStringList{QStringLiteral("/AutoUpload")} << 0;
+    QTest::newRow("a path holding it") << QStringList{QStringLiteral("x/AUTOrun")} << -1;
+    QTest::newRow("a project under /autoblog") << QStringList{QStringLiteral("~/autoblog/site.prj")} << -1;
+    QTest::newRow("with --help after") << QStringList{QStringLiteral("/auto"), QStringLiteral("--help")} << -1;
+    QTest::newRow("with --help before") << QStringList{QStringLiteral("--help"), QStringLiteral("/auto")} << -1;
+    QTest::newRow("with --version") << QStringList{QStringLiteral("--version"), QStringLiteral("/auto")} << -1;
+    QTest::newRow("with -V") << QStringList{QStringLiteral("/auto"), QStringLiteral("-V")} << -1;
+    QTest::newRow("a command's argument") << QStringList{QStringLiteral("show"), QStringLiteral("/auto")} << -1;
+}
+
+void CommandsTest::whichArgumentStartsTheScheduledRun()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, index);
+    QCOMPARE(autoArgumentIndex(arguments), qsizetype(index));
+    if (index < 0) {
+        return;
+    }
     const QString errors = QDir(qEnvironmentVariable("QUORVEL_HOME")).filePath(QStringLiteral("Errors.txt"));
     QFile::remove(errors);
-    const ProgramRun r = runCommand({QStringLiteral("x/AUTOrun")});
+    const ProgramRun r = runCommand(arguments);
     QCOMPARE(r.exitCode, 0);
-    QVERIFY(QFileInfo::exists(errors));
-    QCOMPARE(QFileInfo(errors).size(), 0);
+    QVERIFY2(r.standardError.contains("Scheduled run: 0 project(s)"), r.standardError.constData());
 }
 
 // What a shell or a scheduler sees of the program itself: its exit code, and each text on its stream.

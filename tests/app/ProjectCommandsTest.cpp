@@ -291,7 +291,9 @@ void ProjectCommandsTest::setValues()
     const QString project = copyOfBase(QStringLiteral("set.prj"));
     const ProgramRun r = run(QStringList{QStringLiteral("set"), project} + pairs);
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.standardError, QByteArray());
+    // A template that is not there yet is taken, with a note.
+    QVERIFY2(r.standardError.isEmpty() || r.standardError.contains("does not exist (yet)"),
+             r.standardError.constData());
     const QStringList lines = showLines(project);
     for (const QString& line : shown) {
         QVERIFY2(lines.contains(line), qPrintable(line));

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,13 +64,13 @@ void WindowModuleTest::initTestCase()
     QVERIFY(QFile::copy(QStringLiteral(QUORVEL_PROGRAM), m_copy));
 }
 
-// A project in a folder named "auto..." is a scheduled start: the window opens with it, runs the
-// scheduled run (nothing is scheduled in the test's data folder) and closes by itself.
+// A project named "/auto..." that is no file is a scheduled start (as some schedulers were set up): the
+// window opens, runs the scheduled run (nothing is scheduled in the test's data folder) and closes by
+// itself. The name is only looked at, never made.
 void WindowModuleTest::theBuiltProgramOpensItsWindow()
 {
-    const QString project = m_folder.filePath(QStringLiteral("auto/site.prj"));
-    QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("auto")));
-    writeFile(project, readFile(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/project/fixtures/full.prj")));
+    const QString project = QStringLiteral("/autoquorvel-test-no-such-project.prj");
+    QVERIFY(!QFileInfo::exists(project));
     const Finished run = runProgram(QStringLiteral(QUORVEL_PROGRAM), {project});
     QVERIFY2(run.exitCode == 0, run.error.constData());
     QVERIFY2(!run.error.contains("window cannot open"), run.error.constData());
