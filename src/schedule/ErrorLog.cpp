@@ -18,6 +18,7 @@ bool ErrorLog::load(const QString& path, QString* error)
     m_lines.clear();
     m_wasUtf16 = false;
     m_unreadable = false;
+    m_changed = false;
     if (!Disk::current().look(path, Disk::Links::Followed).exists()) {
         return true;
     }
@@ -60,6 +61,7 @@ bool ErrorLog::addNoticeOncePerDay(const QString& projectPath, const QString& me
         }
     }
     m_lines.append(CodePage::encode(noticeText(projectPath, message, when)));
+    m_changed = true;
     return true;
 }
 
@@ -80,10 +82,14 @@ void ErrorLog::addEntry(const QString& projectPath, const QString& message, cons
     m_lines += TextFile::splitLines(CodePage::encode(entryText(projectPath, message, when)));
     m_lines.append(QByteArray());
     ++m_entries;
+    m_changed = true;
 }
 
 bool ErrorLog::save(QString* error) const
 {
+    if (!m_changed) {
+        return true; // a run without problems leaves the log as it was, or absent
+    }
     if (m_unreadable) {
         if (error) {
             *error = QStringLiteral("The log file ") + m_path +

@@ -33,7 +33,8 @@ public:
     bool addNoticeOncePerDay(const QString& projectPath, const QString& message, const QDateTime& when);
     static QString noticeText(const QString& projectPath, const QString& message, const QDateTime& when);
 
-    // Writes the whole log atomically in its encoding. False with a message naming the file.
+    // Writes the whole log atomically in its encoding when an entry or a notice was added: a run
+    // without problems leaves the file as it was (or absent). False with a message naming the file.
     [[nodiscard]] bool save(QString* error) const;
 
     qsizetype entryCount() const { return m_entries; }
@@ -47,4 +48,5 @@ private:
     bool m_wasUtf16 = false;
     bool m_unreadable = false;
     qsizetype m_entries = 0;
+    bool m_changed = false; // an entry or a notice was added since load()
 };

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -280,19 +281,21 @@ void ScheduleCommandsTest::cronKeepsTheUsersLines()
 }
 
 // The line runs as cron runs it (through sh): the scheduled run starts, with the data folder of the
-// install, and finds nothing to do.
+// install, and logs there that the one project registered is missing.
 void ScheduleCommandsTest::cronLineRunsTheScheduledRun()
 {
     QCOMPARE(run({QStringLiteral("install"), QStringLiteral("--cron")}).exitCode, 0);
     const QByteArray line = crontab().trimmed();
     const QByteArray commandPart = line.split(' ').mid(5).join(' ');
     QFile::remove(data + QStringLiteral("/Errors.txt"));
+    writeFile(data + QStringLiteral("/Schedule.ini"), "[/nowhere/gone.prj]\r\nNrFiles=1\r\nFile0=/x.txt\r\n\r\n");
+    const auto removeList = qScopeGuard([this] { QFile::remove(data + QStringLiteral("/Schedule.ini")); });
     QProcess shell;
     shell.setProcessEnvironment(QProcessEnvironment()); // cron gives next to no environment
     shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromUtf8(commandPart)});
     QVERIFY(shell.waitForFinished(60000));
-    QCOMPARE(shell.exitCode(), 0);
-    QVERIFY(QFileInfo::exists(data + QStringLiteral("/Errors.txt")));
+    QCOMPARE(shell.exitCode(), 1);
+    QVERIFY(readFile(data + QStringLiteral("/Errors.txt")).contains("/nowhere/gone.prj"));
 }
 
 void ScheduleCommandsTest::unreadableCrontabIsNeverWritten()

@@ -35,7 +35,7 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::newRow("/auto") << QStringList{"/auto"} << true << 0;
         QTest::newRow("/AUTO") << QStringList{"/AUTO"} << true << 0;
-        QTest::newRow("/Auto after another argument") << QStringList{"--quiet", "/Auto"} << true << 0;
+        QTest::newRow("/Auto after another argument") << QStringList{"--wait=1", "/Auto"} << true << 0;
         QTest::newRow("/autoupload") << QStringList{"/autoupload"} << true << 0;
         QTest::newRow("auto without the slash") << QStringList{"auto"} << false << 2;
         QTest::newRow("a command's project path holding /auto")
@@ -47,12 +47,10 @@ private slots:
         QFETCH(bool, scheduled);
         QFETCH(int, exitCode);
         const ProgramRun result = runQuorvel(arguments);
-        // Without "Schedule.ini" the run ends at once and leaves an empty "Errors.txt".
-        QCOMPARE(QFile::exists(ErrorLog::defaultPath()), scheduled);
+        // Without "Schedule.ini" the run ends at once, says so, and writes no "Errors.txt": nothing failed.
+        QCOMPARE(result.errorText().contains(QStringLiteral("Scheduled run: 0 project(s)")), scheduled);
         QCOMPARE(result.exitCode, exitCode);
-        if (scheduled) {
-            QCOMPARE(QFileInfo(ErrorLog::defaultPath()).size(), 0);
-        }
+        QVERIFY(!QFile::exists(ErrorLog::defaultPath()));
     }
 
     void secondRunGivesUpWithAClearMessage()

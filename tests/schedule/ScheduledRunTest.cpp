@@ -178,8 +178,7 @@ private slots:
         QCOMPARE(run.progress, (QStringList{QStringLiteral("Uploading files for \"site.prj\"... 1/2"),
                                             QStringLiteral("Uploading files for \"site.prj\"... 2/2")}));
         QVERIFY2(run.result.entries == 0, qPrintable(run.lines.join(u'\n')));
-        QVERIFY(QFile::exists(ErrorLog::defaultPath()));
-        QCOMPARE(readFile(ErrorLog::defaultPath()), QByteArray());
+        QVERIFY(!QFile::exists(ErrorLog::defaultPath())); // nothing failed: no empty log either
 
         const QByteArray sa = CodePage::encode(a.projectPath);
         const QByteArray sb = CodePage::encode(b.projectPath);
