@@ -239,7 +239,9 @@ int runScheduleCommand(const CommandArguments& arguments)
         if (!parseTimerRequest(timerArguments, install, &request, &error)) {
             return CommandSupport::fail(scheduleCommandName, error, 2, scheduleUsage());
         }
-        return install ? installTimer(request) : uninstallTimer(request);
+        const TimerOutcome outcome = install ? installTimer(request) : uninstallTimer(request);
+        Terminal::print(stdout, outcome.report);
+        return outcome.ok() ? 0 : CommandSupport::fail(scheduleCommandName, outcome.error, outcome.exitCode);
     }
     return CommandSupport::fail(
         scheduleCommandName,

@@ -99,3 +99,37 @@ bool ErrorLog::save(QString* error) const
     }
     return TextFile::write(m_path, TextFile::joinLines(m_lines), m_wasUtf16, error, TextFile::WriteMode::Atomic);
 }
+
+std::optional<ErrorLogEntry> ErrorLog::lastEntry() const
+{
+    const QLatin1String stampStart("*** [");
+    const QLatin1String stampEnd("] ***");
+    const QLatin1String projectStart("An error has occured when uploading files for project \"");
+    const QLatin1String projectEnd("\". The error message returned is:");
+    for (qsizetype i = m_lines.size() - 1; i >= 0; --i) {
+        const QString line = CodePage::decode(m_lines[i]);
+        if (!line.startsWith(stampStart) || !line.endsWith(stampEnd)) {
+            continue;
+        }
+        ErrorLogEntry entry;
+        entry.stamp = line.mid(stampStart.size(), line.size() - stampStart.size() - stampEnd.size());
+        const QString about = i + 1 < m_lines.size() ? CodePage::decode(m_lines[i + 1]) : QString();
+        if (about.startsWith(projectStart) && about.endsWith(projectEnd)) {
+            entry.projectPath = about.mid(projectStart.size(), about.size() - projectStart.size() - projectEnd.size());
+        }
+        // The message runs from after the empty line below the heading to the entry's closing empty
+        // line; a message of several lines keeps them.
+        QStringList message;
+        for (qsizetype j = i + 3; j < m_lines.size(); ++j) {
+            const QString text = CodePage::decode(m_lines[j]);
+            if (text.isEmpty() && (j + 1 >= m_lines.size() || CodePage::decode(m_lines[j + 1]).isEmpty() ||
+                                   CodePage::decode(m_lines[j + 1]).startsWith(stampStart))) {
+                break;
+            }
+            message.append(text);
+        }
+        entry.message = message.join(u'\n');
+        return entry;
+    }
+    return std::nullopt;
+}

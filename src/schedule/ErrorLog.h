@@ -4,9 +4,18 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // "Errors.txt" in the program's data folder: one entry per project whose scheduled turn failed, and
 // one line per notice. The file only grows. One that began with a UTF-16 byte-order mark stays UTF-16 (little-endian,
 // FF FE); any other, and a new one, is 8-bit text in the code page.
+struct ErrorLogEntry
+{
+    QString stamp; // the date and time as written, in the locale of the run that wrote it
+    QString projectPath;
+    QString message;
+};
+
 class ErrorLog
 {
 public:
@@ -38,6 +47,9 @@ public:
     [[nodiscard]] bool save(QString* error) const;
 
     qsizetype entryCount() const { return m_entries; }
+
+    // The last entry of the loaded log, as addEntry() wrote it; nothing when the log holds none.
+    std::optional<ErrorLogEntry> lastEntry() const;
 
     // The text of one entry, as addEntry() appends it (for standard error).
     static QString entryText(const QString& projectPath, const QString& message, const QDateTime& when);

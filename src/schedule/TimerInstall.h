@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -29,9 +30,42 @@ inline constexpr int MaxTimerHours = 24;
 // on wrong usage.
 [[nodiscard]] bool parseTimerRequest(const QStringList& arguments, bool install, TimerRequest* request, QString* error);
 
-// The commands; they print what they did and return the exit code (0 done, 1 failed).
-int installTimer(const TimerRequest& request);
-int uninstallTimer(const TimerRequest& request);
+// What an install or uninstall did, for the command line and the window alike: report says what was
+// written or removed (also when it then failed), error why it failed.
+struct TimerOutcome
+{
+    int exitCode = 0; // 0 done, 1 failed, 2 wrong usage
+    QString report;
+    QString error;
+
+    bool ok() const { return exitCode == 0; }
+    int fail(const QString& message, int code = 1)
+    {
+        error = message;
+        exitCode = code;
+        return code;
+    }
+};
+
+[[nodiscard]] TimerOutcome installTimer(const TimerRequest& request);
+[[nodiscard]] TimerOutcome uninstallTimer(const TimerRequest& request);
+
+// Whether a timer of this program is installed, how often it starts "quorvel /auto" and when next.
+struct TimerStatus
+{
+    bool installed = false;
+    QString kind;       // "systemd", "cron", "Task Scheduler"
+    int everyHours = 0; // 0 when not known
+    QDateTime nextRun;  // invalid when not known
+};
+
+// Looks at the system (systemd's unit folder, the crontab, the Task Scheduler); may take a moment, so
+// the window asks off its thread.
+[[nodiscard]] TimerStatus installedTimer();
+
+// The next start of a timer that starts every everyHours hours on the hour from midnight (the
+// systemd, cron and Task Scheduler forms this program writes), after now.
+QDateTime nextTimerStart(const QDateTime& now, int everyHours);
 
 // The program and data folder a timer runs with.
 QString timerProgram();

@@ -1,5 +1,3 @@
-#include "CommandSupport.h"
-#include "Terminal.h"
 #include "TextFile.h"
 #include "TimerInstall.h"
 
@@ -17,7 +15,6 @@
 
 namespace {
 
-const char timerCommandName[] = "schedule";
 const QLatin1String TaskName("Quorvel auto");
 const QLatin1String WrapperName("quorvel-auto.cmd");
 const QLatin1String WrapperMarker("@rem Written by \"quorvel schedule install\"; \"quorvel schedule uninstall\" "
@@ -74,30 +71,25 @@ Schtasks schtasks(const QStringList& arguments)
     return result;
 }
 
-} // namespace
-
-int installTimer(const TimerRequest& request)
+int installTask(TimerOutcome& out, const TimerRequest& request)
 {
     if (request.kind != TimerKind::Automatic) {
-        return CommandSupport::fail(timerCommandName,
-                                    QStringLiteral("--systemd and --cron are for Linux; on Windows the Task "
-                                                   "Scheduler is used"),
-                                    2);
+        return out.fail(QStringLiteral("--systemd and --cron are for Linux; on Windows the Task "
+                                       "Scheduler is used"),
+                        2);
     }
     if (QFileInfo::exists(wrapperPath()) && !wrapperIsOurs()) {
-        return CommandSupport::fail(timerCommandName,
-                                    wrapperPath() + QStringLiteral(" was not written by quorvel; it is left as "
-                                                                   "it is and nothing was installed"));
+        return out.fail(wrapperPath() + QStringLiteral(" was not written by quorvel; it is left as "
+                                                       "it is and nothing was installed"));
     }
     const QString taskCommand = u'"' + wrapperPath() + u'"';
     if (taskCommand.size() > MaxTaskCommandLength) {
-        return CommandSupport::fail(timerCommandName,
-                                    QStringLiteral("the data folder's path is too long for a task's command "
-                                                   "line"));
+        return out.fail(QStringLiteral("the data folder's path is too long for a task's command "
+                                       "line"));
     }
     QString error;
     if (!TextFile::writeBytes(wrapperPath(), wrapperText(), &error, TextFile::WriteMode::Atomic)) {
-        return CommandSupport::fail(timerCommandName, error);
+        return out.fail(error);
     }
     const Schtasks made =
         schtasks({QStringLiteral("/Create"), QStringLiteral("/F"), QStringLiteral("/TN"), QString(TaskName),
@@ -105,23 +97,22 @@ int installTimer(const TimerRequest& request)
                   QString::number(request.everyHours), QStringLiteral("/TR"), taskCommand});
     if (made.exitCode != 0) {
         QFile::remove(wrapperPath());
-        return CommandSupport::fail(timerCommandName, QStringLiteral("schtasks could not make the task: ") + made.said);
+        return out.fail(QStringLiteral("schtasks could not make the task: ") + made.said);
     }
-    Terminal::print(stdout, QStringLiteral("Made the task \"%1\": \"quorvel /auto\" every %2 hour(s), with "
-                                           "QUORVEL_HOME=%3 (through %4).\n")
-                                .arg(TaskName)
-                                .arg(request.everyHours)
-                                .arg(timerDataFolder(), wrapperPath()));
+    out.report += (QStringLiteral("Made the task \"%1\": \"quorvel /auto\" every %2 hour(s), with "
+                                  "QUORVEL_HOME=%3 (through %4).\n")
+                       .arg(TaskName)
+                       .arg(request.everyHours)
+                       .arg(timerDataFolder(), wrapperPath()));
     return 0;
 }
 
-int uninstallTimer(const TimerRequest& request)
+int uninstallTask(TimerOutcome& out, const TimerRequest& request)
 {
     if (request.kind != TimerKind::Automatic) {
-        return CommandSupport::fail(timerCommandName,
-                                    QStringLiteral("--systemd and --cron are for Linux; on Windows the Task "
-                                                   "Scheduler is used"),
-                                    2);
+        return out.fail(QStringLiteral("--systemd and --cron are for Linux; on Windows the Task "
+                                       "Scheduler is used"),
+                        2);
     }
     QString done;
     if (wrapperIsOurs()) {
@@ -130,17 +121,42 @@ int uninstallTimer(const TimerRequest& request)
             const Schtasks removed =
                 schtasks({QStringLiteral("/Delete"), QStringLiteral("/F"), QStringLiteral("/TN"), QString(TaskName)});
             if (removed.exitCode != 0) {
-                return CommandSupport::fail(timerCommandName,
-                                            QStringLiteral("schtasks could not remove the task: ") + removed.said);
+                return out.fail(QStringLiteral("schtasks could not remove the task: ") + removed.said);
             }
             done += QStringLiteral("Removed the task \"%1\"\n").arg(TaskName);
         }
         if (!QFile::remove(wrapperPath())) {
-            return CommandSupport::fail(timerCommandName, wrapperPath() + QStringLiteral(": cannot be removed"));
+            return out.fail(wrapperPath() + QStringLiteral(": cannot be removed"));
         }
         done += QStringLiteral("Removed ") + wrapperPath() + u'\n';
     }
-    Terminal::print(stdout,
-                    done.isEmpty() ? QStringLiteral("Nothing to remove: no timer of quorvel is installed.\n") : done);
+    out.report += (done.isEmpty() ? QStringLiteral("Nothing to remove: no timer of quorvel is installed.\n") : done);
     return 0;
+}
+
+} // namespace
+
+TimerOutcome installTimer(const TimerRequest& request)
+{
+    TimerOutcome out;
+    (void)installTask(out, request);
+    return out;
+}
+
+TimerOutcome uninstallTimer(const TimerRequest& request)
+{
+    TimerOutcome out;
+    (void)uninstallTask(out, request);
+    return out;
+}
+
+TimerStatus installedTimer()
+{
+    TimerStatus status;
+    if (wrapperIsOurs() &&
+        schtasks({QStringLiteral("/Query"), QStringLiteral("/TN"), QString(TaskName)}).exitCode == 0) {
+        status.installed = true;
+        status.kind = QStringLiteral("Task Scheduler");
+    }
+    return status;
 }

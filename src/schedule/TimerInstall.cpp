@@ -67,3 +67,20 @@ QList<QPair<QString, QString>> timerEnvironment()
     }
     return environment;
 }
+
+QDateTime nextTimerStart(const QDateTime& now, int everyHours)
+{
+    if (everyHours < 1) {
+        return {};
+    }
+    // The first hour of the day divisible by everyHours after now, on the hour; the day's hours start
+    // again at midnight (every 5 hours: 0, 5, 10, 15, 20, then 0).
+    QDateTime candidate(now.date(), QTime(now.time().hour(), 0));
+    for (int step = 0; step < 48; ++step) {
+        candidate = candidate.addSecs(3600);
+        if (candidate > now && candidate.time().hour() % everyHours == 0) {
+            return candidate;
+        }
+    }
+    return {};
+}

@@ -1,5 +1,3 @@
-#include "CommandSupport.h"
-#include "Terminal.h"
 #include "TextFile.h"
 #include "TimerInstall.h"
 
@@ -7,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -17,7 +16,6 @@
 
 namespace {
 
-const char timerCommandName[] = "schedule";
 const QLatin1String UnitMarker("# Written by \"quorvel schedule install\"; \"quorvel schedule uninstall\" removes it.");
 const QLatin1String CronMarker("# quorvel-auto, written by \"quorvel schedule install\"");
 const QLatin1String ServiceName("quorvel-auto.service");
@@ -145,39 +143,37 @@ bool unitIsOurs(const QString& path, QString* foreign)
     return false;
 }
 
-int installSystemd(int hours, bool managerRunning)
+int installSystemd(TimerOutcome& out, int hours, bool managerRunning)
 {
     const QString folder = unitFolder();
     QString foreign;
     unitIsOurs(folder + u'/' + ServiceName, &foreign);
     unitIsOurs(folder + u'/' + TimerName, &foreign);
     if (!foreign.isEmpty()) {
-        return CommandSupport::fail(timerCommandName,
-                                    QStringLiteral("these units were not written by quorvel, so they are "
-                                                   "left as they are and nothing was installed:\n") +
-                                        foreign.chopped(1));
+        return out.fail(QStringLiteral("these units were not written by quorvel, so they are "
+                                       "left as they are and nothing was installed:\n") +
+                        foreign.chopped(1));
     }
     QString error;
     if (!QDir().mkpath(folder)) {
-        return CommandSupport::fail(timerCommandName, folder + QStringLiteral(": the folder cannot be made"));
+        return out.fail(folder + QStringLiteral(": the folder cannot be made"));
     }
     if (!TextFile::writeBytes(folder + u'/' + ServiceName, serviceUnit(), &error, TextFile::WriteMode::Atomic) ||
         !TextFile::writeBytes(folder + u'/' + TimerName, timerUnit(hours), &error, TextFile::WriteMode::Atomic)) {
-        return CommandSupport::fail(timerCommandName, error);
+        return out.fail(error);
     }
-    Terminal::print(stdout, QStringLiteral("Wrote %1/%2 and %3: \"quorvel /auto\" every %4 hour(s), with "
-                                           "QUORVEL_HOME=%5.\n")
-                                .arg(folder, ServiceName, TimerName)
-                                .arg(hours)
-                                .arg(timerDataFolder()));
+    out.report += (QStringLiteral("Wrote %1/%2 and %3: \"quorvel /auto\" every %4 hour(s), with "
+                                  "QUORVEL_HOME=%5.\n")
+                       .arg(folder, ServiceName, TimerName)
+                       .arg(hours)
+                       .arg(timerDataFolder()));
     const QString systemctl = QStandardPaths::findExecutable(QStringLiteral("systemctl"));
     const QString enableByHand =
         QStringLiteral("systemctl --user daemon-reload && systemctl --user enable --now ") + TimerName;
     if (!managerRunning) {
-        return CommandSupport::fail(timerCommandName,
-                                    QStringLiteral("systemd's user manager is not running here, so the timer "
-                                                   "is not enabled yet. Once it runs: ") +
-                                        enableByHand);
+        return out.fail(QStringLiteral("systemd's user manager is not running here, so the timer "
+                                       "is not enabled yet. Once it runs: ") +
+                        enableByHand);
     }
     const ToolRun reload = runTool(systemctl, {QStringLiteral("--user"), QStringLiteral("daemon-reload")});
     const ToolRun enable = reload.exitCode == 0
@@ -185,9 +181,8 @@ int installSystemd(int hours, bool managerRunning)
                                                      QStringLiteral("--now"), QString(TimerName)})
                                : reload;
     if (enable.exitCode != 0) {
-        return CommandSupport::fail(timerCommandName, toolFailure(QStringLiteral("systemctl"), enable) +
-                                                          QStringLiteral(". The timer is written but not enabled: ") +
-                                                          enableByHand);
+        return out.fail(toolFailure(QStringLiteral("systemctl"), enable) +
+                        QStringLiteral(". The timer is written but not enabled: ") + enableByHand);
     }
     QString text = QStringLiteral("Enabled and started %1 (\"systemctl --user list-timers\" shows its next start).\n")
                        .arg(TimerName);
@@ -197,7 +192,7 @@ int installSystemd(int hours, bool managerRunning)
                                "them run at all times.\n")
                     .arg(user);
     }
-    Terminal::print(stdout, text);
+    out.report += (text);
     return 0;
 }
 
@@ -306,23 +301,21 @@ QByteArray withoutOurLines(const QByteArray& content, bool* found)
     return kept;
 }
 
-int installCron(int hours)
+int installCron(TimerOutcome& out, int hours)
 {
     const QString crontab = QStandardPaths::findExecutable(QStringLiteral("crontab"));
     if (crontab.isEmpty()) {
-        return CommandSupport::fail(timerCommandName,
-                                    QStringLiteral("\"crontab\" is not installed (Debian: the cron package)"));
+        return out.fail(QStringLiteral("\"crontab\" is not installed (Debian: the cron package)"));
     }
     if (cronLine(hours).count(u'%') != 0) {
-        return CommandSupport::fail(timerCommandName,
-                                    QStringLiteral("a \"%\" in the program's path or its environment (QUORVEL_HOME, "
-                                                   "XDG_CONFIG_HOME) cannot be written into a crontab line; use "
-                                                   "--systemd"));
+        return out.fail(QStringLiteral("a \"%\" in the program's path or its environment (QUORVEL_HOME, "
+                                       "XDG_CONFIG_HOME) cannot be written into a crontab line; use "
+                                       "--systemd"));
     }
     QByteArray content;
     QString error;
     if (!readCrontab(crontab, &content, &error)) {
-        return CommandSupport::fail(timerCommandName, error);
+        return out.fail(error);
     }
     bool replaced = false;
     QByteArray updated = withoutOurLines(content, &replaced);
@@ -332,11 +325,11 @@ int installCron(int hours)
     const QString line = cronLine(hours);
     updated += line.toLocal8Bit() + '\n';
     if (!writeCrontab(crontab, updated, &error)) {
-        return CommandSupport::fail(timerCommandName, error);
+        return out.fail(error);
     }
-    Terminal::print(stdout, (replaced ? QStringLiteral("Replaced the line in your crontab:\n")
-                                      : QStringLiteral("Added to your crontab:\n")) +
-                                line + u'\n');
+    out.report += ((replaced ? QStringLiteral("Replaced the line in your crontab:\n")
+                             : QStringLiteral("Added to your crontab:\n")) +
+                   line + u'\n');
     return 0;
 }
 
@@ -364,38 +357,44 @@ bool uninstallCron(QString* done, QString* error)
 
 } // namespace
 
-int installTimer(const TimerRequest& request)
+TimerOutcome installTimer(const TimerRequest& request)
 {
+    TimerOutcome out;
     const auto environment = timerEnvironment();
     const bool environmentFits = std::all_of(environment.cbegin(), environment.cend(),
                                              [](const auto& pair) { return fitsOnOneLine(pair.second); });
     if (!fitsOnOneLine(timerProgram()) || !environmentFits) {
-        return CommandSupport::fail(timerCommandName,
-                                    QStringLiteral("the program's path or its environment holds a control "
-                                                   "character and cannot be written into a timer"));
+        out.fail(QStringLiteral("the program's path or its environment holds a control "
+                                "character and cannot be written into a timer"));
+        return out;
     }
     switch (request.kind) {
     case TimerKind::Systemd:
-        return installSystemd(request.everyHours, userManagerRunning());
+        (void)installSystemd(out, request.everyHours, userManagerRunning());
+        return out;
     case TimerKind::Cron:
-        return installCron(request.everyHours);
+        (void)installCron(out, request.everyHours);
+        return out;
     case TimerKind::Automatic:
         break;
     }
     if (userManagerRunning()) {
-        return installSystemd(request.everyHours, true);
+        (void)installSystemd(out, request.everyHours, true);
+        return out;
     }
     if (!QStandardPaths::findExecutable(QStringLiteral("crontab")).isEmpty()) {
-        return installCron(request.everyHours);
+        (void)installCron(out, request.everyHours);
+        return out;
     }
-    return CommandSupport::fail(timerCommandName,
-                                QStringLiteral("neither systemd's user manager nor \"crontab\" is there. "
-                                               "Install cron, or write the systemd units with --systemd and "
-                                               "enable them once the user manager runs"));
+    out.fail(QStringLiteral("neither systemd's user manager nor \"crontab\" is there. "
+                            "Install cron, or write the systemd units with --systemd and "
+                            "enable them once the user manager runs"));
+    return out;
 }
 
-int uninstallTimer(const TimerRequest& request)
+TimerOutcome uninstallTimer(const TimerRequest& request)
 {
+    TimerOutcome out;
     QString done;
     QString error;
     bool ok = true;
@@ -405,8 +404,49 @@ int uninstallTimer(const TimerRequest& request)
     if (ok && request.kind != TimerKind::Systemd) {
         ok = uninstallCron(&done, &error);
     }
-    Terminal::print(stdout, done.isEmpty() && ok ? QStringLiteral("Nothing to remove: no timer of quorvel is "
-                                                                  "installed.\n")
-                                                 : done);
-    return ok ? 0 : CommandSupport::fail(timerCommandName, error);
+    out.report += (done.isEmpty() && ok ? QStringLiteral("Nothing to remove: no timer of quorvel is "
+                                                         "installed.\n")
+                                        : done);
+    if (!ok) {
+        out.fail(error);
+    }
+    return out;
+}
+
+TimerStatus installedTimer()
+{
+    TimerStatus status;
+    QString foreign;
+    const QString timerPath = unitFolder() + u'/' + TimerName;
+    // Written units start nothing until the user manager has enabled the timer.
+    if (unitIsOurs(timerPath, &foreign) && userManagerRunning() &&
+        runTool(QStandardPaths::findExecutable(QStringLiteral("systemctl")),
+                {QStringLiteral("--user"), QStringLiteral("is-enabled"), QString(TimerName)})
+                .exitCode == 0) {
+        status.installed = true;
+        status.kind = QStringLiteral("systemd");
+        QFile unit(timerPath);
+        if (unit.open(QIODevice::ReadOnly)) {
+            static const QRegularExpression calendar(QStringLiteral("^OnCalendar=\\*-\\*-\\* 00/(\\d+):00:00$"),
+                                                     QRegularExpression::MultilineOption);
+            const QRegularExpressionMatch match = calendar.match(QString::fromUtf8(unit.readAll()));
+            status.everyHours = match.hasMatch() ? match.captured(1).toInt() : 0;
+        }
+    } else if (const QString crontab = QStandardPaths::findExecutable(QStringLiteral("crontab")); !crontab.isEmpty()) {
+        const ToolRun run = runTool(crontab, {QStringLiteral("-l")});
+        const QByteArray marker(CronMarker.data(), CronMarker.size());
+        for (const QByteArray& line : run.exitCode == 0 ? run.output.split('\n') : QByteArrayList()) {
+            if (!line.trimmed().endsWith(marker)) {
+                continue;
+            }
+            status.installed = true;
+            status.kind = QStringLiteral("cron");
+            const QByteArray hours = line.simplified().split(' ').value(1);
+            status.everyHours = hours == "*" ? 1 : hours.startsWith("*/") ? hours.mid(2).toInt() : 0;
+        }
+    }
+    if (status.installed && status.everyHours > 0) {
+        status.nextRun = nextTimerStart(QDateTime::currentDateTime(), status.everyHours);
+    }
+    return status;
 }
