@@ -5,6 +5,7 @@
 #include "KeptPath.h"
 #include "MessageBoxes.h"
 #include "UiResources.h"
+#include "WindowColors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,7 +24,7 @@ DefineFilesDialog::DefineFilesDialog(const QStringList& files, QWidget* parent)
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* panel = new GradientPanel(QColor(255, 234, 234), Qt::white, this);
+    auto* panel = new GradientPanel(WindowTheme::current().dialogTop, WindowTheme::current().dialogBottom, this);
     outer->addWidget(panel);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(14, 10, 14, 12);

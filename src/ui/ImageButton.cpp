@@ -1,6 +1,7 @@
 #include "ImageButton.h"
 
 #include "UiResources.h"
+#include "WindowColors.h"
 
 #include <QPainter>
 #include <QPen>
@@ -62,7 +63,7 @@ void ImageButton::paintEvent(QPaintEvent*)
         // Keyboard focus: a dotted ring inside the frame, as other buttons show theirs.
         painter.setOpacity(1.0);
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(QColor(0xcc, 0, 0), 1.5, Qt::DotLine));
+        painter.setPen(QPen(WindowTheme::current().focusBorder, 1.5, Qt::DotLine));
         painter.drawRoundedRect(QRectF(rect()).adjusted(5, 5, -5, -5), 8, 8);
     }
 }

@@ -17,6 +17,7 @@
 #include "UiResources.h"
 #include "UploadPhases.h"
 #include "WebSite.h"
+#include "WindowColors.h"
 #include "WindowPlacement.h"
 #include "WindowRunHost.h"
 
@@ -80,9 +81,6 @@ const PageTexts PageTable[] = {
      "Begin building your content! Produce lightning-fast results by a simple click of the button! Completely "
      "automated and extremely fast!"},
 };
-
-const QColor ShownPageLabel(204, 0, 0);
-const QColor OtherPageLabel(255, 128, 128);
 
 // Navigation buttons stand in a row at the right of the header, one button width plus a gap apart;
 // each caption label is centred under its button.
@@ -151,7 +149,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), m_host(std::make_uniq
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* header = new GradientPanel(Qt::white, QColor(255, 226, 226), this);
+    auto* header = new GradientPanel(WindowTheme::current().headerTop, WindowTheme::current().headerBottom, this);
     header->setObjectName(QStringLiteral("Header"));
     header->setFixedHeight(HeaderHeight);
     buildHeader(header);
@@ -178,7 +176,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), m_host(std::make_uniq
 
 QWidget* MainWindow::buildHeadingBar()
 {
-    auto* headingBar = new GradientPanel(QColor(255, 240, 240), Qt::white, this);
+    auto* headingBar = new GradientPanel(WindowTheme::current().barTop, WindowTheme::current().barBottom, this);
     headingBar->setFixedHeight(BarHeight);
     auto* headingLayout = new QHBoxLayout(headingBar);
     headingLayout->setContentsMargins(20, 0, 20, 0);
@@ -190,7 +188,7 @@ QWidget* MainWindow::buildHeadingBar()
 
 QWidget* MainWindow::buildPageArea()
 {
-    auto* pageArea = new GradientPanel(Qt::white, QColor(255, 246, 246), this);
+    auto* pageArea = new GradientPanel(WindowTheme::current().pageTop, WindowTheme::current().pageBottom, this);
     auto* pageLayout = new QVBoxLayout(pageArea);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     Notebook = new QStackedWidget(pageArea);
@@ -206,7 +204,7 @@ QWidget* MainWindow::buildPageArea()
 
 QWidget* MainWindow::buildStatusPanel()
 {
-    auto* statusPanel = new GradientPanel(QColor(255, 236, 236), QColor(255, 214, 214), this);
+    auto* statusPanel = new GradientPanel(WindowTheme::current().statusTop, WindowTheme::current().statusBottom, this);
     statusPanel->setFixedHeight(BarHeight);
     auto* statusLayout = new QVBoxLayout(statusPanel);
     statusLayout->setContentsMargins(20, 6, 20, 6);
@@ -280,7 +278,7 @@ void MainWindow::FormCreate()
 void MainWindow::navigate(int page)
 {
     for (int i = 0; i < m_navLabels.size(); ++i) {
-        setLabelColor(m_navLabels[i], i == page ? ShownPageLabel : OtherPageLabel);
+        setLabelColor(m_navLabels[i], i == page ? WindowTheme::current().heading : WindowTheme::current().otherPage);
         m_navButtons[i]->setChecked(i == page);
         m_navButtons[i]->update();
     }

@@ -2,6 +2,7 @@
 
 #include "GradientPanel.h"
 #include "UiResources.h"
+#include "WindowColors.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -24,8 +25,7 @@ QFrame* rule(QWidget* parent)
 
 const QColor& SummaryDialog::inactiveColor()
 {
-    static const QColor grey(128, 128, 128);
-    return grey;
+    return WindowTheme::current().inactiveRow;
 }
 
 SummaryDialog::SummaryDialog(const QList<SummaryRow>& rows, QWidget* parent)
@@ -40,7 +40,7 @@ SummaryDialog::SummaryDialog(const QList<SummaryRow>& rows, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* header = new GradientPanel(QColor(255, 234, 234), Qt::white, this);
+    auto* header = new GradientPanel(WindowTheme::current().dialogTop, WindowTheme::current().dialogBottom, this);
     header->setFixedHeight(65);
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(16, 0, 16, 0);
@@ -49,7 +49,7 @@ SummaryDialog::SummaryDialog(const QList<SummaryRow>& rows, QWidget* parent)
     headerLayout->addWidget(title);
     layout->addWidget(header);
 
-    auto* body = new GradientPanel(QColor(250, 252, 254), Qt::white, this);
+    auto* body = new GradientPanel(WindowTheme::current().pageTop, WindowTheme::current().pageBottom, this);
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(16, 10, 16, 10);
     auto* confirm = new QLabel(QStringLiteral("Please confirm that all the settings are correct:"), body);
@@ -90,7 +90,7 @@ SummaryDialog::SummaryDialog(const QList<SummaryRow>& rows, QWidget* parent)
     bodyLayout->addWidget(hint);
     layout->addWidget(body, 1);
 
-    auto* footer = new GradientPanel(Qt::white, QColor(255, 179, 179), this);
+    auto* footer = new GradientPanel(WindowTheme::current().dialogBottom, WindowTheme::current().footerBottom, this);
     footer->setFixedHeight(65);
     auto* footerLayout = new QHBoxLayout(footer);
     footerLayout->setContentsMargins(16, 0, 16, 0);
@@ -114,7 +114,7 @@ SummaryDialog::SummaryDialog(const QList<SummaryRow>& rows, QWidget* parent)
 void SummaryDialog::ListViewCustomDrawItem()
 {
     for (int i = 0; i < m_listView->topLevelItemCount() && i < m_rows.size(); ++i) {
-        const QColor color = m_rows.at(i).inactive ? inactiveColor() : QColor(Qt::black);
+        const QColor color = m_rows.at(i).inactive ? inactiveColor() : WindowTheme::current().text;
         QTreeWidgetItem* item = m_listView->topLevelItem(i);
         item->setForeground(0, color);
         item->setForeground(1, color);

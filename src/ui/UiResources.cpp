@@ -1,24 +1,27 @@
 #include "UiResources.h"
 
+#include "WindowColors.h"
+
 #include <QApplication>
-#include <QFile>
 
 static void registerResources()
 {
     Q_INIT_RESOURCE(quorvel);
 }
 
-void ensureUiResources()
+void registerUiResources()
 {
     static bool registered = false;
     if (!registered) {
         registered = true;
         registerResources();
     }
+}
+
+void ensureUiResources()
+{
+    registerUiResources();
     if (qApp && qApp->styleSheet().isEmpty()) {
-        QFile file(QStringLiteral(":/quorvel/style.qss"));
-        if (file.open(QIODevice::ReadOnly)) {
-            qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
-        }
+        WindowTheme::apply(WindowTheme::current());
     }
 }

@@ -3,6 +3,7 @@
 #include "ModalHelper.h"
 #include "QuestionDialog.h"
 #include "SummaryDialog.h"
+#include "WindowColors.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -39,7 +40,7 @@ void DialogsTest::summaryShowsRowsAndGreysInactiveOnes()
         QTreeWidgetItem* item = list->topLevelItem(i);
         QCOMPARE(item->text(0), rows[i].item);
         QCOMPARE(item->text(1), rows[i].value);
-        const QColor expected = rows[i].inactive ? QColor(128, 128, 128) : QColor(Qt::black);
+        const QColor expected = rows[i].inactive ? WindowTheme::current().inactiveRow : WindowTheme::current().text;
         QCOMPARE(item->foreground(0).color(), expected);
         QCOMPARE(item->foreground(1).color(), expected);
     }

@@ -9,6 +9,7 @@
 #include "QuorvelApplication.h"
 #include "RecordingHost.h"
 #include "TestFiles.h"
+#include "WindowColors.h"
 #include "WindowPlacement.h"
 
 #include <QCheckBox>
@@ -259,7 +260,7 @@ void MainWindowTest::navigation()
     const char* labels[] = {"lblMyProjects", "lblMyArticles", "lblSettings", "lblConfigureFTP", "lblGo"};
     for (int i = 0; i < 5; ++i) {
         QCOMPARE(child<ImageButton>(window, buttons[i])->isChecked(), i == page);
-        const QColor expected = i == page ? QColor(204, 0, 0) : QColor(255, 128, 128);
+        const QColor expected = i == page ? WindowTheme::current().heading : WindowTheme::current().otherPage;
         QCOMPARE(child<QLabel>(window, labels[i])->palette().color(QPalette::WindowText), expected);
     }
 
@@ -737,7 +738,7 @@ void MainWindowTest::buildFromGoPage()
         auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("ListView"));
         summaryRows = list->topLevelItemCount();
         for (int i = 0; i < summaryRows; ++i) {
-            grey.append(list->topLevelItem(i)->foreground(0).color() == QColor(128, 128, 128));
+            grey.append(list->topLevelItem(i)->foreground(0).color() == WindowTheme::current().inactiveRow);
         }
         dialog->findChild<QPushButton*>(QStringLiteral("btnProcess"))->click();
     });
