@@ -163,6 +163,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), m_host(std::make_uniq
     connectProjectButtons();
     connectEdits();
     applyTabOrder();
+    nameControls();
+    addShortcuts();
     FormCreate();
 
     // While a worker runs, the window shows its latest status a few times a second.
@@ -299,6 +301,7 @@ void MainWindow::FormResize()
 {
     // The labels keep their distance to the right edge; each button follows its label.
     const int right = width();
+    m_navTabs->setGeometry(0, 0, right, HeaderHeight);
     const int count = int(m_navLabels.size());
     for (int i = 0; i < count; ++i) {
         const int buttonDistance =

@@ -2,6 +2,7 @@
 
 #include "Project.h"
 
+#include <QKeySequence>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -84,6 +85,14 @@ public:
     // The scheduled run of a start with "/auto"; closes the window when done.
     void runScheduled();
 
+    // The keyboard shortcuts: each clicks the button named.
+    struct Shortcut
+    {
+        QKeySequence keys;
+        const char* button;
+    };
+    static const QList<Shortcut>& shortcuts();
+
     // True while a build, a connection test or a scheduled run works on its worker thread.
     bool isWorking() const { return m_worker != nullptr; }
 
@@ -159,6 +168,8 @@ private:
     void setRunLocked(bool locked);
     bool askToStopBeforeClosing();
     void applyTabOrder();
+    void nameControls();
+    void addShortcuts();
 
     Project m_project;
     std::unique_ptr<WindowRunHost> m_host;
@@ -171,6 +182,7 @@ private:
     bool m_stopClicked = false;
 
     // Header, heading bar, status panel.
+    QWidget* m_navTabs = nullptr;
     QList<ImageButton*> m_navButtons;
     QList<ClickableLabel*> m_navLabels;
     QLabel* lblText = nullptr;

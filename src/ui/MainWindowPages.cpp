@@ -156,12 +156,16 @@ void MainWindow::buildHeader(QWidget* header)
     auto* tagline = caption(QStringLiteral("Articles into web sites"), header, "lblProductTagline");
     tagline->move(144, 98);
 
+    // The buttons and their captions sit in one widget, which screen readers see as a tab list.
+    m_navTabs = new QWidget(header);
+    m_navTabs->setObjectName(QStringLiteral("NavigationTabs"));
+    m_navTabs->setAccessibleName(QStringLiteral("Pages"));
     for (int i = 0; i < 5; ++i) {
         const NavigationEntry& entry = Navigation[i];
-        auto* button = new ImageButton(QString::fromLatin1(entry.icon), header);
+        auto* button = new ImageButton(QString::fromLatin1(entry.icon), m_navTabs);
         button->setObjectName(QString::fromLatin1(entry.button));
         button->setToolTip(QString::fromLatin1(entry.caption));
-        auto* label = new ClickableLabel(QString::fromLatin1(entry.caption), header);
+        auto* label = new ClickableLabel(QString::fromLatin1(entry.caption), m_navTabs);
         label->setObjectName(QString::fromLatin1(entry.label));
         label->setProperty("role", QStringLiteral("navigation"));
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

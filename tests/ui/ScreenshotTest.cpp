@@ -50,7 +50,9 @@ void ScreenshotTest::verifyLabelsFit(QWidget& root)
         if (!label->isVisibleTo(&root) || label->wordWrap() || label->text().isEmpty()) {
             continue;
         }
-        const int needed = label->fontMetrics().horizontalAdvance(label->text());
+        // An access key's "&" is not drawn.
+        const QString shown = label->buddy() ? QString(label->text()).remove(u'&') : label->text();
+        const int needed = label->fontMetrics().horizontalAdvance(shown);
         QVERIFY2(label->contentsRect().width() >= needed,
                  qPrintable(label->text() + QStringLiteral(" is cut off: ") + QString::number(needed) +
                             QStringLiteral(" > ") + QString::number(label->contentsRect().width())));

@@ -4,10 +4,15 @@
 #include "WindowColors.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTest>
 
 class WindowRulesTest : public QObject
@@ -72,6 +77,107 @@ private slots:
         QImage shot = window.grab().toImage();
         QVERIFY(QColor(shot.pixel(shot.width() / 2, shot.height() / 2)).lightnessF() < 0.3);
         WindowTheme::apply(WindowTheme::light());
+    }
+
+    // Every control a user can reach has the name a screen reader says, and no two on one page share
+    // one (two "Browse" buttons would be the same to a listener).
+    void everyControlHasAName()
+    {
+        MainWindow window;
+        window.show();
+        auto* pages = window.findChild<QStackedWidget*>(QStringLiteral("Notebook"));
+        QList<QWidget*> roots{window.findChild<QWidget*>(QStringLiteral("NavigationTabs"))};
+        for (int i = 0; i < pages->count(); ++i) {
+            roots.append(pages->widget(i));
+        }
+        for (QWidget* root : roots) {
+            QStringList names;
+            for (QWidget* control : root->findChildren<QWidget*>()) {
+                const bool isControl = qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control) ||
+                                       qobject_cast<QAbstractSpinBox*>(control) || qobject_cast<QComboBox*>(control) ||
+                                       qobject_cast<QAbstractItemView*>(control);
+                // Parts of a spin box or a drop-down are named by it.
+                const bool part = qobject_cast<QAbstractSpinBox*>(control->parentWidget()) ||
+                                  qobject_cast<QComboBox*>(control->parentWidget()) ||
+                                  qobject_cast<QHeaderView*>(control) || control->window() != &window ||
+                                  control->objectName().startsWith(QLatin1String("qt_"));
+                if (!isControl || part) {
+                    continue;
+                }
+                QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+                QVERIFY(accessible);
+                const QString name = accessible->text(QAccessible::Name);
+                QVERIFY2(!name.isEmpty() && name != QLatin1String("-") && name != QLatin1String("_"),
+                         qPrintable(control->objectName() + u' ' + QLatin1String(control->metaObject()->className()) +
+                                    u' ' +
+                                    (control->parentWidget() ? control->parentWidget()->objectName() : QString()) +
+                                    QStringLiteral(" has no name")));
+                QVERIFY2(!names.contains(name), qPrintable(name + QStringLiteral(" is the name of two controls")));
+                names.append(name);
+            }
+            QVERIFY(!names.isEmpty());
+        }
+        window.project().Unchanged = true;
+    }
+
+    // The navigation buttons are the tabs of one tab list, the shown page's tab selected.
+    void navigationIsATabList()
+    {
+        MainWindow window;
+        window.show();
+        for (const char* name : {"btnMyProjects", "btnSettings", "btnGo"}) {
+            auto* button = window.findChild<QAbstractButton*>(QString::fromLatin1(name));
+            QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(button);
+            QCOMPARE(tab->role(), QAccessible::PageTab);
+            QCOMPARE(tab->parent()->role(), QAccessible::PageTabList);
+            QVERIFY(!tab->text(QAccessible::Name).isEmpty());
+            tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QVERIFY(tab->state().selected);
+        }
+        QCOMPARE(window.currentPage(), int(MainWindow::Go));
+        QVERIFY(!QAccessible::queryAccessibleInterface(window.findChild<QWidget*>(QStringLiteral("btnMyProjects")))
+                     ->state()
+                     .selected);
+        window.project().Unchanged = true;
+    }
+
+    // Each shortcut clicks its button, once; while a page is locked its shortcuts do nothing.
+    void shortcutsClickTheirButtons_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("button");
+        for (const MainWindow::Shortcut& entry : MainWindow::shortcuts()) {
+            QTest::newRow(entry.button) << entry.keys << QString::fromLatin1(entry.button);
+        }
+    }
+    void shortcutsClickTheirButtons()
+    {
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, button);
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* target = window.findChild<QAbstractButton*>(button);
+        QVERIFY(target);
+        // The buttons' own work (dialogs, the browser) is not what is tested here.
+        QObject::disconnect(target, &QAbstractButton::clicked, nullptr, nullptr);
+        QSignalSpy clicks(target, &QAbstractButton::clicked);
+        QTest::keySequence(&window, keys);
+        QCOMPARE(clicks.size(), 1);
+        target->setEnabled(false);
+        QTest::keySequence(&window, keys);
+        QCOMPARE(clicks.size(), 1);
+        window.project().Unchanged = true;
+    }
+
+    // No key sequence is bound twice.
+    void shortcutsAreUnique()
+    {
+        QSet<QString> seen;
+        for (const MainWindow::Shortcut& entry : MainWindow::shortcuts()) {
+            QVERIFY2(!seen.contains(entry.keys.toString()), qPrintable(entry.keys.toString()));
+            seen.insert(entry.keys.toString());
+        }
     }
 };
 
