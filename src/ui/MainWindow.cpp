@@ -40,6 +40,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -93,6 +94,25 @@ constexpr int NavigationButtonTop = 40;
 constexpr int NavigationLabelTop = 128;
 constexpr int HeaderHeight = 169;
 constexpr int BarHeight = 65;
+constexpr int MinimumWidth = 778;
+constexpr int MinimumHeight = 540;
+
+// Pages of captions and fields stop growing at this width, so that on a maximised window a caption
+// stays beside its field; the page stands in the middle.
+constexpr int ReadableWidth = 1100;
+
+QScrollArea* scrollablePage(QWidget* page, int maximumWidth)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(page->objectName() + QStringLiteral("Scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    page->setProperty("role", QStringLiteral("pageContent"));
+    page->setMaximumWidth(maximumWidth);
+    scroll->setWidget(page);
+    return scroll;
+}
 
 void setLabelColor(QLabel* label, const QColor& color)
 {
@@ -143,7 +163,9 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), m_host(std::make_uniq
     setObjectName(QStringLiteral("MainWindow"));
     ensureUiResources();
     setWindowIcon(programIcon());
-    setMinimumSize(778, 665);
+    // Small enough for a 1280x720 screen, and for a 1600x1000 one at 150% (1066x666 for the window,
+    // its title bar and a panel); the pages scroll when the window is smaller than they would like.
+    setMinimumSize(MinimumWidth, MinimumHeight);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -195,11 +217,11 @@ QWidget* MainWindow::buildPageArea()
     pageLayout->setContentsMargins(0, 0, 0, 0);
     Notebook = new QStackedWidget(pageArea);
     Notebook->setObjectName(QStringLiteral("Notebook"));
-    Notebook->addWidget(buildProjectsPage());
-    Notebook->addWidget(buildArticlesPage());
+    Notebook->addWidget(scrollablePage(buildProjectsPage(), ReadableWidth));
+    Notebook->addWidget(scrollablePage(buildArticlesPage(), QWIDGETSIZE_MAX));
     Notebook->addWidget(buildSettingsPage());
-    Notebook->addWidget(buildFtpPage());
-    Notebook->addWidget(buildGoPage());
+    Notebook->addWidget(scrollablePage(buildFtpPage(), ReadableWidth));
+    Notebook->addWidget(scrollablePage(buildGoPage(), ReadableWidth));
     pageLayout->addWidget(Notebook);
     return pageArea;
 }
@@ -292,6 +314,9 @@ void MainWindow::NotebookPageChanged(int page)
     if (page < 0 || page >= 5) {
         return;
     }
+    if (page == MyArticles) {
+        WindowPlacement::notePanesShown(*this);
+    }
     lblText->setText(QString::fromLatin1(PageTable[page].heading));
     lblStatusTitle->setText(QString::fromLatin1(PageTable[page].statusTitle));
     lblStatus->setText(QString::fromLatin1(PageTable[page].status));
@@ -324,12 +349,10 @@ void MainWindow::showEvent(QShowEvent* event)
     if (!m_placementRestored) {
         m_placementRestored = true;
         if (!WindowPlacement::restore(*this)) {
-            if (const QScreen* screen = this->screen()) {
-                QRect frame = frameGeometry();
-                frame.moveCenter(screen->availableGeometry().center());
-                move(frame.topLeft());
-            }
+            WindowPlacement::placeFirstTime(*this);
         }
+        // Once the window manager has drawn the frame, its title bar must be on the screen.
+        QTimer::singleShot(0, this, [this] { WindowPlacement::keepFrameOnScreen(*this); });
     }
     QWidget::showEvent(event);
 }

@@ -340,8 +340,10 @@ QWidget* MainWindow::buildSettingsPage()
     scroll->setObjectName(QStringLiteral("Settings"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("SettingsContent"));
+    content->setMaximumWidth(1100); // as the other pages (MainWindow.cpp, ReadableWidth)
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(14, 4, 14, 10);
     layout->setSpacing(8);

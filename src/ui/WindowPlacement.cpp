@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStringList>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -16,6 +17,10 @@ namespace {
 constexpr int ShowNormal = 1;
 constexpr int ShowMinimized = 2;
 constexpr int ShowMaximized = 3;
+
+// Set on the My Articles panes once they were shown. Until then their widths are not the user's: a
+// splitter never laid out scales restored widths to its own default width.
+const char PanesLaidOut[] = "quorvelPanesLaidOut";
 
 QSettings placementSettings()
 {
@@ -92,7 +97,7 @@ bool restore(QWidget& window)
         screen = QGuiApplication::primaryScreen();
     }
     if (screen) {
-        geometry = fitIntoArea(geometry, screen->availableGeometry());
+        geometry = fitIntoArea(geometry, clientArea(screen->availableGeometry(), frameOf(window)));
     }
     window.setGeometry(geometry);
     restorePaneWidths(window, settings);
@@ -100,6 +105,58 @@ bool restore(QWidget& window)
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
     }
     return true;
+}
+
+QRect clientArea(const QRect& available, const QMargins& frame)
+{
+    return available.marginsRemoved(frame);
+}
+
+QMargins frameOf(const QWidget& window)
+{
+    const QRect frame = window.frameGeometry();
+    const QRect inside = window.geometry();
+    const QMargins drawn(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+                         frame.bottom() - inside.bottom());
+    if (drawn.top() > 0) {
+        return drawn;
+    }
+    // Not shown yet, or no window manager: room for a title bar of usual height.
+    const int titleBar = std::max(window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window), 30);
+    return {0, titleBar, 0, 0};
+}
+
+void placeFirstTime(QWidget& window)
+{
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        return;
+    }
+    const QRect area = clientArea(screen->availableGeometry(), frameOf(window));
+    QRect geometry(QPoint(), window.size().boundedTo(area.size()).expandedTo(window.minimumSize()));
+    geometry.moveCenter(area.center());
+    window.setGeometry(fitIntoArea(geometry, area));
+}
+
+void keepFrameOnScreen(QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    if (!screen || window.isMaximized() || window.isFullScreen()) {
+        return;
+    }
+    const QRect available = screen->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    const QRect fitted = fitIntoArea(frame, available);
+    if (fitted.topLeft() != frame.topLeft()) {
+        window.move(window.pos() + (fitted.topLeft() - frame.topLeft()));
+    }
+}
+
+void notePanesShown(QWidget& window)
+{
+    if (auto* panes = window.findChild<QSplitter*>(QStringLiteral("ArticlePanes"))) {
+        panes->setProperty(PanesLaidOut, true);
+    }
 }
 
 void store(const QWidget& window)
@@ -119,7 +176,9 @@ void store(const QWidget& window)
     settings.setValue(QStringLiteral("NormPos"),
                       fourNumbers(normal.left(), normal.top(), normal.right() + 1, normal.bottom() + 1));
     settings.setValue(QStringLiteral("Visible"), window.isVisible() ? 1 : 0);
-    if (const auto* panes = window.findChild<const QSplitter*>(QStringLiteral("ArticlePanes"))) {
+    // Panes never shown have no widths of the user's: the stored ones stay.
+    const auto* panes = window.findChild<const QSplitter*>(QStringLiteral("ArticlePanes"));
+    if (panes && panes->property(PanesLaidOut).toBool()) {
         QStringList widths;
         for (int width : panes->sizes()) {
             widths.append(QString::number(width));

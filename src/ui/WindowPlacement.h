@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 
 class QWidget;
@@ -15,6 +16,22 @@ bool restore(QWidget& window);
 
 // The rectangle moved (and, if larger, shrunk) so that all of it lies inside area.
 QRect fitIntoArea(QRect geometry, const QRect& area);
+
+// The part of a screen's available area the window's inside may take so that its frame, title bar
+// included, stays on the screen (a title bar above the screen's edge cannot be dragged).
+QRect clientArea(const QRect& available, const QMargins& frame);
+
+// The window's frame as the window manager drew it once shown; before that, a title bar's height.
+QMargins frameOf(const QWidget& window);
+
+// Places a window that has no stored placement: as large as it asks, within the screen, centred.
+void placeFirstTime(QWidget& window);
+
+// Moves a shown window whose frame reaches outside its screen back onto it.
+void keepFrameOnScreen(QWidget& window);
+
+// The My Articles panes were shown, so their widths are the user's to keep.
+void notePanesShown(QWidget& window);
 
 // Stores the window's placement.
 void store(const QWidget& window);

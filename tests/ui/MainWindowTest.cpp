@@ -822,6 +822,7 @@ void MainWindowTest::placementIsStoredAndRestored()
         // Inside the offscreen platform's screen, so the restored placement need not be moved.
         window.setGeometry(4, 0, 790, 665);
         stored = window.geometry();
+        child<ImageButton>(window, "btnMyArticles")->click();
         auto* panes = child<QSplitter>(window, "ArticlePanes");
         panes->setSizes({150, 300, 400});
         storedPanes = panes->sizes();
@@ -844,7 +845,25 @@ void MainWindowTest::placementIsStoredAndRestored()
     again.show();
     QVERIFY(QTest::qWaitForWindowExposed(&again));
     QCOMPARE(again.geometry().size(), stored.size());
+    child<ImageButton>(again, "btnMyArticles")->click();
     QCOMPARE(child<QSplitter>(again, "ArticlePanes")->sizes(), storedPanes);
+    again.close();
+
+    // A session that never showed My Articles keeps the widths of the last one that did.
+    {
+        MainWindow untouched;
+        untouched.project().Unchanged = true;
+        untouched.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&untouched));
+        child<QSplitter>(untouched, "ArticlePanes")->setSizes({31, 31, 30});
+        untouched.close();
+    }
+    QSettings kept(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quorvel"));
+    QStringList widths;
+    for (int width : storedPanes) {
+        widths.append(QString::number(width));
+    }
+    QCOMPARE(kept.value(QStringLiteral("ArticlePanes")).toString(), widths.join(u','));
 }
 
 void MainWindowTest::unhandledExceptionsAreDiscarded()

@@ -2,6 +2,7 @@
 // screens, an accessible name on every control, and the keyboard shortcuts.
 #include "MainWindow.h"
 #include "WindowColors.h"
+#include "WindowPlacement.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -9,7 +10,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -167,6 +173,94 @@ private slots:
         target->setEnabled(false);
         QTest::keySequence(&window, keys);
         QCOMPARE(clicks.size(), 1);
+        window.project().Unchanged = true;
+    }
+
+    // The window with its title bar and a desktop panel fits the small screens people use, and every
+    // page can be reached there: what does not fit scrolls.
+    void minimumSizeFitsSmallScreens_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("1280x720") << QSize(1280, 720) << 1.0;
+        QTest::newRow("1600x1000 at 150%") << QSize(1600, 1000) << 1.5;
+    }
+    void minimumSizeFitsSmallScreens()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(double, scale);
+        const int titleBarAndPanel = 30 + 40;
+        const QSize room(int(screen.width() / scale), int(screen.height() / scale) - titleBarAndPanel);
+        MainWindow window;
+        const QSize minimum = window.minimumSize().expandedTo(window.layout()->totalMinimumSize());
+        QVERIFY2(minimum.width() <= room.width() && minimum.height() <= room.height(),
+                 qPrintable(QStringLiteral("%1x%2 does not fit %3x%4")
+                                .arg(minimum.width())
+                                .arg(minimum.height())
+                                .arg(room.width())
+                                .arg(room.height())));
+        window.resize(minimum);
+        window.show();
+        auto* pages = window.findChild<QStackedWidget*>(QStringLiteral("Notebook"));
+        for (int i = 0; i < pages->count(); ++i) {
+            window.findChild<QStackedWidget*>(QStringLiteral("Notebook"))->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            // A page that needs more room than it has is in a scroll area that can scroll to all of it.
+            auto* scroll = qobject_cast<QScrollArea*>(pages->widget(i));
+            QVERIFY2(scroll, qPrintable(QString::number(i)));
+            QWidget* content = scroll->widget();
+            QVERIFY(content->height() >= content->minimumSizeHint().height());
+        }
+        // The status panel stays whole inside the window.
+        auto* status = window.findChild<QLabel*>(QStringLiteral("lblStatus"));
+        QVERIFY(window.rect().contains(QRect(status->mapTo(&window, QPoint()), status->size())));
+        window.project().Unchanged = true;
+    }
+
+    // A placement stored with the window's inside at the screen's top edge (saved at another scale,
+    // say) comes back with room for the title bar above it; so does a first start.
+    void placementKeepsTheTitleBarOnScreen()
+    {
+        {
+            QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quorvel"));
+            settings.setValue(QStringLiteral("NormPos"), QStringLiteral("10,-20,790,600"));
+            settings.setValue(QStringLiteral("ShowCmd"), 1);
+        }
+        for (bool stored : {true, false}) {
+            if (!stored) {
+                QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quorvel")).clear();
+            }
+            MainWindow window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            const QRect available = window.screen()->availableGeometry();
+            QVERIFY2(window.geometry().top() - WindowPlacement::frameOf(window).top() >= available.top(),
+                     qPrintable(QString::number(window.geometry().top())));
+            QVERIFY(available.contains(window.geometry()));
+            window.project().Unchanged = true;
+        }
+    }
+
+    // On a wide window a caption stays beside its field.
+    void pagesDoNotSpreadWhenWide()
+    {
+        MainWindow window;
+        window.resize(2400, 1000);
+        window.show();
+        window.findChild<QStackedWidget*>(QStringLiteral("Notebook"))->setCurrentIndex(MainWindow::ConfigureFTP);
+        QCoreApplication::processEvents();
+        for (const char* name : {"FTPHostname", "FTPPassword", "comboUploadFrequency"}) {
+            auto* field = window.findChild<QWidget*>(QString::fromLatin1(name));
+            QLabel* caption = nullptr;
+            for (QLabel* label : window.findChildren<QLabel*>()) {
+                caption = label->buddy() == field ? label : caption;
+            }
+            QVERIFY2(caption, name);
+            const int gap =
+                field->mapTo(&window, QPoint()).x() - (caption->mapTo(&window, QPoint()).x() + caption->width());
+            QVERIFY2(gap < 40, qPrintable(QStringLiteral("%1: %2 px").arg(QLatin1String(name)).arg(gap)));
+            QVERIFY(field->width() < 700);
+        }
         window.project().Unchanged = true;
     }
 
