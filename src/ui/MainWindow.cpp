@@ -322,6 +322,14 @@ void MainWindow::NotebookPageChanged(int page)
     lblStatus->setText(QString::fromLatin1(PageTable[page].status));
 }
 
+void MainWindow::showOutcome(const QString& title, const QString& text)
+{
+    QString line = text;
+    line.replace(QStringLiteral("\r\n\r\n"), QStringLiteral(" ")).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    lblStatusTitle->setText(title);
+    lblStatus->setText(line);
+}
+
 void MainWindow::FormResize()
 {
     // The labels keep their distance to the right edge; each button follows its label.
@@ -913,7 +921,7 @@ void MainWindow::finishRun(const Project& runProject, RunOutcome outcome, bool u
     } else {
         text = QStringLiteral("Every page was built before the build could stop.");
     }
-    MessageBoxes::show(this, QStringLiteral("Information"), text, MessageIcon::Information, MessageButtons::Ok);
+    showOutcome(QStringLiteral("Information"), text);
 }
 
 void MainWindow::setRunLocked(bool locked)

@@ -93,6 +93,9 @@ public:
     };
     static const QList<Shortcut>& shortcuts();
 
+    // Shows how something ended in the status panel, where a box would only wait for a click.
+    void showOutcome(const QString& title, const QString& text);
+
     // True while a build, a connection test or a scheduled run works on its worker thread.
     bool isWorking() const { return m_worker != nullptr; }
 

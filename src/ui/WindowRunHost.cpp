@@ -60,6 +60,11 @@ MessageAnswer WindowRunHost::showMessage(const QString& title, const QString& te
                                          MessageButtons buttons)
 {
     const MessageAnswer unasked = buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
+    // News of success needs no answer: it goes to the status panel, and the work goes on.
+    if (icon == MessageIcon::Information && buttons == MessageButtons::Ok) {
+        QMetaObject::invokeMethod(&m_window, [this, title, text] { m_window.showOutcome(title, text); });
+        return MessageAnswer::Ok;
+    }
     return askOnWindowThread(unasked, [&] { return MessageBoxes::show(&m_window, title, text, icon, buttons); });
 }
 

@@ -754,8 +754,8 @@ void MainWindowTest::buildFromGoPage()
     QVERIFY(grey[5] && grey[6]);
     QVERIFY(!grey[4] && !grey[7] && !grey[8] && !grey[16]);
     QVERIFY2(QFile::exists(output + QStringLiteral("/dog-care.html")), qPrintable(QDir(output).entryList().join(u',')));
-    QVERIFY(!m_messages.shown.isEmpty());
-    QCOMPARE(m_messages.shown.last().text, QStringLiteral("1 file has been processed."));
+    // Success is told in the status panel, not in a box that waits for a click.
+    QCOMPARE(child<QLabel>(window, "lblStatus")->text(), QStringLiteral("1 file has been processed."));
     // The window shows what the run left: Prefix grown, the starting index locked, controls back.
     QCOMPARE(child<QSpinBox>(window, "Prefix")->value(), 6);
     QVERIFY(window.project().continuation.AddToLast);
@@ -957,9 +957,11 @@ void MainWindowTest::stopOrCloseDuringBuild()
         texts.append(m.text);
     }
     QCOMPARE(texts.contains(QStringLiteral("A build is running. Stop it and close?")), how != QStringLiteral("stop"));
-    QCOMPARE(texts.contains(QStringLiteral("The build was stopped. The pages written so far stay; the project is as "
-                                           "it was before the build.")),
-             how == QStringLiteral("stop"));
+    if (how == QStringLiteral("stop")) {
+        QCOMPARE(child<QLabel>(window, "lblStatus")->text(),
+                 QStringLiteral("The build was stopped. The pages written so far stay; the project is as it was "
+                                "before the build."));
+    }
     if (how == QStringLiteral("close yes")) {
         QVERIFY(closeRefused);
         QTRY_VERIFY(!window.isVisible());
