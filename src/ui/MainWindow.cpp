@@ -14,6 +14,7 @@
 #include "PathEdit.h"
 #include "ProjectFile.h"
 #include "ScheduledRun.h"
+#include "SchedulingTimer.h"
 #include "UiResources.h"
 #include "UploadPhases.h"
 #include "WebSite.h"
@@ -264,6 +265,73 @@ void MainWindow::connectProjectButtons()
 MainWindow::~MainWindow()
 {
     waitForWork();
+    for (QThread* thread : std::as_const(m_background)) {
+        thread->wait();
+        delete thread;
+    }
+}
+
+template <typename Result>
+void MainWindow::inBackground(std::function<Result()> work, std::function<void(const Result&)> done)
+{
+    auto result = std::make_shared<Result>();
+    QThread* thread = QThread::create([work = std::move(work), result] { *result = work(); });
+    m_background.append(thread);
+    connect(thread, &QThread::finished, this, [this, thread, result, done = std::move(done)] {
+        m_background.removeOne(thread);
+        thread->deleteLater();
+        done(*result);
+    });
+    thread->start();
+}
+
+void MainWindow::refreshTimerStatus()
+{
+    inBackground<SchedulingTimer::State>(SchedulingTimer::calls().look, [this](const SchedulingTimer::State& state) {
+        lblTimerStatus->setText(SchedulingTimer::describe(state));
+        btnInstallTimer->setVisible(!state.timer.installed);
+    });
+}
+
+void MainWindow::btnInstallTimerClick()
+{
+    btnInstallTimer->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    inBackground<TimerOutcome>([install = SchedulingTimer::calls().install] { return install(TimerRequest{}); },
+                               [this](const TimerOutcome& outcome) {
+                                   unsetCursor();
+                                   btnInstallTimer->setEnabled(true);
+                                   if (outcome.ok()) {
+                                       showOutcome(QStringLiteral("Timer Installed"), outcome.report.trimmed());
+                                   } else {
+                                       MessageBoxes::show(this, QStringLiteral("Warning"),
+                                                          QStringLiteral("The timer could not be installed: ") +
+                                                              outcome.error + QStringLiteral("\r\n\r\n") +
+                                                              outcome.report.trimmed(),
+                                                          MessageIcon::Warning, MessageButtons::Ok);
+                                   }
+                                   refreshTimerStatus();
+                               });
+}
+
+// Scheduled files are published only when something starts "quorvel /auto"; without a timer the
+// schedule would wait for ever, so the window offers to install it, once per scheduling.
+void MainWindow::offerTimerInstall()
+{
+    inBackground<SchedulingTimer::State>(SchedulingTimer::calls().look, [this](const SchedulingTimer::State& state) {
+        lblTimerStatus->setText(SchedulingTimer::describe(state));
+        btnInstallTimer->setVisible(!state.timer.installed);
+        if (state.timer.installed || isWorking()) {
+            return;
+        }
+        if (MessageBoxes::show(this, QStringLiteral("Scheduled Publishing"),
+                               QStringLiteral("The files are scheduled, but no timer is installed to start scheduled "
+                                              "publishing (\"quorvel /auto\"), so nothing will be published. "
+                                              "Install a timer now that starts it every hour?"),
+                               MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes) {
+            btnInstallTimerClick();
+        }
+    });
 }
 
 int MainWindow::currentPage() const
@@ -317,6 +385,9 @@ void MainWindow::NotebookPageChanged(int page)
     if (page == MyArticles) {
         WindowPlacement::notePanesShown(*this);
     }
+    if (page == ConfigureFTP) {
+        refreshTimerStatus();
+    }
     lblText->setText(QString::fromLatin1(PageTable[page].heading));
     lblStatusTitle->setText(QString::fromLatin1(PageTable[page].statusTitle));
     lblStatus->setText(QString::fromLatin1(PageTable[page].status));
@@ -326,8 +397,15 @@ void MainWindow::showOutcome(const QString& title, const QString& text)
 {
     QString line = text;
     line.replace(QStringLiteral("\r\n\r\n"), QStringLiteral(" ")).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    lblStatusTitle->setText(title);
-    lblStatus->setText(line);
+    // One piece of work may tell several things ("scheduled", then "processed"): they stand together.
+    if (m_joinOutcomes && !m_outcomes.isEmpty()) {
+        m_outcomes += u' ' + line;
+    } else {
+        m_outcomes = line;
+        lblStatusTitle->setText(title);
+    }
+    m_joinOutcomes = m_worker != nullptr;
+    lblStatus->setText(m_outcomes);
 }
 
 void MainWindow::FormResize()
@@ -844,6 +922,7 @@ void MainWindow::startWork(Work kind, std::function<void()> work, std::function<
 {
     m_work = kind;
     m_closeAfterWork = false;
+    m_joinOutcomes = false;
     m_worker = QThread::create(std::move(work));
     connect(m_worker, &QThread::finished, this, [this, done = std::move(done)] { workEnded(done); });
     m_progressTimer->start();
@@ -858,6 +937,7 @@ void MainWindow::workEnded(const std::function<void()>& done)
     m_worker = nullptr;
     m_host->endWork();
     done();
+    m_joinOutcomes = false;
     m_work = Work::None;
     if (m_closeAfterWork) {
         m_closeAfterWork = false;
@@ -888,17 +968,23 @@ void MainWindow::runGenerationFrom(bool andUpload)
     // project never holds half a run (a failed or stopped run leaves it as it was).
     auto runProject = std::make_shared<Project>(m_project);
     auto outcome = std::make_shared<RunOutcome>(RunOutcome::Stopped);
+    auto uploadedOrScheduled = std::make_shared<bool>(false);
     const RunStart start = andUpload ? RunStart::ProcessAndUpload : RunStart::Process;
     m_stopClicked = false;
     setRunLocked(true);
     m_host->beginWork(runProject.get());
     startWork(
         Work::Build,
-        [this, runProject, outcome, start] { *outcome = runGeneration(*runProject, *m_host, start, fullPhases()); },
-        [this, runProject, outcome, andUpload] { finishRun(*runProject, *outcome, andUpload); });
+        [this, runProject, outcome, start, uploadedOrScheduled] {
+            *outcome = runGeneration(*runProject, *m_host, start, fullPhases({}, uploadedOrScheduled.get()));
+        },
+        [this, runProject, outcome, andUpload, uploadedOrScheduled] {
+            finishRun(*runProject, *outcome, andUpload,
+                      andUpload && runProject->settings.chkEnableSchedule && *uploadedOrScheduled);
+        });
 }
 
-void MainWindow::finishRun(const Project& runProject, RunOutcome outcome, bool uploaded)
+void MainWindow::finishRun(const Project& runProject, RunOutcome outcome, bool uploaded, bool scheduled)
 {
     if (outcome == RunOutcome::Completed) {
         m_project = runProject;
@@ -907,6 +993,9 @@ void MainWindow::finishRun(const Project& runProject, RunOutcome outcome, bool u
     progressBar->hide();
     setRunLocked(false);
     showProject();
+    if (outcome == RunOutcome::Completed && scheduled) {
+        offerTimerInstall();
+    }
     if (!m_stopClicked) {
         return;
     }

@@ -79,6 +79,12 @@ public:
     void btnProcessAndUploadClick();
     void btnTestClick();
 
+    // Scheduled publishing's timer: its state on Configure FTP, installing it, and the offer to install
+    // it after files were scheduled while none is installed.
+    void refreshTimerStatus();
+    void btnInstallTimerClick();
+    void offerTimerInstall();
+
     // Stops the build at its next article or file.
     void btnStopClick();
 
@@ -166,7 +172,10 @@ private:
     void startWork(Work kind, std::function<void()> work, std::function<void()> done);
     void workEnded(const std::function<void()>& done);
     void waitForWork();
-    void finishRun(const Project& runProject, RunOutcome outcome, bool uploaded);
+    void finishRun(const Project& runProject, RunOutcome outcome, bool uploaded, bool scheduled);
+    // Runs work on a thread of its own and then done with its result on the window's thread (not
+    // after the window is gone). For short calls to the system that must not hold up the window.
+    template <typename Result> void inBackground(std::function<Result()> work, std::function<void(const Result&)> done);
     // Locks the project's controls while a build works; the Go! page keeps its Stop button.
     void setRunLocked(bool locked);
     bool askToStopBeforeClosing();
@@ -183,6 +192,8 @@ private:
     QTimer* m_progressTimer = nullptr;
     bool m_closeAfterWork = false; // the user closed the window while work ran: close when it ends
     bool m_stopClicked = false;
+    QString m_outcomes;          // the status panel's news of the work running or last ended
+    bool m_joinOutcomes = false; // the next news joins m_outcomes
 
     // Header, heading bar, status panel.
     QWidget* m_navTabs = nullptr;
@@ -255,6 +266,9 @@ private:
     QComboBox* comboUploadFrequency = nullptr;
     QComboBox* FTPEncryption = nullptr;
     QPushButton* btnTest = nullptr;
+    QLabel* lblTimerStatus = nullptr;
+    QPushButton* btnInstallTimer = nullptr;
+    QList<QThread*> m_background;
 
     // Go!
     QPushButton* btnProcess = nullptr;

@@ -559,6 +559,16 @@ QWidget* MainWindow::buildFtpPage()
     lblUploadFrequency->setBuddy(comboUploadFrequency);
     form->addRow(QString(), chkEnableSchedule);
     form->addRow(lblUploadFrequency, comboUploadFrequency);
+    // Whether anything will start scheduled publishing on this computer, and how the last turn failed.
+    lblTimerStatus = caption(QString(), page, "lblTimerStatus");
+    lblTimerStatus->setWordWrap(true);
+    lblTimerStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    btnInstallTimer = new QPushButton(QStringLiteral("Install the Timer for Scheduled Publishing"), page);
+    btnInstallTimer->setObjectName(QStringLiteral("btnInstallTimer"));
+    btnInstallTimer->hide();
+    connect(btnInstallTimer, &QPushButton::clicked, this, &MainWindow::btnInstallTimerClick);
+    form->addRow(QString(), lblTimerStatus);
+    form->addRow(QString(), btnInstallTimer);
 
     auto* left = new QVBoxLayout;
     left->addLayout(form);
@@ -669,7 +679,7 @@ void MainWindow::applyTabOrder()
          "chkUseFRESH", "btnDefineFiles", "chkLinkToAD", "LinkToAD", "btnChooseLinkToAD", "chkUseADPN", "chkUseHD",
          "SiteAddress", "FeedEntries"},
         {"FTPHostname", "FTPPort", "FTPUsername", "FTPPassword", "FTPDirectory", "FTPPassive", "FTPUseProxy",
-         "UploadChangedOnly", "FTPEncryption", "chkEnableSchedule", "comboUploadFrequency", "btnTest",
+         "UploadChangedOnly", "FTPEncryption", "chkEnableSchedule", "comboUploadFrequency", "btnInstallTimer", "btnTest",
          "FTPProxyHostname", "FTPProxyPort", "FTPProxyUsername", "FTPProxyPassword", "FTPProxyType"},
         {"btnProcess", "btnProcessAndUpload", "btnStop"},
     };

@@ -8,6 +8,7 @@
 #include "ProjectFile.h"
 #include "QuorvelApplication.h"
 #include "RecordingHost.h"
+#include "SchedulingTimer.h"
 #include "TestFiles.h"
 #include "WindowColors.h"
 #include "WindowPlacement.h"
@@ -170,6 +171,8 @@ private slots:
     void tabOrderFollowsLayout();
     void placementFitsOntoScreen_data();
     void placementFitsOntoScreen();
+    void schedulingOffersTheTimer_data();
+    void schedulingOffersTheTimer();
 
 private:
     MessageLog m_messages;
@@ -1087,7 +1090,7 @@ void MainWindowTest::tabOrderFollowsLayout_data()
         "SiteAddress", "FeedEntries"};
     QTest::newRow("Configure FTP") << "ConfigureFTP" << QStringList{
         "FTPHostname", "FTPPort", "FTPUsername", "FTPPassword", "FTPDirectory", "FTPPassive", "FTPUseProxy",
-        "UploadChangedOnly", "FTPEncryption", "chkEnableSchedule", "comboUploadFrequency", "btnTest",
+        "UploadChangedOnly", "FTPEncryption", "chkEnableSchedule", "comboUploadFrequency", "btnInstallTimer", "btnTest",
         "FTPProxyHostname", "FTPProxyPort", "FTPProxyUsername", "FTPProxyPassword", "FTPProxyType"};
     // clang-format on
     QTest::newRow("Go!") << "Go" << QStringList{"btnProcess", "btnProcessAndUpload", "btnStop"};
@@ -1131,6 +1134,85 @@ void MainWindowTest::placementFitsOntoScreen()
     QFETCH(QRect, stored);
     QFETCH(QRect, fitted);
     QCOMPARE(WindowPlacement::fitIntoArea(stored, QRect(0, 0, 1280, 1024)), fitted);
+}
+
+// Files scheduled from the window are published only when a timer starts "quorvel /auto": without
+// one the window offers to install it, and Configure FTP tells what is installed.
+void MainWindowTest::schedulingOffersTheTimer_data()
+{
+    QTest::addColumn<bool>("installedBefore");
+    QTest::addColumn<bool>("answerYes");
+    QTest::newRow("no timer, installed on request") << false << true;
+    QTest::newRow("no timer, declined") << false << false;
+    QTest::newRow("timer there: nothing asked") << true << false;
+}
+
+void MainWindowTest::schedulingOffersTheTimer()
+{
+    QFETCH(bool, installedBefore);
+    QFETCH(bool, answerYes);
+    bool installed = installedBefore;
+    int installs = 0;
+    SchedulingTimer::Calls calls;
+    calls.look = [&installed] {
+        SchedulingTimer::State state;
+        state.timer.installed = installed;
+        state.timer.kind = QStringLiteral("cron");
+        state.timer.everyHours = 1;
+        return state;
+    };
+    calls.install = [&installed, &installs](const TimerRequest& request) {
+        ++installs;
+        installed = true;
+        TimerOutcome outcome;
+        outcome.report = QStringLiteral("Added to your crontab: every %1 hour(s)\n").arg(request.everyHours);
+        return outcome;
+    };
+    SchedulingTimer::setCalls(calls);
+    m_messages.answer = answerYes ? MessageAnswer::Yes : MessageAnswer::No;
+
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("article.html")), "<html><h1>%MAINHEADLINE%</h1>%MAINBODY%</html>\r\n");
+    writeFile(dir.filePath(QStringLiteral("dog-care.txt")), "Dog Care\r\nDogs need care.\r\n");
+    MainWindow window;
+    window.show();
+    child<QLineEdit>(window, "HTMLTemplate")->setText(dir.filePath(QStringLiteral("article.html")));
+    child<QLineEdit>(window, "TargetDirectory")->setText(dir.filePath(QStringLiteral("site")));
+    child<QCheckBox>(window, "chkNoDescription")->click();
+    child<QCheckBox>(window, "chkEnableSchedule")->click();
+    window.project().FilesListBox = {dir.filePath(QStringLiteral("dog-care.txt"))};
+    window.showProject();
+    m_files.answers = {{dir.filePath(QStringLiteral("site.prj"))}};
+    QVERIFY(window.btnSaveAsClick());
+    child<QAbstractButton>(window, "btnGo")->click();
+    whenModalShown([](QWidget* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("btnProcess"))->click(); });
+    child<QPushButton>(window, "btnProcessAndUpload")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isWorking(), 30000);
+    // What the run told stands in the status panel until the timer's installation tells its own.
+    if (answerYes) {
+        QTRY_COMPARE(child<QLabel>(window, "lblStatusTitle")->text(), QStringLiteral("Timer Installed"));
+        QCOMPARE(child<QLabel>(window, "lblStatus")->text(), QStringLiteral("Added to your crontab: every 1 hour(s)"));
+    } else {
+        QCOMPARE(child<QLabel>(window, "lblStatus")->text(),
+                 QStringLiteral("Scheduling of files has been completed. 1 file has been processed."));
+    }
+    QTRY_VERIFY(child<QLabel>(window, "lblTimerStatus")->text().startsWith(QStringLiteral("Scheduled publishing")));
+
+    const auto asked = [this] {
+        return std::count_if(m_messages.shown.cbegin(), m_messages.shown.cend(), [](const MessageBoxes::Message& m) {
+            return m.title == QLatin1String("Scheduled Publishing");
+        });
+    };
+    QCOMPARE(asked(), installedBefore ? 0 : 1);
+    QTRY_COMPARE(installs, answerYes ? 1 : 0);
+    child<QAbstractButton>(window, "btnConfigureFTP")->click();
+    const bool installedNow = installedBefore || answerYes;
+    QTRY_COMPARE(child<QPushButton>(window, "btnInstallTimer")->isVisibleTo(&window), !installedNow);
+    QTRY_COMPARE(
+        child<QLabel>(window, "lblTimerStatus")->text().contains(QStringLiteral("a timer (cron) starts it every hour")),
+        installedNow);
+    window.project().Unchanged = true;
+    SchedulingTimer::setCalls({});
 }
 
 int main(int argc, char** argv)
