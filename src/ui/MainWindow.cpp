@@ -16,6 +16,7 @@
 #include "ScheduledRun.h"
 #include "SchedulingTimer.h"
 #include "UiResources.h"
+#include "UploadAgain.h"
 #include "UploadPhases.h"
 #include "WebSite.h"
 #include "WindowColors.h"
@@ -715,6 +716,7 @@ void MainWindow::btnNewClick()
         return;
     }
     m_project.resetToNew();
+    setUploadUnfinished(false);
     showProject();
     followScheduleCaption();
     m_project.Unchanged = false;
@@ -727,6 +729,7 @@ bool MainWindow::openProject(const QString& path)
         m_project.Unchanged = wasUnchanged;
         return false;
     }
+    setUploadUnfinished(false);
     showProject();
     followScheduleCaption();
     m_project.Unchanged = true;
@@ -819,8 +822,9 @@ bool MainWindow::askToStopBeforeClosing()
     if (m_work == Work::Scheduled) {
         return false;
     }
-    const QString text = m_work == Work::Build ? QStringLiteral("A build is running. Stop it and close?")
-                                               : QStringLiteral("A connection test is running. Stop it and close?");
+    const QString text = m_work == Work::Build    ? QStringLiteral("A build is running. Stop it and close?")
+                         : m_work == Work::Upload ? QStringLiteral("An upload is running. Stop it and close?")
+                                                  : QStringLiteral("A connection test is running. Stop it and close?");
     return MessageBoxes::show(this, QStringLiteral("Quit"), text, MessageIcon::Question, MessageButtons::YesNo) ==
            MessageAnswer::Yes;
 }
@@ -969,16 +973,24 @@ void MainWindow::runGenerationFrom(bool andUpload)
     auto runProject = std::make_shared<Project>(m_project);
     auto outcome = std::make_shared<RunOutcome>(RunOutcome::Stopped);
     auto uploadedOrScheduled = std::make_shared<bool>(false);
+    auto reachedUpload = std::make_shared<bool>(false);
+    RunPhases phases = fullPhases({}, uploadedOrScheduled.get());
+    phases.uploadOrSchedule = [inner = phases.uploadOrSchedule, reachedUpload](Project& project, RunState& state,
+                                                                               RunHost& host) {
+        *reachedUpload = true;
+        inner(project, state, host);
+    };
     const RunStart start = andUpload ? RunStart::ProcessAndUpload : RunStart::Process;
     m_stopClicked = false;
     setRunLocked(true);
     m_host->beginWork(runProject.get());
     startWork(
         Work::Build,
-        [this, runProject, outcome, start, uploadedOrScheduled] {
-            *outcome = runGeneration(*runProject, *m_host, start, fullPhases({}, uploadedOrScheduled.get()));
-        },
-        [this, runProject, outcome, andUpload, uploadedOrScheduled] {
+        [this, runProject, outcome, start, phases] { *outcome = runGeneration(*runProject, *m_host, start, phases); },
+        [this, runProject, outcome, andUpload, uploadedOrScheduled, reachedUpload] {
+            // The pages are built and in the output folder, but not all on the server.
+            setUploadUnfinished(andUpload && !runProject->settings.chkEnableSchedule && *reachedUpload &&
+                                !*uploadedOrScheduled);
             finishRun(*runProject, *outcome, andUpload,
                       andUpload && runProject->settings.chkEnableSchedule && *uploadedOrScheduled);
         });
@@ -1026,8 +1038,47 @@ void MainWindow::setRunLocked(bool locked)
     }
     btnProcess->setEnabled(!locked);
     btnProcessAndUpload->setEnabled(!locked);
+    btnUploadAgain->setEnabled(!locked);
     btnStop->setEnabled(true);
     btnStop->setVisible(locked);
+}
+
+void MainWindow::setUploadUnfinished(bool unfinished)
+{
+    m_uploadUnfinished = unfinished;
+    btnUploadAgain->setVisible(unfinished);
+}
+
+void MainWindow::btnUploadAgainClick()
+{
+    if (isWorking()) {
+        return;
+    }
+    auto runProject = std::make_shared<Project>(m_project);
+    auto sent = std::make_shared<bool>(false);
+    m_stopClicked = false;
+    setRunLocked(true);
+    lblInfo->setText(QStringLiteral("Preparing to upload by FTP..."));
+    lblInfo->show();
+    progressBar->setValue(0);
+    progressBar->show();
+    m_host->beginWork(runProject.get());
+    startWork(
+        Work::Upload, [this, runProject, sent] { *sent = uploadOutputFolderAgain(*runProject, *m_host); },
+        [this, sent] {
+            lblInfo->hide();
+            progressBar->hide();
+            setRunLocked(false);
+            setUploadUnfinished(!*sent);
+            if (*sent) {
+                showOutcome(QStringLiteral("Upload Completed"),
+                            QStringLiteral("Every page of the output folder is on the server."));
+            } else if (m_stopClicked) {
+                showOutcome(QStringLiteral("Information"),
+                            QStringLiteral("The upload was stopped; the pages not yet uploaded are only on this "
+                                           "computer."));
+            }
+        });
 }
 
 void MainWindow::btnProcessClick()
@@ -1042,7 +1093,7 @@ void MainWindow::btnProcessAndUploadClick()
 
 void MainWindow::btnStopClick()
 {
-    if (m_work != Work::Build) {
+    if (m_work != Work::Build && m_work != Work::Upload) {
         return;
     }
     m_stopClicked = true;

@@ -78,6 +78,8 @@ public:
     void btnProcessClick();
     void btnProcessAndUploadClick();
     void btnTestClick();
+    // Sends what the output folder holds, without building; offered after an upload that did not finish.
+    void btnUploadAgainClick();
 
     // Scheduled publishing's timer: its state on Configure FTP, installing it, and the offer to install
     // it after files were scheduled while none is installed.
@@ -167,12 +169,14 @@ private:
         None,
         Build,
         ConnectionTest,
-        Scheduled
+        Scheduled,
+        Upload
     };
     void startWork(Work kind, std::function<void()> work, std::function<void()> done);
     void workEnded(const std::function<void()>& done);
     void waitForWork();
     void finishRun(const Project& runProject, RunOutcome outcome, bool uploaded, bool scheduled);
+    void setUploadUnfinished(bool unfinished);
     // Runs work on a thread of its own and then done with its result on the window's thread (not
     // after the window is gone). For short calls to the system that must not hold up the window.
     template <typename Result> void inBackground(std::function<Result()> work, std::function<void(const Result&)> done);
@@ -274,6 +278,8 @@ private:
     QPushButton* btnProcess = nullptr;
     QPushButton* btnProcessAndUpload = nullptr;
     QPushButton* btnStop = nullptr;
+    QPushButton* btnUploadAgain = nullptr;
+    bool m_uploadUnfinished = false; // the last upload failed or was stopped: "Upload Again" shows
     QLabel* lblInfo = nullptr;
     QProgressBar* progressBar = nullptr;
 };

@@ -634,6 +634,14 @@ QWidget* MainWindow::buildGoPage()
         button->setMinimumWidth(320);
         layout->addWidget(button, 0, Qt::AlignHCenter);
     }
+    btnUploadAgain = new QPushButton(QStringLiteral("Upload Again"), page);
+    btnUploadAgain->setObjectName(QStringLiteral("btnUploadAgain"));
+    btnUploadAgain->setToolTip(QStringLiteral("The last upload did not finish: send what the output folder holds, "
+                                              "without building"));
+    btnUploadAgain->setMinimumWidth(320);
+    btnUploadAgain->hide();
+    layout->addWidget(btnUploadAgain, 0, Qt::AlignHCenter);
+    connect(btnUploadAgain, &QPushButton::clicked, this, &MainWindow::btnUploadAgainClick);
     btnStop = new QPushButton(QStringLiteral("Stop"), page);
     btnStop->setObjectName(QStringLiteral("btnStop"));
     btnStop->setToolTip(QStringLiteral("Stop after the current article or file; pages written so far stay"));
@@ -681,7 +689,7 @@ void MainWindow::applyTabOrder()
         {"FTPHostname", "FTPPort", "FTPUsername", "FTPPassword", "FTPDirectory", "FTPPassive", "FTPUseProxy",
          "UploadChangedOnly", "FTPEncryption", "chkEnableSchedule", "comboUploadFrequency", "btnInstallTimer", "btnTest",
          "FTPProxyHostname", "FTPProxyPort", "FTPProxyUsername", "FTPProxyPassword", "FTPProxyType"},
-        {"btnProcess", "btnProcessAndUpload", "btnStop"},
+        {"btnProcess", "btnProcessAndUpload", "btnUploadAgain", "btnStop"},
     };
     // clang-format on
     for (const auto& names : Pages) {

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "FileDialogs.h"
+#include "FtpTestServer.h"
 #include "ImageButton.h"
 #include "MessageBoxes.h"
 #include "ModalHelper.h"
@@ -171,6 +172,7 @@ private slots:
     void tabOrderFollowsLayout();
     void placementFitsOntoScreen_data();
     void placementFitsOntoScreen();
+    void uploadAgainSendsTheFolderWithoutBuilding();
     void schedulingOffersTheTimer_data();
     void schedulingOffersTheTimer();
 
@@ -1093,7 +1095,7 @@ void MainWindowTest::tabOrderFollowsLayout_data()
         "UploadChangedOnly", "FTPEncryption", "chkEnableSchedule", "comboUploadFrequency", "btnInstallTimer", "btnTest",
         "FTPProxyHostname", "FTPProxyPort", "FTPProxyUsername", "FTPProxyPassword", "FTPProxyType"};
     // clang-format on
-    QTest::newRow("Go!") << "Go" << QStringList{"btnProcess", "btnProcessAndUpload", "btnStop"};
+    QTest::newRow("Go!") << "Go" << QStringList{"btnProcess", "btnProcessAndUpload", "btnUploadAgain", "btnStop"};
 }
 
 // Follows the focus chain as Tab does and names each named control of the page it stops at.
@@ -1134,6 +1136,57 @@ void MainWindowTest::placementFitsOntoScreen()
     QFETCH(QRect, stored);
     QFETCH(QRect, fitted);
     QCOMPARE(WindowPlacement::fitIntoArea(stored, QRect(0, 0, 1280, 1024)), fitted);
+}
+
+// An upload that did not finish leaves "Upload Again", which sends what the output folder holds
+// without building: no Summary, no page written, the project as it was.
+void MainWindowTest::uploadAgainSendsTheFolderWithoutBuilding()
+{
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const quint16 nobody = probe.serverPort();
+    probe.close();
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("article.html")), "<html><h1>%MAINHEADLINE%</h1>%MAINBODY%</html>\r\n");
+    writeFile(dir.filePath(QStringLiteral("dog-care.txt")), "Dog Care\r\nDogs need care.\r\n");
+    const QString output = dir.filePath(QStringLiteral("site"));
+    MainWindow window;
+    window.show();
+    child<QLineEdit>(window, "HTMLTemplate")->setText(dir.filePath(QStringLiteral("article.html")));
+    child<QLineEdit>(window, "TargetDirectory")->setText(output);
+    child<QCheckBox>(window, "chkNoDescription")->click();
+    child<QCheckBox>(window, "chkNoArticles")->click();
+    child<QLineEdit>(window, "FTPHostname")->setText(QStringLiteral("127.0.0.1"));
+    child<QLineEdit>(window, "FTPPort")->setText(QString::number(nobody));
+    window.project().FilesListBox = {dir.filePath(QStringLiteral("dog-care.txt"))};
+    window.showProject();
+    child<QAbstractButton>(window, "btnGo")->click();
+    auto* again = child<QPushButton>(window, "btnUploadAgain");
+    QVERIFY(!again->isVisibleTo(&window));
+    whenModalShown([](QWidget* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("btnProcess"))->click(); });
+    child<QPushButton>(window, "btnProcessAndUpload")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isWorking(), 60000);
+    QVERIFY(again->isVisibleTo(&window));
+    const QStringList pages = QDir(output).entryList(QDir::Files);
+    QVERIFY(!pages.isEmpty());
+
+    QTemporaryDir root;
+    FtpTestServer server;
+    QVERIFY2(server.startPyftpdlib(root.path()), qPrintable(server.errorString()));
+    child<QLineEdit>(window, "FTPPort")->setText(QString::number(server.port()));
+    child<QLineEdit>(window, "FTPUsername")->setText(server.user());
+    child<QLineEdit>(window, "FTPPassword")->setText(server.password());
+    const Project before = window.project();
+    const qsizetype messagesBefore = m_messages.shown.size();
+    again->click();
+    QVERIFY(window.isWorking());
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isWorking(), 60000);
+    QCOMPARE(m_messages.shown.size(), messagesBefore); // nothing asked: no Summary, no warning
+    QVERIFY(!again->isVisibleTo(&window));
+    QCOMPARE(QDir(root.path()).entryList(QDir::Files), pages);
+    QCOMPARE(window.project().settings.Prefix, before.settings.Prefix);
+    QCOMPARE(child<QLabel>(window, "lblStatusTitle")->text(), QStringLiteral("Upload Completed"));
+    window.project().Unchanged = true;
 }
 
 // Files scheduled from the window are published only when a timer starts "quorvel /auto": without
