@@ -27,6 +27,9 @@ using Responder = std::function<MessageAnswer(const Message&)>;
 MessageAnswer show(QWidget* parent, const QString& title, const QString& text, MessageIcon icon,
                    MessageButtons buttons);
 
+// The text as the box shows it: line-break opportunities inside fingerprints.
+QString shownText(const QString& text);
+
 // Installs a responder for tests; an empty one brings back the real dialogs.
 void setResponder(Responder responder);
 

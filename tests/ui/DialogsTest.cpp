@@ -1,5 +1,6 @@
 #include "DefineFilesDialog.h"
 #include "FileDialogs.h"
+#include "MessageBoxes.h"
 #include "ModalHelper.h"
 #include "QuestionDialog.h"
 #include "SummaryDialog.h"
@@ -21,6 +22,9 @@ private slots:
     void overwriteAnswers_data();
     void overwriteAnswers();
     void overwriteQuestionShowsPathLiterally();
+    void enterAnswersNoToAWarning_data();
+    void enterAnswersNoToAWarning();
+    void fingerprintBreaksOnlyBetweenPairs();
     void defineFilesEditsTheList();
     void defineFilesKeepsEditsWhenClosedByTheCloseBox();
 };
@@ -159,6 +163,33 @@ void DialogsTest::defineFilesKeepsEditsWhenClosedByTheCloseBox()
     });
     form.exec();
     QCOMPARE(form.files(), QStringList{QStringLiteral("/site/b.html")});
+}
+
+// Enter on a box takes its default button: No for a warning that asks (trust this certificate?), Yes
+// for a plain question.
+void DialogsTest::enterAnswersNoToAWarning_data()
+{
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("warning") << int(MessageIcon::Warning) << int(MessageAnswer::No);
+    QTest::newRow("question") << int(MessageIcon::Question) << int(MessageAnswer::Yes);
+}
+
+void DialogsTest::enterAnswersNoToAWarning()
+{
+    QFETCH(int, icon);
+    QFETCH(int, answer);
+    whenModalShown([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Return); });
+    const MessageAnswer given = MessageBoxes::show(nullptr, QStringLiteral("Certificate Not Trusted"),
+                                                   QStringLiteral("Trust this certificate for this project?"),
+                                                   MessageIcon(icon), MessageButtons::YesNo);
+    QCOMPARE(int(given), answer);
+}
+
+void DialogsTest::fingerprintBreaksOnlyBetweenPairs()
+{
+    const QString shown = MessageBoxes::shownText(QStringLiteral("SHA-256 fingerprint:\r\nAB:CD:0e:F1\r\nTime: 10:30"));
+    QCOMPARE(shown, QStringLiteral("SHA-256 fingerprint:\r\nAB:\u200BCD:\u200B0e:\u200BF1\r\nTime: 10:\u200B30"));
 }
 
 QTEST_MAIN(DialogsTest)
