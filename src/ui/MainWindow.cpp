@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "ClickableLabel.h"
+#include "ConnectionTestHost.h"
 #include "DataFolder.h"
 #include "DefineFilesDialog.h"
 #include "FileDialogs.h"
@@ -802,10 +803,18 @@ void MainWindow::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
+        // A connection test is let go of: the window closes now.
+        if (isWorking() && m_work == Work::ConnectionTest) {
+            btnCancelTestClick();
+        }
         // The work may have ended while the question was open: then the window closes now.
         if (isWorking()) {
             event->ignore();
             m_closeAfterWork = true;
+            m_stopClicked = true;
+            btnStop->setEnabled(false);
+            lblInfo->setText(QStringLiteral("Stopping..."));
+            lblInfo->show();
             m_host->requestStop();
             return;
         }
@@ -957,6 +966,10 @@ void MainWindow::waitForWork()
         return;
     }
     m_closeAfterWork = false;
+    if (m_work == Work::ConnectionTest) {
+        btnCancelTestClick();
+        return;
+    }
     m_host->requestStop();
     while (m_worker) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -1110,19 +1123,28 @@ void MainWindow::btnTestClick()
         return;
     }
     auto settings = std::make_shared<Project>(m_project);
-    for (QPushButton* button : {btnTest, btnProcess, btnProcessAndUpload}) {
+    for (QPushButton* button : {btnTest, btnProcess, btnProcessAndUpload, btnUploadAgain}) {
         button->setEnabled(false);
     }
+    btnCancelTest->show();
     setCursor(Qt::BusyCursor);
-    m_host->beginWork(nullptr);
+    m_testHost = std::make_shared<ConnectionTestHost>(this);
+    m_testEnded = [this] {
+        unsetCursor();
+        btnCancelTest->hide();
+        for (QPushButton* button : {btnTest, btnProcess, btnProcessAndUpload, btnUploadAgain}) {
+            button->setEnabled(true);
+        }
+        m_testHost.reset();
+    };
+    // The worker holds its own copies of the settings and the host, and nothing of the window.
     startWork(
         Work::ConnectionTest,
-        [this, settings] {
+        [settings, host = m_testHost] {
             FtpClient client;
-            (void)testConnectionOfferingTrust(*settings, client, *m_host);
+            (void)testConnectionOfferingTrust(*settings, client, *host);
         },
         [this, settings] {
-            unsetCursor();
             // The certificate the person chose to trust is saved with the project, unless another
             // project was opened or the server changed while the test ran.
             if (settings->settings.FTPTrustedCertificate != m_project.settings.FTPTrustedCertificate &&
@@ -1132,10 +1154,30 @@ void MainWindow::btnTestClick()
                 m_project.settings.FTPTrustedCertificate = settings->settings.FTPTrustedCertificate;
                 markChanged();
             }
-            for (QPushButton* button : {btnTest, btnProcess, btnProcessAndUpload}) {
-                button->setEnabled(true);
-            }
+            m_testEnded();
         });
+}
+
+void MainWindow::btnCancelTestClick()
+{
+    if (m_work != Work::ConnectionTest || !m_worker) {
+        return;
+    }
+    m_testHost->letGo();
+    // The worker ends by itself, when the server answers or its time-out comes; then its thread goes.
+    QThread* worker = m_worker;
+    disconnect(worker, &QThread::finished, this, nullptr);
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    m_worker = nullptr;
+    m_work = Work::None;
+    m_progressTimer->stop();
+    m_host->endWork();
+    m_testEnded();
+    showOutcome(QStringLiteral("Connection Test"), QStringLiteral("The connection test was cancelled."));
+    if (m_closeAfterWork) {
+        m_closeAfterWork = false;
+        close();
+    }
 }
 
 void MainWindow::runScheduled()

@@ -11,6 +11,7 @@
 #include <memory>
 
 class ClickableLabel;
+class ConnectionTestHost;
 class ImageButton;
 class PathEdit;
 class QCheckBox;
@@ -78,6 +79,8 @@ public:
     void btnProcessClick();
     void btnProcessAndUploadClick();
     void btnTestClick();
+    // Lets go of a running connection test at once: its result no longer matters (ConnectionTestHost).
+    void btnCancelTestClick();
     // Sends what the output folder holds, without building; offered after an upload that did not finish.
     void btnUploadAgainClick();
 
@@ -102,7 +105,7 @@ public:
     static const QList<Shortcut>& shortcuts();
 
     // Shows how something ended in the status panel, where a box would only wait for a click.
-    void showOutcome(const QString& title, const QString& text);
+    Q_INVOKABLE void showOutcome(const QString& title, const QString& text);
 
     // True while a build, a connection test or a scheduled run works on its worker thread.
     bool isWorking() const { return m_worker != nullptr; }
@@ -270,6 +273,9 @@ private:
     QComboBox* comboUploadFrequency = nullptr;
     QComboBox* FTPEncryption = nullptr;
     QPushButton* btnTest = nullptr;
+    QPushButton* btnCancelTest = nullptr;
+    std::shared_ptr<ConnectionTestHost> m_testHost;
+    std::function<void()> m_testEnded; // frees the buttons a connection test held
     QLabel* lblTimerStatus = nullptr;
     QPushButton* btnInstallTimer = nullptr;
     QList<QThread*> m_background;

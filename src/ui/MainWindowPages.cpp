@@ -576,7 +576,16 @@ QWidget* MainWindow::buildFtpPage()
     btnTest->setObjectName(QStringLiteral("btnTest"));
     btnTest->setCursor(Qt::PointingHandCursor);
     connect(btnTest, &QPushButton::clicked, this, &MainWindow::btnTestClick);
-    left->addWidget(btnTest, 0, Qt::AlignLeft);
+    btnCancelTest = new QPushButton(QStringLiteral("Cancel"), page);
+    btnCancelTest->setObjectName(QStringLiteral("btnCancelTest"));
+    btnCancelTest->setAccessibleName(QStringLiteral("Cancel the connection test"));
+    btnCancelTest->hide();
+    connect(btnCancelTest, &QPushButton::clicked, this, &MainWindow::btnCancelTestClick);
+    auto* testRow = new QHBoxLayout;
+    testRow->addWidget(btnTest);
+    testRow->addWidget(btnCancelTest);
+    testRow->addStretch(1);
+    left->addLayout(testRow);
     left->addStretch(1);
     columns->addLayout(left, 1);
 
@@ -687,7 +696,7 @@ void MainWindow::applyTabOrder()
          "chkUseFRESH", "btnDefineFiles", "chkLinkToAD", "LinkToAD", "btnChooseLinkToAD", "chkUseADPN", "chkUseHD",
          "SiteAddress", "FeedEntries"},
         {"FTPHostname", "FTPPort", "FTPUsername", "FTPPassword", "FTPDirectory", "FTPPassive", "FTPUseProxy",
-         "UploadChangedOnly", "FTPEncryption", "chkEnableSchedule", "comboUploadFrequency", "btnInstallTimer", "btnTest",
+         "UploadChangedOnly", "FTPEncryption", "chkEnableSchedule", "comboUploadFrequency", "btnInstallTimer", "btnTest", "btnCancelTest",
          "FTPProxyHostname", "FTPProxyPort", "FTPProxyUsername", "FTPProxyPassword", "FTPProxyType"},
         {"btnProcess", "btnProcessAndUpload", "btnUploadAgain", "btnStop"},
     };

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "ConnectionTestHost.h"
 #include "FileDialogs.h"
 #include "FtpTestServer.h"
 #include "ImageButton.h"
@@ -173,6 +174,8 @@ private slots:
     void placementFitsOntoScreen_data();
     void placementFitsOntoScreen();
     void uploadAgainSendsTheFolderWithoutBuilding();
+    void hangingConnectionTestIsLetGo_data();
+    void hangingConnectionTestIsLetGo();
     void schedulingOffersTheTimer_data();
     void schedulingOffersTheTimer();
 
@@ -1092,7 +1095,8 @@ void MainWindowTest::tabOrderFollowsLayout_data()
         "SiteAddress", "FeedEntries"};
     QTest::newRow("Configure FTP") << "ConfigureFTP" << QStringList{
         "FTPHostname", "FTPPort", "FTPUsername", "FTPPassword", "FTPDirectory", "FTPPassive", "FTPUseProxy",
-        "UploadChangedOnly", "FTPEncryption", "chkEnableSchedule", "comboUploadFrequency", "btnInstallTimer", "btnTest",
+        "UploadChangedOnly", "FTPEncryption", "chkEnableSchedule", "comboUploadFrequency", "btnInstallTimer",
+        "btnTest", "btnCancelTest",
         "FTPProxyHostname", "FTPProxyPort", "FTPProxyUsername", "FTPProxyPassword", "FTPProxyType"};
     // clang-format on
     QTest::newRow("Go!") << "Go" << QStringList{"btnProcess", "btnProcessAndUpload", "btnUploadAgain", "btnStop"};
@@ -1136,6 +1140,55 @@ void MainWindowTest::placementFitsOntoScreen()
     QFETCH(QRect, stored);
     QFETCH(QRect, fitted);
     QCOMPARE(WindowPlacement::fitIntoArea(stored, QRect(0, 0, 1280, 1024)), fitted);
+}
+
+// A server that takes the connection and never greets holds a test until its time-out: Cancel, and
+// closing the window, let go of it at once, and what the test finds later is not shown.
+void MainWindowTest::hangingConnectionTestIsLetGo_data()
+{
+    QTest::addColumn<bool>("byClosing");
+    QTest::newRow("Cancel") << false;
+    QTest::newRow("closing the window") << true;
+}
+
+void MainWindowTest::hangingConnectionTestIsLetGo()
+{
+    QFETCH(bool, byClosing);
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    m_messages.answer = MessageAnswer::Yes; // "Stop it and close?"
+    {
+        MainWindow window;
+        window.project().Unchanged = true;
+        window.show();
+        child<QLineEdit>(window, "FTPHostname")->setText(QStringLiteral("127.0.0.1"));
+        child<QLineEdit>(window, "FTPPort")->setText(QString::number(silent.serverPort()));
+        window.project().Unchanged = true;
+        child<QAbstractButton>(window, "btnConfigureFTP")->click();
+        child<QPushButton>(window, "btnTest")->click();
+        QVERIFY(window.isWorking());
+        QVERIFY(child<QPushButton>(window, "btnCancelTest")->isVisibleTo(&window));
+        QVERIFY(silent.waitForNewConnection(30000)); // the test is connected and waits for the greeting
+        if (byClosing) {
+            QVERIFY(window.close());
+            QVERIFY(!window.isVisible());
+        } else {
+            child<QPushButton>(window, "btnCancelTest")->click();
+            QVERIFY(!window.isWorking());
+            QVERIFY(child<QPushButton>(window, "btnTest")->isEnabled());
+            QVERIFY(child<QPushButton>(window, "btnProcess")->isEnabled());
+            QVERIFY(!child<QPushButton>(window, "btnCancelTest")->isVisibleTo(&window));
+        }
+    }
+    // The server hangs up; the test let go of ends, and nothing it says reaches anyone.
+    const qsizetype shown = m_messages.shown.size();
+    delete silent.nextPendingConnection();
+    silent.close();
+    QTRY_COMPARE_WITH_TIMEOUT(ConnectionTestHost::working(), 0, 30000);
+    QCOMPARE(m_messages.shown.size(), shown);
+    for (const auto& m : std::as_const(m_messages.shown)) {
+        QVERIFY2(m.title != QLatin1String("Warning"), qPrintable(m.text));
+    }
 }
 
 // An upload that did not finish leaves "Upload Again", which sends what the output folder holds
