@@ -12,6 +12,7 @@
 #include "ImageButton.h"
 #include "KeptPath.h"
 #include "MessageBoxes.h"
+#include "NavigationAccessible.h"
 #include "PathEdit.h"
 #include "ProjectFile.h"
 #include "ScheduledRun.h"
@@ -165,6 +166,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), m_host(std::make_uniq
 {
     setObjectName(QStringLiteral("MainWindow"));
     ensureUiResources();
+    // Before any widget is made: a screen reader that is running asks for each one as it appears.
+    installNavigationAccessibility();
     setWindowIcon(programIcon());
     // Small enough for a 1280x720 screen, and for a 1600x1000 one at 150% (1066x666 for the window,
     // its title bar and a panel); the pages scroll when the window is smaller than they would like.

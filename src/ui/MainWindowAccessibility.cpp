@@ -2,10 +2,10 @@
 // sighted user reads beside it), access keys on the captions, and the shortcuts.
 #include "ImageButton.h"
 #include "MainWindow.h"
-#include "NavigationAccessible.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,7 +78,6 @@ void giveAccessKey(QString text, std::set<QChar>& taken, const std::function<voi
 
 void MainWindow::nameControls()
 {
-    installNavigationAccessibility();
     for (const ControlName& entry : ControlNames) {
         if (auto* control = findChild<QWidget*>(QString::fromLatin1(entry.control))) {
             control->setAccessibleName(QString::fromLatin1(entry.name));
@@ -101,6 +100,12 @@ void MainWindow::nameControls()
                     field->setAccessibleName(withoutAccessKey(label->text()));
                 }
             }
+        }
+    }
+    // The text field of an editable drop-down is a control of its own to a screen reader.
+    for (QComboBox* box : findChildren<QComboBox*>()) {
+        if (box->lineEdit() && !box->accessibleName().isEmpty()) {
+            box->lineEdit()->setAccessibleName(box->accessibleName());
         }
     }
     for (int i = 0; i < m_navButtons.size(); ++i) {

@@ -383,7 +383,9 @@ QWidget* MainWindow::buildSettingsPage()
     separatorRow->addStretch(1);
     builderLayout->addLayout(separatorRow, 0, 1);
     auto* extensionRow = new QHBoxLayout;
-    extensionRow->addWidget(caption(QStringLiteral("Please choose the extension of produced files:"), builder));
+    QLabel* extensionCaption = caption(QStringLiteral("Please choose the extension of produced files:"), builder);
+    extensionCaption->setBuddy(FileExtension);
+    extensionRow->addWidget(extensionCaption);
     extensionRow->addWidget(FileExtension);
     extensionRow->addStretch(1);
     builderLayout->addLayout(extensionRow, 1, 1);
