@@ -142,9 +142,12 @@ QIcon programIcon()
     return icon;
 }
 
-QString projectsFolder()
+// Where Open and Save As start before the user chose a folder this session: the user's documents
+// (the data folder, hidden for an installed program, holds the program's own records).
+QString defaultProjectsFolder()
 {
-    return dataFilePath(QStringLiteral("Projects"));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 // Removes one double quote at the start and one at the end, as file choosers add them around paths
@@ -747,11 +750,12 @@ void MainWindow::btnLoadClick()
     request.title = QStringLiteral("Open Project");
     request.filter = QStringLiteral("Projects (*.prj)");
     request.defaultSuffix = QStringLiteral("prj");
-    request.folder = projectsFolder();
+    request.folder = m_projectsFolder.isEmpty() ? defaultProjectsFolder() : m_projectsFolder;
     const QStringList chosen = FileDialogs::choose(this, request);
     if (chosen.isEmpty()) {
         return;
     }
+    m_projectsFolder = QFileInfo(chosen.first()).absolutePath();
     (void)openProject(chosen.first());
 }
 
@@ -772,11 +776,14 @@ bool MainWindow::btnSaveAsClick()
     request.title = QStringLiteral("Save Project");
     request.filter = QStringLiteral("Projects (*.prj)");
     request.defaultSuffix = QStringLiteral("prj");
-    request.folder = m_project.Untitled ? projectsFolder() : QFileInfo(m_project.ProjectPath).absolutePath();
+    request.folder = !m_project.Untitled          ? QFileInfo(m_project.ProjectPath).absolutePath()
+                     : m_projectsFolder.isEmpty() ? defaultProjectsFolder()
+                                                  : m_projectsFolder;
     const QStringList chosen = FileDialogs::choose(this, request);
     if (chosen.isEmpty()) {
         return false;
     }
+    m_projectsFolder = QFileInfo(chosen.first()).absolutePath();
     QString path = chosen.first();
     if (QFileInfo(path).suffix().isEmpty()) {
         path += QStringLiteral(".prj");

@@ -199,6 +199,7 @@ private:
     QTimer* m_progressTimer = nullptr;
     bool m_closeAfterWork = false; // the user closed the window while work ran: close when it ends
     bool m_stopClicked = false;
+    QString m_projectsFolder;    // the folder of the last project opened or saved as in this session
     QString m_outcomes;          // the status panel's news of the work running or last ended
     bool m_joinOutcomes = false; // the next news joins m_outcomes
 

@@ -173,6 +173,7 @@ private slots:
     void tabOrderFollowsLayout();
     void placementFitsOntoScreen_data();
     void placementFitsOntoScreen();
+    void projectDialogsStartWhereTheUserWas();
     void uploadAgainSendsTheFolderWithoutBuilding();
     void hangingConnectionTestIsLetGo_data();
     void hangingConnectionTestIsLetGo();
@@ -1140,6 +1141,23 @@ void MainWindowTest::placementFitsOntoScreen()
     QFETCH(QRect, stored);
     QFETCH(QRect, fitted);
     QCOMPARE(WindowPlacement::fitIntoArea(stored, QRect(0, 0, 1280, 1024)), fitted);
+}
+
+// Open and Save As start in the user's documents (not the data folder with the program's records),
+// then where the last project of the session was opened or saved.
+void MainWindowTest::projectDialogsStartWhereTheUserWas()
+{
+    QTemporaryDir dir;
+    MainWindow window;
+    window.btnLoadClick(); // cancelled
+    QVERIFY(!m_files.requests.last().folder.startsWith(qEnvironmentVariable("QUORVEL_HOME")));
+    QVERIFY(QFileInfo(m_files.requests.last().folder).isDir());
+    m_files.answers = {{dir.filePath(QStringLiteral("sub/site.prj"))}};
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    QVERIFY(window.btnSaveAsClick());
+    window.btnLoadClick();
+    QCOMPARE(m_files.requests.last().folder, dir.filePath(QStringLiteral("sub")));
+    window.project().Unchanged = true;
 }
 
 // A server that takes the connection and never greets holds a test until its time-out: Cancel, and
