@@ -58,6 +58,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -282,13 +283,30 @@ MainWindow::~MainWindow()
 template <typename Result>
 void MainWindow::inBackground(std::function<Result()> work, std::function<void(const Result&)> done)
 {
-    auto result = std::make_shared<Result>();
-    QThread* thread = QThread::create([work = std::move(work), result] { *result = work(); });
+    // The result crosses under a lock of its own: the order the thread's end gives is Qt's, which
+    // ThreadSanitizer does not see.
+    struct Handover
+    {
+        std::mutex mutex;
+        Result result;
+    };
+    auto handover = std::make_shared<Handover>();
+    QThread* thread = QThread::create([work = std::move(work), handover] {
+        Result result = work();
+        const std::lock_guard<std::mutex> lock(handover->mutex);
+        handover->result = std::move(result);
+    });
     m_background.append(thread);
-    connect(thread, &QThread::finished, this, [this, thread, result, done = std::move(done)] {
+    connect(thread, &QThread::finished, this, [this, thread, handover, done = std::move(done)] {
         m_background.removeOne(thread);
+        thread->wait();
         thread->deleteLater();
-        done(*result);
+        Result result;
+        {
+            const std::lock_guard<std::mutex> lock(handover->mutex);
+            result = std::move(handover->result);
+        }
+        done(result);
     });
     thread->start();
 }

@@ -209,7 +209,7 @@ private slots:
             auto* scroll = qobject_cast<QScrollArea*>(pages->widget(i));
             QVERIFY2(scroll, qPrintable(QString::number(i)));
             QWidget* content = scroll->widget();
-            QVERIFY(content->height() >= content->minimumSizeHint().height());
+            QTRY_VERIFY(content->height() >= content->minimumSizeHint().height());
         }
         // The status panel stays whole inside the window.
         auto* status = window.findChild<QLabel*>(QStringLiteral("lblStatus"));

@@ -82,17 +82,16 @@ def main():
         names = [t.name for t in tabs if t.getRole() == pyatspi.ROLE_PAGE_TAB]
         if names != PAGES:
             fail("page tabs are %r" % names)
-        for tab in tabs:
-            if tab.getRole() != pyatspi.ROLE_PAGE_TAB:
-                continue
-            action = tab.queryAction()
-            action.doAction(0)
-            wait_for(tab.name + " selected", lambda: tab.getState().contains(pyatspi.STATE_SELECTED))
+        for page in PAGES:
+            def tab():
+                return next((t for t in (tab_list.getChildAtIndex(i) for i in range(tab_list.childCount))
+                             if t is not None and t.name == page), None)
+            wait_for("tab " + page, tab).queryAction().doAction(0)
+            wait_for(page + " selected", lambda: tab() and tab().getState().contains(pyatspi.STATE_SELECTED))
             # The page heading follows the tab pressed.
-            wait_for("heading " + tab.name, lambda: any(
-                n.getRole() == pyatspi.ROLE_LABEL and n.name == tab.name and showing(n) for n in walk(app)
-                if n is not tab))
-            check_names(app, tab.name)
+            wait_for("heading " + page, lambda: any(
+                n.getRole() == pyatspi.ROLE_LABEL and n.name == page and showing(n) for n in walk(app)))
+            check_names(app, page)
         print("PASS: %d page tabs, every control named" % len(names))
     finally:
         program.terminate()

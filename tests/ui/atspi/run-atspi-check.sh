@@ -25,7 +25,7 @@ display=":$(head -n1 "$work/display")"
 
 export DISPLAY=$display QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0 \
   QUORVEL_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime HOME=$work \
-  QUORVEL_COLOR_SCHEME=light
+  QUORVEL_COLOR_SCHEME=light QT_NO_GLIB=1
 mkdir -p "$work/data" "$work/config" "$work/runtime"
 chmod 700 "$work/runtime"
 # The bus session ends with the checker, and takes the accessibility bus and the program with it.
