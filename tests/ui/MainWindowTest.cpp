@@ -1318,7 +1318,7 @@ void MainWindowTest::schedulingOffersTheTimer()
         QCOMPARE(child<QLabel>(window, "lblStatus")->text(), QStringLiteral("Added to your crontab: every 1 hour(s)"));
     } else {
         QCOMPARE(child<QLabel>(window, "lblStatus")->text(),
-                 QStringLiteral("Scheduling of files has been completed. 1 file has been processed."));
+                 QStringLiteral("Scheduling of files has been completed. 1 file has been scheduled."));
     }
     QTRY_VERIFY(child<QLabel>(window, "lblTimerStatus")->text().startsWith(QStringLiteral("Scheduled publishing")));
 
