@@ -113,6 +113,9 @@ QScrollArea* scrollablePage(QWidget* page, int maximumWidth)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // The window's minimum width holds every page; only the height may need scrolling (a sideways bar
+    // would come only from the room the upright one takes).
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     page->setProperty("role", QStringLiteral("pageContent"));
     page->setMaximumWidth(maximumWidth);
     scroll->setWidget(page);
