@@ -110,8 +110,16 @@ public:
             return {RunOutcome::Stopped, m_state};
         }
         begin();
-        // Documents among the articles are converted together, with one start of the word processor.
-        const WordDocumentBatch documents(m_project.FilesListBox);
+        // Documents among the articles are converted together, with one start of the word processor;
+        // the status follows the documents, and Stop ends the conversion.
+        WordConverter::BatchProgress conversion;
+        conversion.stopRequested = [this] { return m_host.stopRequested(); };
+        conversion.converted = [this](qsizetype converted, qsizetype total) {
+            m_host.setStatusText(
+                QStringLiteral("Converting Word documents to text (%1 of %2)...").arg(converted).arg(total));
+            m_host.setStatusVisible(true);
+        };
+        const WordDocumentBatch documents(m_project.FilesListBox, conversion);
         if (!loadArticleTemplate() || !writeArticlePages() || !runDirectoryPhases()) {
             return {RunOutcome::Failed, m_state};
         }

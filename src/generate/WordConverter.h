@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 // Turns a Word document into a plain-text file with the platform's word processor: Word through its
 // automation interface on Windows, LibreOffice without a window elsewhere. One implementation per
@@ -17,6 +20,15 @@ namespace WordConverter {
 // each further document. Returns, for each document, the path of its text in folder (in the form
 // convertToText writes), or an empty string where that document was not converted: the caller
 // converts those one by one, which also tells why. Scratch files are gone when this returns.
-QStringList convertAllToText(const QStringList& documentPaths, const QString& folder);
+// While it works, progress (when set) hears how many documents are converted so far, and
+// stopRequested (when set) is asked a few times a second: true ends the word processor at once, and
+// the documents not converted yet come back empty.
+struct BatchProgress
+{
+    std::function<void(qsizetype converted, qsizetype total)> converted;
+    std::function<bool()> stopRequested;
+};
+QStringList convertAllToText(const QStringList& documentPaths, const QString& folder,
+                             const BatchProgress& progress = {});
 
 } // namespace WordConverter

@@ -3,6 +3,7 @@
 #include "WordConverter.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -66,7 +67,8 @@ void killProcessGroup(QProcess& process)
 // One start of soffice that converts the documents into folder/out; each document's text is
 // out/<name less its extension>.txt. The scratch folder holds the private profile, HOME and the
 // temporary folder. False with the cause when soffice could not run or did not end well.
-bool runSoffice(const QStringList& documents, const QTemporaryDir& scratch, QString* outDir, QString* cause)
+bool runSoffice(const QStringList& documents, const QTemporaryDir& scratch, QString* outDir, QString* cause,
+                const WordConverter::BatchProgress& progress = {})
 {
     const QString home = scratch.filePath(QStringLiteral("home"));
     *outDir = scratch.filePath(QStringLiteral("out"));
@@ -101,12 +103,34 @@ bool runSoffice(const QStringList& documents, const QTemporaryDir& scratch, QStr
         *cause = QStringLiteral("cannot start %1: %2").arg(process.program(), process.errorString());
         return false;
     }
-    // The limit is per document.
+    // The limit is per document. soffice writes each text as it converts its document: the texts in
+    // the folder tell the progress, looked at a few times a second, when a stop is looked for too.
     const qint64 limit = qint64(timeoutMs()) * qMax<qsizetype>(1, documents.size());
-    if (!process.waitForFinished(int(qMin<qint64>(limit, INT_MAX)))) {
-        killProcessGroup(process);
-        *cause = QStringLiteral("%1 did not finish within %2 s").arg(process.program()).arg(double(limit) / 1000.0);
-        return false;
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype converted = 0;
+    while (!process.waitForFinished(int(qBound<qint64>(1, limit - clock.elapsed(), qint64(200))))) {
+        if (process.state() == QProcess::NotRunning) {
+            break;
+        }
+        if (progress.stopRequested && progress.stopRequested()) {
+            killProcessGroup(process);
+            *cause = QStringLiteral("%1 was stopped").arg(process.program());
+            return false;
+        }
+        if (clock.elapsed() >= limit) {
+            killProcessGroup(process);
+            *cause = QStringLiteral("%1 did not finish within %2 s").arg(process.program()).arg(double(limit) / 1000.0);
+            return false;
+        }
+        const qsizetype now = QDir(*outDir).entryList(QDir::Files).size();
+        if (progress.converted && now != converted) {
+            converted = now;
+            progress.converted(converted, documents.size());
+        }
+    }
+    if (progress.converted) {
+        progress.converted(documents.size(), documents.size());
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         *cause = QStringLiteral("%1 failed with exit code %2%3")
@@ -177,7 +201,7 @@ bool convertToText(const QString& documentPath, const QString& textPath, QString
     return saveInCodePage(written.first().absoluteFilePath(), textPath, error);
 }
 
-QStringList convertAllToText(const QStringList& documentPaths, const QString& folder)
+QStringList convertAllToText(const QStringList& documentPaths, const QString& folder, const BatchProgress& progress)
 {
     QStringList textPaths(documentPaths.size());
     // soffice names each text after its document: documents of the same name (from different
@@ -196,7 +220,7 @@ QStringList convertAllToText(const QStringList& documentPaths, const QString& fo
     QTemporaryDir scratch(folder + QStringLiteral("/soffice-XXXXXX"));
     QString outDir;
     QString cause;
-    if (batch.isEmpty() || !scratch.isValid() || !runSoffice(batch, scratch, &outDir, &cause)) {
+    if (batch.isEmpty() || !scratch.isValid() || !runSoffice(batch, scratch, &outDir, &cause, progress)) {
         return textPaths;
     }
     for (qsizetype j = 0; j < batch.size(); ++j) {

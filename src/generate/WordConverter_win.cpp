@@ -24,10 +24,19 @@ bool convertToText(const QString& documentPath, const QString& textPath, QString
 
 // Word is started for each document here as well; keeping one Word for the whole list is left for a
 // Windows build that can be tested.
-QStringList convertAllToText(const QStringList& documentPaths, const QString& folder)
+QStringList convertAllToText(const QStringList& documentPaths, const QString& folder, const BatchProgress& progress)
 {
     QStringList textPaths;
     for (qsizetype i = 0; i < documentPaths.size(); ++i) {
+        if (progress.stopRequested && progress.stopRequested()) {
+            while (textPaths.size() < documentPaths.size()) {
+                textPaths.append(QString());
+            }
+            return textPaths;
+        }
+        if (progress.converted) {
+            progress.converted(i, documentPaths.size());
+        }
         const QString textPath = folder + QStringLiteral("/converted-") + QString::number(i) + QStringLiteral(".txt");
         textPaths.append(convertToText(documentPaths[i], textPath, nullptr) ? textPath : QString());
     }

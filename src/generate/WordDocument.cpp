@@ -70,7 +70,7 @@ bool isWordDocument(const QString& path)
     return std::find(std::begin(kExtensions), std::end(kExtensions), extension) != std::end(kExtensions);
 }
 
-WordDocumentBatch::WordDocumentBatch(const QStringList& articleFiles)
+WordDocumentBatch::WordDocumentBatch(const QStringList& articleFiles, const WordConverter::BatchProgress& progress)
 {
     QStringList documents;
     for (const QString& file : articleFiles) {
@@ -85,7 +85,7 @@ WordDocumentBatch::WordDocumentBatch(const QStringList& articleFiles)
     if (!m_folder->isValid()) {
         return;
     }
-    const QStringList texts = WordConverter::convertAllToText(documents, m_folder->path());
+    const QStringList texts = WordConverter::convertAllToText(documents, m_folder->path(), progress);
     for (qsizetype i = 0; i < documents.size(); ++i) {
         if (!texts.value(i).isEmpty()) {
             m_texts.insert(documents[i], texts[i]);

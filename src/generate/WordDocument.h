@@ -2,6 +2,7 @@
 
 #include "MessageHost.h"
 #include "TextFile.h"
+#include "WordConverter.h"
 
 #include <QHash>
 #include <QString>
@@ -17,11 +18,12 @@ bool isWordDocument(const QString& path);
 // While it lives, the documents among the article files it was given are read from texts it converted
 // at its start with one start of the word processor (readArticleSource on the same thread uses them);
 // a document it could not convert is converted on its own when read, with the usual warning. With
-// fewer than two documents it does nothing.
+// fewer than two documents it does nothing. progress hears of each document converted and can stop
+// the conversion (WordConverter::BatchProgress); what a stop left unconverted is converted when read.
 class WordDocumentBatch
 {
 public:
-    explicit WordDocumentBatch(const QStringList& articleFiles);
+    explicit WordDocumentBatch(const QStringList& articleFiles, const WordConverter::BatchProgress& progress = {});
     ~WordDocumentBatch();
     WordDocumentBatch(const WordDocumentBatch&) = delete;
     WordDocumentBatch& operator=(const WordDocumentBatch&) = delete;

@@ -9,6 +9,7 @@
 #include "RecordingHost.h"
 #include "TestFiles.h"
 #include "TextFile.h"
+#include "WordConverter.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -111,15 +112,17 @@ private slots:
     void documentBuildsTheSamePageAsItsText();
     void newerDocumentFormatsBuildTheSamePagesAsTheirText();
     void runConvertsItsDocumentsTogetherAndTheRestOneByOne();
+    void batchTellsEachDocumentAndStops_data();
+    void batchTellsEachDocumentAndStops();
 
 private:
     void useLibreOffice();
     QStringList pagesBuiltFrom(const QStringList& articles, const QString& templatePath, const QString& folder);
 
     QTemporaryDir m_root;
-    QString m_conversions; // the temporary folder conversions use; must be empty after each test
-    QString m_work;        // articles and scripts of the current test
-    QString m_pidFile;     // where the stand-in converters note their process ids
+    QString m_conversions;      // the temporary folder conversions use; must be empty after each test
+    QString m_work;             // articles and scripts of the current test
+    QString m_pidFile;          // where the stand-in converters note their process ids
     QString m_keepingConverter; // empty without LibreOffice
 };
 
@@ -504,6 +507,65 @@ echo $documents >> "$STARTS"
     // a.odt was converted on its own into its own text (its page replaced that of a.doc).
     QCOMPARE(pages[1], QStringLiteral("a.html\n<h1>Headline other/a.odt</h1><p>Body</p>\r\n\r\n"));
     QCOMPARE(pages[3], QStringLiteral("c.html\n<h1>Headline c.DOCX</h1><p>Body</p>\r\n\r\n"));
+}
+
+// A batch tells each document as its text appears, and a stop ends the word processor at once. The
+// stand-in writes one text, then waits until the test has heard of it, so nothing depends on timing.
+void WordDocumentTest::batchTellsEachDocumentAndStops_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("to the end") << false;
+    QTest::newRow("stopped after the first") << true;
+}
+
+void WordDocumentTest::batchTellsEachDocumentAndStops()
+{
+    QFETCH(bool, stop);
+    const QString goOn = m_work + QStringLiteral("/go-on");
+    const QString converter = m_work + QStringLiteral("/waiting-soffice");
+    writeExecutable(converter, R"sh(#!/bin/sh
+out=; after=
+for argument; do
+    if [ -n "$after" ]; then
+        name=$(basename "$argument")
+        cp "$argument" "$out/${name%.*}.txt"
+        while [ ! -e "$GO_ON" ]; do sleep 0.02; done
+        rm -f "$GO_ON"
+    elif [ "$previous" = --outdir ]; then
+        out=$argument; after=1
+    fi
+    previous=$argument
+done
+)sh");
+    qputenv("GO_ON", QFile::encodeName(goOn));
+    qputenv("QUORVEL_SOFFICE", QFile::encodeName(converter));
+    QStringList documents;
+    for (const char* name : {"a.doc", "b.doc", "c.doc"}) {
+        documents.append(m_work + QStringLiteral("/articles/") + QLatin1String(name));
+        writeFile(documents.last(), "Headline\r\nBody\r\n");
+    }
+    QList<qsizetype> heard;
+    WordConverter::BatchProgress progress;
+    progress.converted = [&](qsizetype converted, qsizetype total) {
+        QCOMPARE(total, documents.size());
+        heard.append(converted);
+        writeFile(goOn, "");
+    };
+    progress.stopRequested = [&] { return stop && !heard.isEmpty(); };
+    const QString folder = m_work + QStringLiteral("/texts");
+    QVERIFY(QDir().mkpath(folder));
+    const QStringList texts = WordConverter::convertAllToText(documents, folder, progress);
+    qunsetenv("GO_ON");
+    QFile::remove(goOn);
+    if (stop) {
+        QCOMPARE(heard, QList<qsizetype>({1}));
+        QCOMPARE(texts, QStringList({QString(), QString(), QString()}));
+    } else {
+        QCOMPARE(heard, QList<qsizetype>({1, 2, 3, 3}));
+        for (const QString& text : texts) {
+            QVERIFY(QFileInfo::exists(text));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(WordDocumentTest)
