@@ -1018,7 +1018,7 @@ void MainWindow::runGenerationFrom(bool andUpload)
     auto outcome = std::make_shared<RunOutcome>(RunOutcome::Stopped);
     auto uploadedOrScheduled = std::make_shared<bool>(false);
     auto reachedUpload = std::make_shared<bool>(false);
-    RunPhases phases = fullPhases({}, uploadedOrScheduled.get());
+    RunPhases phases = fullPhases(uploadOptions(), uploadedOrScheduled.get());
     phases.uploadOrSchedule = [inner = phases.uploadOrSchedule, reachedUpload](Project& project, RunState& state,
                                                                                RunHost& host) {
         *reachedUpload = true;
@@ -1087,6 +1087,16 @@ void MainWindow::setRunLocked(bool locked)
     btnStop->setVisible(locked);
 }
 
+// What an upload tells that is no failure (how many files went up, retries) joins the status panel.
+UploadBuildOptions MainWindow::uploadOptions()
+{
+    UploadBuildOptions options;
+    options.log = [this](const QString& line) {
+        QMetaObject::invokeMethod(this, [this, line] { showOutcome(QStringLiteral("Upload"), line); });
+    };
+    return options;
+}
+
 void MainWindow::setUploadUnfinished(bool unfinished)
 {
     m_uploadUnfinished = unfinished;
@@ -1108,7 +1118,8 @@ void MainWindow::btnUploadAgainClick()
     progressBar->show();
     m_host->beginWork(runProject.get());
     startWork(
-        Work::Upload, [this, runProject, sent] { *sent = uploadOutputFolderAgain(*runProject, *m_host); },
+        Work::Upload,
+        [this, runProject, sent] { *sent = uploadOutputFolderAgain(*runProject, *m_host, uploadOptions()); },
         [this, sent] {
             lblInfo->hide();
             progressBar->hide();

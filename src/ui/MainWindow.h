@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Project.h"
+#include "UploadAfterBuild.h"
 
 #include <QKeySequence>
 #include <QList>
@@ -180,6 +181,7 @@ private:
     void waitForWork();
     void finishRun(const Project& runProject, RunOutcome outcome, bool uploaded, bool scheduled);
     void setUploadUnfinished(bool unfinished);
+    UploadBuildOptions uploadOptions();
     // Runs work on a thread of its own and then done with its result on the window's thread (not
     // after the window is gone). For short calls to the system that must not hold up the window.
     template <typename Result> void inBackground(std::function<Result()> work, std::function<void(const Result&)> done);

@@ -20,7 +20,7 @@ bool isSiteFile(const QString& name)
 
 // The folder's pages are sent as a build's article pages, then the newest page, the linked page and
 // the sitemaps and feed, in the order of an upload after a build, by UploadBuild.
-bool uploadOutputFolderAgain(const Project& project, RunHost& host)
+bool uploadOutputFolderAgain(const Project& project, RunHost& host, const UploadBuildOptions& options)
 {
     RunState state;
     state.OutputFolder = project.settings.TargetDirectory;
@@ -49,5 +49,5 @@ bool uploadOutputFolderAgain(const Project& project, RunHost& host)
         }
     }
     FtpClient client;
-    return UploadBuild(project, state, host, client);
+    return UploadBuild(project, state, host, client, options);
 }

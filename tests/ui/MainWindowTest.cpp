@@ -1256,7 +1256,10 @@ void MainWindowTest::uploadAgainSendsTheFolderWithoutBuilding()
     QVERIFY(!again->isVisibleTo(&window));
     QCOMPARE(QDir(root.path()).entryList(QDir::Files), pages);
     QCOMPARE(window.project().settings.Prefix, before.settings.Prefix);
-    QCOMPARE(child<QLabel>(window, "lblStatusTitle")->text(), QStringLiteral("Upload Completed"));
+    // The status tells what went up.
+    QCOMPARE(child<QLabel>(window, "lblStatus")->text(),
+             QStringLiteral("Uploaded %1 file(s); 0 unchanged. Every page of the output folder is on the server.")
+                 .arg(pages.size()));
     window.project().Unchanged = true;
 }
 
