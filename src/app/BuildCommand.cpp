@@ -5,6 +5,7 @@
 #include "ConsoleRunHost.h"
 #include "DirectoryPhases.h"
 #include "GenerationRun.h"
+#include "PasswordPrompt.h"
 #include "ProjectFile.h"
 #include "Terminal.h"
 #include "UploadPhases.h"
@@ -143,6 +144,7 @@ int runBuildCommand(const CommandArguments& arguments)
     }
     upload.notice = line;
     upload.counts = &summary.upload;
+    upload.askPassphrase = askPassphraseAtTerminal;
     if (parsed.verbose) {
         upload.conversationLog = line;
     }

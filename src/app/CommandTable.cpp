@@ -39,12 +39,13 @@ const Command commands[] = {
      &runBuildCommand},
     {"test-connection",
      "PROJECT.prj",
-     "log in to the project's FTP server and change into its directory",
-     "Does what \"Test This Connection\" does, with the project's FTP settings.\n"
+     "log in to the project's FTP or SFTP server and change into its directory",
+     "Does what \"Test This Connection\" does, with the project's FTP settings (by SFTP when its Protocol says\n"
+     "so: the host key is checked against ~/.ssh/known_hosts and the project's TrustedHostKey).\n"
      "\nExit codes: 0 the connection works, 1 it does not (the cause is on standard error), 2 wrong usage.",
      {{"--trust", "FINGERPRINT",
-       "trust the server's certificate with this SHA-256 fingerprint (64 hexadecimal digits, colons allowed) "
-       "and save it in the project when the connection works with it"},
+       "trust the server's certificate with this SHA-256 fingerprint (64 hexadecimal digits, colons allowed), "
+       "or by SFTP its host key (SHA256:...), and save it in the project when the connection works with it"},
       {"--verbose", nullptr, "print the FTP conversation on standard error"}},
      &runTestConnectionCommand},
     {"/auto",
@@ -117,8 +118,8 @@ const Command commands[] = {
      "  FilesToUpdate   the pages whose LATEST block a scheduled run refreshes, separated by \"|\"\n"
      "                  (FilesToUpdate= empties the list; \"quorvel add --latest\" appends)\n"
      "When one NAME=VALUE is refused, nothing is changed. Passwords are never taken from the command line:\n"
-     "name FTPPassword or FTPProxyPassword alone and type it (not shown), or pass it as a line on standard\n"
-     "input. Each changed setting is printed as \"quorvel show\" prints it.\n"
+     "name FTPPassword, FTPProxyPassword or PrivateKeyPassphrase alone and type it (not shown), or pass it as a\n"
+     "line on standard input. Each changed setting is printed as \"quorvel show\" prints it.\n"
      "\nExit codes: 0 set, 1 failed (the project file could not be read or written, or is read-only), 2 wrong\n"
      "usage or a refused NAME=VALUE.",
      {},

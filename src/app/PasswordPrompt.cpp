@@ -50,3 +50,12 @@ std::optional<QString> readPassword(const QString& prompt, QString* error)
     }
     return line;
 }
+
+std::optional<QString> askPassphraseAtTerminal(const QString& keyFile)
+{
+    if (!Terminal::isTerminal(stdin)) {
+        return std::nullopt;
+    }
+    QString ignored;
+    return readPassword(QStringLiteral("Passphrase of %1 (not shown): ").arg(keyFile), &ignored);
+}

@@ -11,3 +11,7 @@ std::optional<QString> readPassword(const QString& prompt, QString* error);
 
 // Switches the echo of the terminal on standard input on or off; false when it is no terminal.
 bool setTerminalEcho(bool on);
+
+// A private key file's passphrase typed at the terminal (without echo); nothing, and nobody asked, when
+// standard input is no terminal (a script or a scheduler must store it in the project).
+std::optional<QString> askPassphraseAtTerminal(const QString& keyFile);

@@ -53,4 +53,9 @@ int parseInteger(const QString& text, bool* ok);
 // command early and let the rest be read as a second command.
 bool holdsLineBreak(const QString& text);
 
+// text with every control character (C0, DEL, C1) written as "\xNN", so that text from a server can go to a
+// terminal, a log file or a message box without clearing the screen, retitling the window or faking a line of its
+// own.
+QString escapedControlCharacters(const QString& text);
+
 } // namespace TextHelpers

@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "FtpWaits.h"
+#include "TextHelpers.h"
 
 #include <QAbstractSocket>
 #include <QDeadlineTimer>
@@ -37,17 +38,7 @@ FtpReply finishedReply(const QByteArray& code, const QByteArray& text)
 
 QString EscapedControlCharacters(const QString& text)
 {
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || (u >= 0x7f && u < 0xa0)) {
-            escaped += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
-        } else {
-            escaped += c;
-        }
-    }
-    return escaped;
+    return TextHelpers::escapedControlCharacters(text);
 }
 
 QString QuotedReply(const QString& reply)

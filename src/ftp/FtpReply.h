@@ -21,8 +21,7 @@ struct FtpReply
 // after 300 characters.
 QString QuotedReply(const QString& reply);
 
-// text with every control character (C0, DEL, C1) written as "\xNN", so that text from a server can go to a terminal, a
-// log file or a message box without clearing the screen, retitling the window or faking a line of its own.
+// TextHelpers::escapedControlCharacters, under the name the FTP code has always used.
 QString EscapedControlCharacters(const QString& text);
 
 // Takes whole replies ("123 text", or "123-first" ... "123 last") from bytes as they arrive, without

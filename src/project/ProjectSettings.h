@@ -77,6 +77,12 @@ struct ProjectSettings
     // the system's only.
     QString FTPCertificateAuthorities;
     bool UploadChangedOnly = false; // skip pages unchanged since this program last sent them
+    // SFTP (Protocol 1): the FTP fields above give the host, port, user, password and folder; the proxy
+    // and the encryption choice do not apply. A project file without the key reads 0, FTP.
+    int Protocol = 0;             // an item of ProtocolNames
+    QString TrustedHostKey;       // the server's host key trusted by this project: "SHA256:" and base64
+    QString PrivateKeyFile;       // a private key to log in with; empty: none
+    QString PrivateKeyPassphrase; // its passphrase, stored protected as the passwords
 
     // Sitemap and feed: the address the output folder is published at ("https://example.org/notes/"),
     // for absolute links; empty means no sitemap and no feed. FeedEntries: the most the feed lists.
@@ -89,6 +95,7 @@ struct ProjectSettings
     // saving keeps the stored value as it is until a new password is typed.
     QString FTPPasswordUndecryptable;
     QString FTPProxyPasswordUndecryptable;
+    QString PrivateKeyPassphraseUndecryptable;
 
     static constexpr int MinNrArticles = 1;
     static constexpr int MaxNrArticles = 10000;
@@ -101,5 +108,7 @@ struct ProjectSettings
 inline constexpr const char* ProxyTypeNames[] = {"HTTP proxy with FTP", "Open",      "Site",
                                                  "Transparent",         "User Pass", "User Site"};
 inline constexpr const char* UploadFrequencyNames[] = {"Daily", "Twice A Week", "Weekly", "Monthly"};
+inline constexpr const char* ProtocolNames[] = {"FTP", "SFTP"};
+inline constexpr int ProtocolSftp = 1;
 inline constexpr const char* EncryptionNames[] = {"No encryption", "Use TLS if the server offers it", "Require TLS",
                                                   "Implicit TLS"};

@@ -142,6 +142,12 @@ constexpr SettingRow Rows[] = {
     omittedAtDefault(holding(
         TextForm::File, text(Ftp, "CertificateAuthorities", "CertificateAuthorities", &S::FTPCertificateAuthorities))),
     omittedAtDefault(flag(Ftp, "UploadChangedOnly", "UploadChangedOnly", &S::UploadChangedOnly)),
+    omittedAtDefault(
+        outsideListReadsDefault(listIndex(Ftp, "Protocol", "Protocol", &S::Protocol, std::size(ProtocolNames)))),
+    omittedAtDefault(text(Ftp, "TrustedHostKey", "TrustedHostKey", &S::TrustedHostKey)),
+    omittedAtDefault(text(Ftp, "PrivateKeyFile", "PrivateKeyFile", &S::PrivateKeyFile)),
+    omittedAtDefault(password(Ftp, "PrivateKeyPassphrase", "PrivateKeyPassphrase", &S::PrivateKeyPassphrase,
+                              &S::PrivateKeyPassphraseUndecryptable)),
 };
 
 template <typename T> const SettingRow& rowOf(T ProjectSettings::*member, SettingMember<T> SettingRow::*field)
@@ -379,6 +385,7 @@ std::span<const char* const> settingItemNames(const SettingRow& row)
         {&S::FTPProxyType, ProxyTypeNames},
         {&S::comboUploadFrequency, UploadFrequencyNames},
         {&S::FTPEncryption, EncryptionNames},
+        {&S::Protocol, ProtocolNames},
     };
     for (const Items& list : lists) {
         if (list.member == row.integer.setting && int(list.names.size()) == row.maximum + 1) {

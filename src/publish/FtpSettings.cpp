@@ -6,6 +6,7 @@
 #include "Project.h"
 #include "ProjectSettings.h"
 #include "SettingsTable.h"
+#include "SftpSettings.h"
 #include "TextHelpers.h"
 
 #include <iterator>
@@ -31,8 +32,11 @@ HostField ParseHostField(const QString& text)
 {
     HostField field;
     QString rest = text.trimmed();
-    if (rest.startsWith(QLatin1String("ftp://"), Qt::CaseInsensitive)) {
-        rest = rest.mid(6);
+    const qsizetype schemeLength = rest.startsWith(QLatin1String("ftp://"), Qt::CaseInsensitive)    ? 6
+                                   : rest.startsWith(QLatin1String("sftp://"), Qt::CaseInsensitive) ? 7
+                                                                                                    : 0;
+    if (schemeLength > 0) {
+        rest = rest.mid(schemeLength);
         const qsizetype slash = rest.indexOf(u'/');
         if (slash >= 0) {
             rest.truncate(slash);
@@ -55,7 +59,7 @@ HostField ParseHostField(const QString& text)
         if (rest.size() > close + 1 && rest[close + 1] == u':') {
             portText = rest.mid(close + 2);
         }
-    } else if (text.trimmed().startsWith(QLatin1String("ftp://"), Qt::CaseInsensitive) && rest.count(u':') == 1) {
+    } else if (schemeLength > 0 && rest.count(u':') == 1) {
         const qsizetype colon = rest.indexOf(u':');
         field.host = rest.left(colon);
         portText = rest.mid(colon + 1);
@@ -181,6 +185,11 @@ void reportConnectionFailed(const QString& error, MessageHost& host)
 
 bool testConnection(const Project& project, FtpClient& client, MessageHost& host)
 {
+    if (UsesSftp(project.settings)) {
+        SftpClient sftp;
+        CarryConnectionOptions(client.settings(), sftp.settings());
+        return testSftpConnection(project, sftp, host);
+    }
     QString error;
     if (!tryConnection(project, client, &error)) {
         reportConnectionFailed(error, host);
@@ -192,6 +201,11 @@ bool testConnection(const Project& project, FtpClient& client, MessageHost& host
 
 bool testConnectionOfferingTrust(Project& project, FtpClient& client, MessageHost& host)
 {
+    if (UsesSftp(project.settings)) {
+        SftpClient sftp;
+        CarryConnectionOptions(client.settings(), sftp.settings());
+        return testSftpConnectionOfferingTrust(project, sftp, host);
+    }
     QString error;
     if (tryConnection(project, client, &error)) {
         reportConnectionWorked(client, host);

@@ -12,8 +12,9 @@ class Project;
 struct ProjectSettings;
 
 // What a host field holds: a name or address, and maybe a port. Besides a plain name it takes an IPv6
-// address in brackets ("[::1]", "[::1]:2121"), "ftp://host" and "ftp://host:port" (a path after the
-// host is ignored). A port that is not a number gives -1, which the check before connecting refuses.
+// address in brackets ("[::1]", "[::1]:2121"), "ftp://host" and "ftp://host:port", "sftp://" the same
+// way (a path after the host is ignored). A port that is not a number gives -1, which the check before connecting
+// refuses.
 struct HostField
 {
     QString host;
@@ -43,7 +44,8 @@ ProjectSettings StoredFtpSettings(const IniDocument& projectFile);
 // the directory the server gives after log-in.
 QString RemoteDirectory(const QString& ftpDirectory);
 
-// "Test This Connection": applies the project's settings, connects, changes into the remote
+// "Test This Connection" (by SFTP when the project says so, SftpSettings.h, with the client's
+// time-outs and log): applies the project's settings, connects, changes into the remote
 // directory when one is set, disconnects, and tells the host "Connect OK" (followed by what was
 // negotiated, such as "TLS 1.3, certificate verified") or a "Warning" with the client's error.
 // Returns true when the connection worked.

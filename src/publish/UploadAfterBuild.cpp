@@ -5,6 +5,8 @@
 #include "FtpRemoteFolder.h"
 #include "FtpSettings.h"
 #include "Publisher.h"
+#include "SftpRemoteFolder.h"
+#include "SftpSettings.h"
 #include "TextHelpers.h"
 
 namespace {
@@ -59,7 +61,8 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
     }
     const qsizetype articles = state.ArticlePagePaths.size();
     const int maximum = int(articles + state.DirectoryPagePaths.size());
-    host.setStatusText(QStringLiteral("Preparing to upload by FTP..."));
+    host.setStatusText(UsesSftp(settings) ? QStringLiteral("Preparing to upload by SFTP...")
+                                          : QStringLiteral("Preparing to upload by FTP..."));
     host.setProgress(0, maximum);
 
     const bool changedOnly = settings.UploadChangedOnly || options.changedOnly;
@@ -75,17 +78,26 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
         }
         host.processEvents();
     };
+    const bool sftp = UsesSftp(settings);
     QString passwordError;
-    if (!CheckFtpPasswords(settings, &passwordError)) {
+    if (!(sftp ? CheckSftpSettings(settings, &passwordError) : CheckFtpPasswords(settings, &passwordError))) {
         host.showMessage(warningTitle,
-                         QStringLiteral("The FTP connection could not be established due to the following error: "
-                                        "\r\n\r\n") +
+                         (sftp ? QStringLiteral("The SFTP") : QStringLiteral("The FTP")) +
+                             QStringLiteral(" connection could not be established due to the following error: "
+                                            "\r\n\r\n") +
                              passwordError,
                          MessageIcon::Warning, MessageButtons::Ok);
         return false;
     }
-    FtpRemoteFolder folder(client);
-    Publisher publisher(folder, publishing);
+    FtpRemoteFolder ftpFolder(client);
+    SftpClient sftpClient;
+    SftpRemoteFolder sftpFolder(sftpClient);
+    if (sftp) {
+        ApplySftpSettings(settings, sftpClient.settings());
+        CarryConnectionOptions(client.settings(), sftpClient.settings());
+        sftpClient.settings().askPassphrase = options.askPassphrase;
+    }
+    Publisher publisher(sftp ? static_cast<RemoteFolder&>(sftpFolder) : ftpFolder, publishing);
     const bool sent = publisher.open(RemoteDirectory(settings.FTPDirectory)) &&
                       publisher.send(filesOfBuild(project, state, changedOnly ? SendWhen::Changed : SendWhen::Always));
     if (sent) {
@@ -112,10 +124,10 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
                          MessageIcon::Warning, MessageButtons::Ok);
         return true;
     }
-    host.showMessage(
-        warningTitle,
-        QStringLiteral("The FTP connection could not be established due to the following error: \r\n\r\n") +
-            publisher.errorString().replace(QLatin1Char('\n'), QStringLiteral("\r\n")),
-        MessageIcon::Warning, MessageButtons::Ok);
+    host.showMessage(warningTitle,
+                     (sftp ? QStringLiteral("The SFTP") : QStringLiteral("The FTP")) +
+                         QStringLiteral(" connection could not be established due to the following error: \r\n\r\n") +
+                         publisher.errorString().replace(QLatin1Char('\n'), QStringLiteral("\r\n")),
+                     MessageIcon::Warning, MessageButtons::Ok);
     return sent;
 }

@@ -6,6 +6,7 @@
 #include "RunState.h"
 
 #include <functional>
+#include <optional>
 
 // What an upload did, for a summary.
 struct UploadCounts
@@ -26,6 +27,9 @@ struct UploadBuildOptions
     std::function<void(const QString& line)> notice;
     // Filled when the upload ends, when set.
     UploadCounts* counts = nullptr;
+    // SFTP: asked for the passphrase of a key file that needs one and has none stored (a person at a
+    // terminal); unset: nobody is asked.
+    std::function<std::optional<QString>(const QString& keyFile)> askPassphrase;
 };
 
 // Puts the run's article pages, its directory pages, the newest article page, the linked page and
@@ -33,6 +37,7 @@ struct UploadBuildOptions
 // part of a page under its name; passing failures tried again). With UploadChangedOnly (or options.changedOnly) a page
 // the server already holds as this program last sent it is skipped. Progress: the bar's maximum is the number of
 // article pages plus directory pages. A file refused for good does not stop the others; at the end one "Warning" names
-// every file that failed. True when every file was put.
+// every file that failed. True when every file was put. A project set to SFTP goes by SFTP, with the
+// client's time-outs and options' logs (the FTP client is then not used).
 bool UploadBuild(const Project& project, const RunState& state, RunHost& host, FtpClient& client,
                  const UploadBuildOptions& options = {});

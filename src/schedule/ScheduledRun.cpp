@@ -18,6 +18,8 @@
 #include "RunHost.h"
 #include "ScheduleList.h"
 #include "ScheduleTime.h"
+#include "SftpRemoteFolder.h"
+#include "SftpSettings.h"
 #include "Terminal.h"
 #include "TextFile.h"
 #include "TextHelpers.h"
@@ -51,8 +53,8 @@ void RemoveScheduledFile(QByteArrayView name, QByteArrayList& waiting, QByteArra
     }
 }
 
-bool ReadProjectFtpSettings(const QString& projectPath, FtpClientSettings* settings, QString* remoteDirectory,
-                            QString* error)
+bool ReadProjectConnection(const QString& projectPath, FtpClientSettings* ftp, SftpClientSettings* sftp, bool* usesSftp,
+                           QString* remoteDirectory, QString* error)
 {
     QByteArray bytes;
     if (Disk::current().look(projectPath, Disk::Links::Followed).exists() &&
@@ -60,13 +62,26 @@ bool ReadProjectFtpSettings(const QString& projectPath, FtpClientSettings* setti
         return false;
     }
     const ProjectSettings stored = StoredFtpSettings(IniDocument::fromBytes(bytes));
-    if (!CheckFtpPasswords(stored, error)) {
+    *usesSftp = UsesSftp(stored);
+    if (!(*usesSftp ? CheckSftpSettings(stored, error) : CheckFtpPasswords(stored, error))) {
         *error = projectPath + QStringLiteral(": ") + *error;
         return false;
     }
-    ApplyFtpSettings(stored, *settings);
+    if (*usesSftp) {
+        ApplySftpSettings(stored, *sftp);
+    } else {
+        ApplyFtpSettings(stored, *ftp);
+    }
     *remoteDirectory = RemoteDirectory(stored.FTPDirectory);
     return true;
+}
+
+bool ReadProjectFtpSettings(const QString& projectPath, FtpClientSettings* settings, QString* remoteDirectory,
+                            QString* error)
+{
+    SftpClientSettings unused;
+    bool usesSftp = false;
+    return ReadProjectConnection(projectPath, settings, &unused, &usesSftp, remoteDirectory, error);
 }
 
 namespace {
@@ -255,9 +270,7 @@ public:
             m_host.messages.append(m_publisher->errorString());
         }
         m_publisher.reset();
-        if (m_client.connected()) {
-            m_client.disconnect();
-        }
+        m_folder->close();
         // Every message the project or its run would have shown, then the error that ended the turn
         // (when it is not one of those messages already).
         QStringList entries = m_host.messages;
@@ -323,8 +336,11 @@ private:
     ErrorLog& m_log;
     ScheduledRunResult& m_result;
     FtpClient m_client;
-    FtpRemoteFolder m_folder{m_client};
-    std::optional<Publisher> m_publisher; // the current turn's session and uploads
+    FtpRemoteFolder m_ftpFolder{m_client};
+    SftpClient m_sftpClient;
+    SftpRemoteFolder m_sftpFolder{m_sftpClient};
+    RemoteFolder* m_folder = &m_ftpFolder; // the current turn's, by the project's protocol
+    std::optional<Publisher> m_publisher;  // the current turn's session and uploads
     QString m_projectPath;
     bool m_sentInClear = false; // the turn's session went on in clear text, as "if offered" allows
     SilentRunHost m_host;
@@ -377,7 +393,7 @@ bool ScheduledRun::turn(const QString& projectPath, const QByteArray& section, Q
         if (count == 0) {
             ini.eraseSection(section);
         }
-        m_client.disconnect();
+        m_folder->close();
         return true;
     }
     if (!publish(project, decodedAll(published), error)) {
@@ -388,7 +404,7 @@ bool ScheduledRun::turn(const QString& projectPath, const QByteArray& section, Q
     if (count == 0) {
         ini.eraseSection(section);
     }
-    m_client.disconnect();
+    m_folder->close();
     return true;
 }
 
@@ -431,9 +447,15 @@ bool ScheduledRun::openProject(const QString& projectPath, Project* project, QSt
             report(line);
         }
     };
-    if (!ReadProjectFtpSettings(projectPath, &client, remoteDirectory, error)) {
+    // Nobody is asked anything here: no passphrase prompt, and a host key nobody vouches for is refused.
+    SftpClientSettings& sftp = m_sftpClient.settings();
+    sftp = SftpClientSettings();
+    CarryConnectionOptions(client, sftp);
+    bool usesSftp = false;
+    if (!ReadProjectConnection(projectPath, &client, &sftp, &usesSftp, remoteDirectory, error)) {
         return false;
     }
+    m_folder = usesSftp ? static_cast<RemoteFolder*>(&m_sftpFolder) : &m_ftpFolder;
 
     project->AutoRun = true;
     if (!LoadProject(*project, projectPath, m_host)) {
@@ -457,12 +479,12 @@ bool ScheduledRun::connectToServer(const QString& remoteDirectory, QString* erro
     publishing.projectPath = m_projectPath;
     publishing.log = [this](const QString& line) { report(line); };
     publishing.retryPausesMs = m_options.retryPausesMs;
-    m_publisher.emplace(m_folder, publishing);
+    m_publisher.emplace(*m_folder, publishing);
     if (!m_publisher->open(remoteDirectory)) {
         return fail(error, m_publisher->errorString());
     }
     // Nobody watches a scheduled run: the log says it, as a notice (serve()).
-    m_sentInClear = m_client.security().sentInClear;
+    m_sentInClear = m_folder == &m_ftpFolder && m_client.security().sentInClear;
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "FtpClient.h"
 #include "RunPhases.h"
+#include "SftpClientSettings.h"
 
 #include <QByteArrayList>
 #include <QDateTime>
@@ -60,6 +61,10 @@ struct ScheduledRunResult
 // False with a message naming the file when it cannot be read.
 [[nodiscard]] bool ReadProjectFtpSettings(const QString& projectPath, FtpClientSettings* settings,
                                           QString* remoteDirectory, QString* error);
+
+// The same for either protocol: *sftp tells which the project uses, and the settings of that one are set.
+[[nodiscard]] bool ReadProjectConnection(const QString& projectPath, FtpClientSettings* ftp, SftpClientSettings* sftp,
+                                         bool* usesSftp, QString* remoteDirectory, QString* error);
 
 // Removes the first waiting file equal to name (TextHelpers::pathsEqual) and the type at the same
 // position.
