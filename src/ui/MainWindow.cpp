@@ -514,6 +514,9 @@ void MainWindow::showProject()
     chkUseADPN->setChecked(s.chkUseADPN);
     chkUseHD->setChecked(s.chkUseHD);
 
+    Protocol->setCurrentIndex(s.Protocol);
+    PrivateKeyFile->setText(s.PrivateKeyFile);
+    PrivateKeyPassphrase->setText(s.PrivateKeyPassphrase);
     FTPHostname->setText(s.FTPHostname);
     FTPPort->setText(s.FTPPort);
     FTPUsername->setText(s.FTPUsername);
@@ -537,6 +540,7 @@ void MainWindow::showProject()
     chkPrefixRule();
     chkNoArticlesRule();
     FTPUseProxyRule();
+    ProtocolRule();
     chkEnableScheduleRule();
     setWindowTitle(m_project.windowTitle());
 }
@@ -591,7 +595,8 @@ void MainWindow::connectTextEdits()
           std::pair{FTPPort, &s.FTPPort}, std::pair{FTPUsername, &s.FTPUsername},
           std::pair{FTPPassword, &s.FTPPassword}, std::pair{FTPDirectory, &s.FTPDirectory},
           std::pair{FTPProxyHostname, &s.FTPProxyHostname}, std::pair{FTPProxyPort, &s.FTPProxyPort},
-          std::pair{FTPProxyUsername, &s.FTPProxyUsername}, std::pair{FTPProxyPassword, &s.FTPProxyPassword}}) {
+          std::pair{FTPProxyUsername, &s.FTPProxyUsername}, std::pair{FTPProxyPassword, &s.FTPProxyPassword},
+          std::pair{PrivateKeyFile, &s.PrivateKeyFile}, std::pair{PrivateKeyPassphrase, &s.PrivateKeyPassphrase}}) {
         writeBack(edit, &QLineEdit::textChanged, setting, &MainWindow::UpdateADPage);
     }
 }
@@ -642,6 +647,7 @@ void MainWindow::connectNumberAndListEdits()
     writeBack(FTPProxyType, &QComboBox::currentIndexChanged, &s.FTPProxyType, &MainWindow::markChanged);
     writeBack(comboUploadFrequency, &QComboBox::currentIndexChanged, &s.comboUploadFrequency, &MainWindow::markChanged);
     writeBack(FTPEncryption, &QComboBox::currentIndexChanged, &s.FTPEncryption, &MainWindow::markChanged);
+    writeBack(Protocol, &QComboBox::currentIndexChanged, &s.Protocol, &MainWindow::ProtocolChange);
 }
 
 // ---- Enabling rules and edit reactions ----
@@ -690,6 +696,32 @@ void MainWindow::chkNoArticlesRule()
 void MainWindow::FTPUseProxyRule()
 {
     ProxyGroup->setVisible(m_project.proxySettingsEnabled());
+}
+
+// By SFTP the proxy and FTP's own encryption and transfer mode do not apply: shown, greyed, with the
+// one-line reason; the key fields apply only there.
+void MainWindow::ProtocolRule()
+{
+    const bool sftp = m_project.settings.Protocol == ProtocolSftp;
+    for (QWidget* w : std::initializer_list<QWidget*>{FTPUseProxy, ProxyGroup, FTPEncryption, FTPPassive}) {
+        w->setEnabled(!sftp);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{PrivateKeyFile, PrivateKeyPassphrase}) {
+        w->setEnabled(sftp);
+    }
+    lblProtocolNote->setVisible(sftp);
+}
+
+// The port field follows the protocol while it holds the other one's usual port.
+void MainWindow::ProtocolChange()
+{
+    const bool sftp = m_project.settings.Protocol == ProtocolSftp;
+    const QString from = sftp ? QStringLiteral("21") : QStringLiteral("22");
+    if (FTPPort->text().trimmed() == from) {
+        FTPPort->setText(sftp ? QStringLiteral("22") : QStringLiteral("21"));
+    }
+    ProtocolRule();
+    markChanged();
 }
 
 void MainWindow::chkPrefixClick()
@@ -1189,11 +1221,17 @@ void MainWindow::btnTestClick()
         [this, settings] {
             // The certificate the person chose to trust is saved with the project, unless another
             // project was opened or the server changed while the test ran.
-            if (settings->settings.FTPTrustedCertificate != m_project.settings.FTPTrustedCertificate &&
-                settings->ProjectPath == m_project.ProjectPath &&
-                settings->settings.FTPHostname == m_project.settings.FTPHostname &&
-                settings->settings.FTPPort == m_project.settings.FTPPort) {
+            const bool sameServer = settings->ProjectPath == m_project.ProjectPath &&
+                                    settings->settings.FTPHostname == m_project.settings.FTPHostname &&
+                                    settings->settings.FTPPort == m_project.settings.FTPPort;
+            if (settings->settings.FTPTrustedCertificate != m_project.settings.FTPTrustedCertificate && sameServer) {
                 m_project.settings.FTPTrustedCertificate = settings->settings.FTPTrustedCertificate;
+                markChanged();
+            }
+            // The same for the SFTP host key the person chose to trust.
+            if (settings->settings.TrustedHostKey != m_project.settings.TrustedHostKey && sameServer &&
+                settings->settings.Protocol == m_project.settings.Protocol) {
+                m_project.settings.TrustedHostKey = settings->settings.TrustedHostKey;
                 markChanged();
             }
             m_testEnded();

@@ -154,6 +154,8 @@ private:
     void chkPrefixRule();
     void chkNoArticlesRule();
     void FTPUseProxyRule();
+    void ProtocolRule();
+    void ProtocolChange();
     void chkEnableScheduleRule();
     void chkPrefixClick();
     void chkNoArticlesClick();
@@ -257,6 +259,10 @@ private:
     QSpinBox* FeedEntries = nullptr;
 
     // Configure FTP.
+    QComboBox* Protocol = nullptr;
+    QLabel* lblProtocolNote = nullptr; // why the proxy and the encryption do not apply by SFTP
+    QLineEdit* PrivateKeyFile = nullptr;
+    QLineEdit* PrivateKeyPassphrase = nullptr;
     QLineEdit* FTPHostname = nullptr;
     QLineEdit* FTPPort = nullptr;
     QLineEdit* FTPUsername = nullptr;

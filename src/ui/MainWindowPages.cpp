@@ -529,10 +529,27 @@ QWidget* MainWindow::buildFtpPage()
     FTPDirectory = lineEdit("FTPDirectory", page);
     FTPPassive = checkBox("FTPPassive", "Passive transfer", page);
     FTPUseProxy = checkBox("FTPUseProxy", "Use a proxy server", page);
+    // FTP or SFTP. By SFTP the host key is checked (the connection test asks to trust an unknown one),
+    // and a key file or the SSH agent may log in instead of the password.
+    Protocol = new QComboBox(page);
+    Protocol->setObjectName(QStringLiteral("Protocol"));
+    for (const char* name : ProtocolNames) {
+        Protocol->addItem(QString::fromLatin1(name));
+    }
+    lblProtocolNote = caption(QStringLiteral("SFTP goes straight to the server over SSH: no proxy, no FTP encryption."),
+                              page, "lblProtocolNote");
+    PrivateKeyFile = lineEdit("PrivateKeyFile", page);
+    PrivateKeyFile->setPlaceholderText(QStringLiteral("SFTP: or the SSH agent, the password"));
+    PrivateKeyPassphrase = lineEdit("PrivateKeyPassphrase", page);
+    PrivateKeyPassphrase->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("Protocol:"), Protocol);
+    form->addRow(QString(), lblProtocolNote);
     form->addRow(QStringLiteral("Your host name:"), FTPHostname);
     form->addRow(QStringLiteral("Port to use:"), FTPPort);
     form->addRow(QStringLiteral("Your user name:"), FTPUsername);
     form->addRow(QStringLiteral("Your password:"), FTPPassword);
+    form->addRow(QStringLiteral("Private key file:"), PrivateKeyFile);
+    form->addRow(QStringLiteral("Key passphrase:"), PrivateKeyPassphrase);
     form->addRow(QStringLiteral("Directory to upload to:"), FTPDirectory);
     form->addRow(QString(), FTPPassive);
     form->addRow(QString(), FTPUseProxy);
@@ -697,7 +714,8 @@ void MainWindow::applyTabOrder()
          "chkNoArticles", "chkIncludeDescription", "NrArticles", "StartIndex",
          "chkUseFRESH", "btnDefineFiles", "chkLinkToAD", "LinkToAD", "btnChooseLinkToAD", "chkUseADPN", "chkUseHD",
          "SiteAddress", "FeedEntries"},
-        {"FTPHostname", "FTPPort", "FTPUsername", "FTPPassword", "FTPDirectory", "FTPPassive", "FTPUseProxy",
+        {"Protocol", "FTPHostname", "FTPPort", "FTPUsername", "FTPPassword", "PrivateKeyFile", "PrivateKeyPassphrase",
+         "FTPDirectory", "FTPPassive", "FTPUseProxy",
          "UploadChangedOnly", "FTPEncryption", "chkEnableSchedule", "comboUploadFrequency", "btnInstallTimer", "btnTest", "btnCancelTest",
          "FTPProxyHostname", "FTPProxyPort", "FTPProxyUsername", "FTPProxyPassword", "FTPProxyType"},
         {"btnProcess", "btnProcessAndUpload", "btnUploadAgain", "btnStop"},

@@ -128,6 +128,7 @@ private slots:
 
     void newFileHasFixedSectionsKeysAndOrder();
     void roundTripKeepsEverySetting();
+    void sftpSettingsRoundTrip();
     void saveAndLoadTellTheHost();
     void editInPlaceKeepsForeignAndStaleEntries();
     void duplicateAndSpecialPathsInFiles();
@@ -181,6 +182,33 @@ void ProjectFileTest::newFileHasFixedSectionsKeysAndOrder()
     // A new project asks for TLS when the server offers it; no certificate is trusted yet.
     QCOMPARE(ini.value("FTPSpecific", "Encryption"), QByteArray("1"));
     QVERIFY(!ini.hasKey("FTPSpecific", "TrustedCertificate"));
+}
+
+// The SFTP settings: written only once used, the passphrase protected as the passwords are, and a
+// Protocol outside the list (a newer program's) read as FTP.
+void ProjectFileTest::sftpSettingsRoundTrip()
+{
+    Project saved = fullProject();
+    saved.settings.Protocol = ProtocolSftp;
+    saved.settings.TrustedHostKey = QStringLiteral("SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s");
+    saved.settings.PrivateKeyFile = QStringLiteral("/home/me/.ssh/id_ed25519");
+    saved.settings.PrivateKeyPassphrase = QStringLiteral("open sesame");
+    RecordingHost host;
+    QVERIFY(SaveProject(saved, m_path, host));
+    const QByteArray bytes = readFile(m_path);
+    QVERIFY(!bytes.contains("open sesame"));
+    Project loaded;
+    QVERIFY(LoadProject(loaded, m_path, host));
+    QCOMPARE(loaded.settings.Protocol, ProtocolSftp);
+    QCOMPARE(loaded.settings.TrustedHostKey, saved.settings.TrustedHostKey);
+    QCOMPARE(loaded.settings.PrivateKeyFile, saved.settings.PrivateKeyFile);
+    QCOMPARE(loaded.settings.PrivateKeyPassphrase, saved.settings.PrivateKeyPassphrase);
+
+    IniDocument ini = IniDocument::fromBytes(bytes);
+    ini.setValue("FTPSpecific", "Protocol", "7");
+    writeFile(m_path, ini.toBytes());
+    QVERIFY(LoadProject(loaded, m_path, host));
+    QCOMPARE(loaded.settings.Protocol, 0);
 }
 
 void ProjectFileTest::roundTripKeepsEverySetting()

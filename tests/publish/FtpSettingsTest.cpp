@@ -8,6 +8,7 @@
 #include "PasswordProtection.h"
 #include "Project.h"
 #include "RecordingHost.h"
+#include "SftpSettings.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -28,7 +29,40 @@ private slots:
     void hostField();
     void passwordsThatCannotBeRead_data();
     void passwordsThatCannotBeRead();
+    void sftpPort_data();
+    void sftpPort();
 };
+
+// The port field starts at FTP's 21; by SFTP that means SSH's 22, unless the host field names a port.
+void FtpSettingsTest::sftpPort_data()
+{
+    QTest::addColumn<QString>("hostField");
+    QTest::addColumn<QString>("portField");
+    QTest::addColumn<int>("port");
+    QTest::newRow("port field untouched") << "example.com"
+                                          << "21" << 22;
+    QTest::newRow("port field typed") << "example.com"
+                                      << "2222" << 2222;
+    QTest::newRow("port field no number") << "example.com"
+                                          << "ssh" << 22;
+    QTest::newRow("port in the host field") << "sftp://example.com:21"
+                                            << "2222" << 21;
+}
+
+void FtpSettingsTest::sftpPort()
+{
+    QFETCH(QString, hostField);
+    QFETCH(QString, portField);
+    QFETCH(int, port);
+    ProjectSettings s;
+    s.Protocol = ProtocolSftp;
+    s.FTPHostname = hostField;
+    s.FTPPort = portField;
+    SftpClientSettings client;
+    ApplySftpSettings(s, client);
+    QCOMPARE(client.host, QStringLiteral("example.com"));
+    QCOMPARE(client.port, port);
+}
 
 void FtpSettingsTest::hostField_data()
 {
@@ -55,6 +89,8 @@ void FtpSettingsTest::hostField_data()
                                                              << "example.com" << 2121;
     QTest::newRow("user@host (refused)") << "me@example.com"
                                          << "example.com" << 21;
+    QTest::newRow("sftp://host:port") << "SFTP://example.com:2222/www"
+                                      << "example.com" << 2222;
 }
 
 void FtpSettingsTest::hostField()

@@ -140,6 +140,7 @@ private slots:
     void cleanup();
 
     void startsOnMyProjects();
+    void sftpGreysWhatDoesNotApply();
     void navigation_data();
     void navigation();
     void closingAsksToSave();
@@ -218,6 +219,29 @@ void MainWindowTest::startsOnMyProjects()
     QVERIFY(!window.windowIcon().isNull());
     QVERIFY(!child<QGroupBox>(window, "ProxyGroup")->isVisibleTo(&window));
     QVERIFY(!window.project().Unchanged);
+    window.project().Unchanged = true;
+}
+
+// Choosing SFTP greys the proxy and FTP's encryption with the reason beside them, opens the key fields
+// and moves a port field still at FTP's 21 to SSH's 22 (and back).
+void MainWindowTest::sftpGreysWhatDoesNotApply()
+{
+    MainWindow window;
+    auto* protocol = child<QComboBox>(window, "Protocol");
+    QVERIFY(!child<QLineEdit>(window, "PrivateKeyFile")->isEnabled());
+    QVERIFY(child<QLabel>(window, "lblProtocolNote")->isHidden());
+    protocol->setCurrentIndex(ProtocolSftp);
+    QCOMPARE(window.project().settings.Protocol, ProtocolSftp);
+    QCOMPARE(window.project().settings.FTPPort, QStringLiteral("22"));
+    QVERIFY(!child<QCheckBox>(window, "FTPUseProxy")->isEnabled());
+    QVERIFY(!child<QComboBox>(window, "FTPEncryption")->isEnabled());
+    QVERIFY(child<QLineEdit>(window, "PrivateKeyFile")->isEnabled());
+    QVERIFY(!child<QLabel>(window, "lblProtocolNote")->isHidden());
+    child<QLineEdit>(window, "PrivateKeyFile")->setText(QStringLiteral("/keys/id_ed25519"));
+    QCOMPARE(window.project().settings.PrivateKeyFile, QStringLiteral("/keys/id_ed25519"));
+    protocol->setCurrentIndex(0);
+    QCOMPARE(window.project().settings.FTPPort, QStringLiteral("21"));
+    QVERIFY(child<QCheckBox>(window, "FTPUseProxy")->isEnabled());
     window.project().Unchanged = true;
 }
 
@@ -1095,7 +1119,8 @@ void MainWindowTest::tabOrderFollowsLayout_data()
         "chkUseFRESH", "btnDefineFiles", "chkLinkToAD", "LinkToAD", "btnChooseLinkToAD", "chkUseADPN", "chkUseHD",
         "SiteAddress", "FeedEntries"};
     QTest::newRow("Configure FTP") << "ConfigureFTP" << QStringList{
-        "FTPHostname", "FTPPort", "FTPUsername", "FTPPassword", "FTPDirectory", "FTPPassive", "FTPUseProxy",
+        "Protocol", "FTPHostname", "FTPPort", "FTPUsername", "FTPPassword", "PrivateKeyFile", "PrivateKeyPassphrase",
+        "FTPDirectory", "FTPPassive", "FTPUseProxy",
         "UploadChangedOnly", "FTPEncryption", "chkEnableSchedule", "comboUploadFrequency", "btnInstallTimer",
         "btnTest", "btnCancelTest",
         "FTPProxyHostname", "FTPProxyPort", "FTPProxyUsername", "FTPProxyPassword", "FTPProxyType"};
