@@ -92,6 +92,10 @@ struct SftpClient::Impl
     SftpWatchdog watchdog;
     QByteArray directory; // absolute, as the server spells it; ends without "/"
     bool posixRename = false;
+    // The file this session wrote last, with every write and the close acknowledged by the server, and
+    // its size by those acknowledgements: what stat would report for it now.
+    QString written;
+    qint64 writtenSize = -1;
     QString error;
     bool mayPass = false;
     SftpHostKeyCheck hostKey;
@@ -132,6 +136,7 @@ struct SftpClient::Impl
             session = nullptr;
         }
         directory.clear();
+        written.clear();
     }
 
     bool alive() const { return session && sftp && ssh_is_connected(session) != 0; }
@@ -192,8 +197,8 @@ bool SftpClient::Impl::checkHostKey()
         case SSH_KNOWN_HOSTS_CHANGED:
         case SSH_KNOWN_HOSTS_OTHER: {
             known = KnownHostsAnswer::Differs;
-            knownFingerprint = listedFingerprints(settings.knownHostsFile, settings.host, settings.port).join(
-                QStringLiteral(", "));
+            knownFingerprint =
+                listedFingerprints(settings.knownHostsFile, settings.host, settings.port).join(QStringLiteral(", "));
             break;
         }
         case SSH_KNOWN_HOSTS_NOT_FOUND:
@@ -493,6 +498,7 @@ bool SftpClient::putBytes(const QByteArray& bytes, const QString& name)
         return d->refuse(QStringLiteral("%1: not connected.").arg(d->peer()), true);
     }
     d->log(QStringLiteral("> write %1 (%2 bytes)").arg(quoted(name)).arg(bytes.size()));
+    d->written.clear();
     const QByteArray path = d->pathOf(name);
     d->armRead();
     sftp_file file = sftp_open(d->sftp, path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -517,6 +523,8 @@ bool SftpClient::putBytes(const QByteArray& bytes, const QString& name)
         return d->fail(QStringLiteral("finish ") + quoted(name));
     }
     d->watchdog.disarm();
+    d->written = name;
+    d->writtenSize = done;
     return true;
 }
 
@@ -525,6 +533,12 @@ qint64 SftpClient::size(const QString& name)
     if (!d->alive()) {
         d->refuse(QStringLiteral("%1: not connected.").arg(d->peer()), true);
         return -1;
+    }
+    if (name == d->written) {
+        // Every write was answered for its bytes at its offset of a file opened empty, and so was the
+        // close: a stat would cost a round trip (a fifth of a page's time) to learn the same size.
+        d->log(QStringLiteral("< size %1 (every write of %2 acknowledged)").arg(d->writtenSize).arg(quoted(name)));
+        return d->writtenSize;
     }
     d->log(QStringLiteral("> stat ") + quoted(name));
     d->armRead();
@@ -551,6 +565,7 @@ SftpRenameOutcome SftpClient::rename(const QString& from, const QString& to)
         return SftpRenameOutcome::Failed;
     }
     const QString what = QStringLiteral("rename %1 to %2").arg(quoted(from), quoted(to));
+    d->written.clear();
     d->armRead();
     if (d->posixRename) {
         d->log(QStringLiteral("> ") + what + QStringLiteral(" (posix-rename@openssh.com)"));
@@ -592,6 +607,7 @@ bool SftpClient::remove(const QString& name)
         return d->refuse(QStringLiteral("%1: not connected.").arg(d->peer()), true);
     }
     d->log(QStringLiteral("> remove ") + quoted(name));
+    d->written.clear();
     d->armRead();
     if (sftp_unlink(d->sftp, d->pathOf(name).constData()) != SSH_OK) {
         return d->fail(QStringLiteral("remove ") + quoted(name));

@@ -50,7 +50,8 @@ public:
     [[nodiscard]] bool changeDirectory(const QString& remoteDirectory);
     // Creates or replaces a file of the folder with bytes.
     [[nodiscard]] bool putBytes(const QByteArray& bytes, const QString& name);
-    // The size stat reports; -1 when the file is missing or on a failure (see connected()).
+    // The size stat reports; -1 when the file is missing or on a failure (see connected()). For the file
+    // this session has just written, the size the server acknowledged write by write (no round trip).
     qint64 size(const QString& name);
     // With posix-rename@openssh.com when the server offers it (the target replaced in one step),
     // else SFTP's own rename, which OpenSSH refuses onto an existing file.

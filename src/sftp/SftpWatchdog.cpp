@@ -16,6 +16,7 @@ SftpWatchdog::~SftpWatchdog()
 
 void SftpWatchdog::arm(std::intptr_t socket, int limitMs)
 {
+    bool wake = false;
     {
         std::lock_guard lock(m_mutex);
         m_timedOut = false;
@@ -26,8 +27,13 @@ void SftpWatchdog::arm(std::intptr_t socket, int limitMs)
             // Started at the first wait, so a client that never connects costs no thread.
             m_thread = std::thread([this] { watch(); });
         }
+        // A thread waiting for an earlier deadline wakes then and waits on for this later one: only a
+        // thread waiting for no deadline at all needs waking (a wake per call costs a switch per request).
+        wake = m_armed && m_idle;
     }
-    m_changed.notify_all();
+    if (wake) {
+        m_changed.notify_all();
+    }
 }
 
 void SftpWatchdog::disarm()
@@ -47,7 +53,9 @@ void SftpWatchdog::watch()
     std::unique_lock lock(m_mutex);
     while (!m_ending) {
         if (!m_armed) {
+            m_idle = true;
             m_changed.wait(lock);
+            m_idle = false;
             continue;
         }
         if (m_changed.wait_until(lock, m_deadline) == std::cv_status::timeout && m_armed &&

@@ -32,6 +32,7 @@ private:
     bool m_armed = false;
     bool m_timedOut = false;
     bool m_ending = false;
+    bool m_idle = false; // the thread waits for no deadline
     std::thread m_thread;
 };
 
