@@ -398,6 +398,10 @@ bool SftpClient::connectAndLogin()
     ssh_options_set(d->session, SSH_OPTIONS_PROCESS_CONFIG, &processConfig);
     ssh_options_set(d->session, SSH_OPTIONS_HOST, host.constData());
     ssh_options_set(d->session, SSH_OPTIONS_PORT, &port);
+    // Every SFTP request waits for its answer: a request held back for an acknowledgement (Nagle's
+    // rule) would wait on nothing else.
+    int noDelay = 1;
+    ssh_options_set(d->session, SSH_OPTIONS_NODELAY, &noDelay);
     if (!s.username.isEmpty()) {
         ssh_options_set(d->session, SSH_OPTIONS_USER, user.constData());
     }
