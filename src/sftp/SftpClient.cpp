@@ -143,7 +143,9 @@ struct SftpClient::Impl
 
     // After a call that failed: its message, and whether the session survived it. A lost or timed out
     // session is ended here, so that no later call reads an old answer.
-    bool fail(const QString& what)
+    // open: a file or folder handle of the failed work, given back to the server (and freed) once the
+    // failure is read, before a lost session ends.
+    bool fail(const QString& what, sftp_file openFile = nullptr, sftp_dir openDir = nullptr)
     {
         const bool timedOut = watchdog.timedOut();
         watchdog.disarm();
@@ -155,6 +157,16 @@ struct SftpClient::Impl
         error = QStringLiteral("%1: could not %2: %3.").arg(peer(), what, cause);
         mayPass = lost;
         log(QStringLiteral("< ") + error);
+        if (openFile || openDir) {
+            arm(settings.readTimeoutMs); // on a lost session these fail at once
+            if (openFile) {
+                (void)sftp_close(openFile);
+            }
+            if (openDir) {
+                (void)sftp_closedir(openDir);
+            }
+            watchdog.disarm();
+        }
         if (lost) {
             close();
         }
@@ -514,11 +526,7 @@ bool SftpClient::putBytes(const QByteArray& bytes, const QString& name)
         d->armRead();
         const ssize_t written = sftp_write(file, bytes.constData() + done, size_t(bytes.size() - done));
         if (written <= 0) {
-            const QString what = QStringLiteral("write ") + quoted(name);
-            if (d->alive()) {
-                sftp_close(file);
-            }
-            return d->fail(what);
+            return d->fail(QStringLiteral("write ") + quoted(name), file);
         }
         done += written;
     }
@@ -647,10 +655,7 @@ std::optional<QHash<QString, qint64>> SftpClient::listFiles()
         sftp_attributes_free(entry);
     }
     if (!sftp_dir_eof(dir)) {
-        if (d->alive()) {
-            sftp_closedir(dir);
-        }
-        d->fail(QStringLiteral("list the folder"));
+        d->fail(QStringLiteral("list the folder"), nullptr, dir);
         return std::nullopt;
     }
     d->armRead();
