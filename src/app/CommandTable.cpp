@@ -33,7 +33,7 @@ const Command commands[] = {
        "as \"Process And Upload All Files Now!\": upload after the build, or register the project for "
        "scheduled publishing when chkEnableSchedule is on"},
       {"--changed-only", nullptr, "with --upload: send only pages that changed since they were last sent"},
-      {"--verbose", nullptr, "with --upload: print the FTP conversation on standard error"},
+      {"--verbose", nullptr, "with --upload: print the FTP conversation (or the SFTP operations) on standard error"},
       {"--quiet", nullptr, "print no progress and no steps, only warnings, errors and the summary"},
       {"--json", nullptr, "print the summary as one JSON object (pages written, left, uploaded, failed, seconds)"}},
      &runBuildCommand},
