@@ -63,6 +63,8 @@ RemoteRename SftpRemoteFolder::rename(const QString& from, const QString& to)
         return RemoteRename::Renamed;
     case SftpRenameOutcome::Refused:
         return RemoteRename::Refused;
+    case SftpRenameOutcome::SourceRefused:
+        return RemoteRename::SourceRefused;
     case SftpRenameOutcome::Failed:
         break;
     }

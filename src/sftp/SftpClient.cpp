@@ -1,5 +1,6 @@
 #include "SftpClient.h"
 
+#include "SecretWipe.h"
 #include "SftpRenameChannel.h"
 #include "SftpWatchdog.h"
 #include "TextHelpers.h"
@@ -268,24 +269,26 @@ bool SftpClient::Impl::tryKeyFile(QStringList* tried, QString* missing)
         *missing = QStringLiteral("the private key file %1 does not exist").arg(file);
         return false;
     }
-    QString passphrase = settings.passphrase;
+    QByteArray passphrase = settings.passphrase.toUtf8();
     ssh_key key = nullptr;
     const QByteArray path = QFile::encodeName(file);
     int imported = ssh_pki_import_privkey_file(
-        path.constData(), passphrase.isEmpty() ? nullptr : passphrase.toUtf8().constData(), nullptr, nullptr, &key);
+        path.constData(), passphrase.isEmpty() ? nullptr : passphrase.constData(), nullptr, nullptr, &key);
     if (imported != SSH_OK && passphrase.isEmpty() && settings.askPassphrase) {
         watchdog.disarm(); // a person is typing
-        const std::optional<QString> typed = settings.askPassphrase(file);
+        std::optional<QString> typed = settings.askPassphrase(file);
         if (typed && !typed->isEmpty()) {
-            passphrase = *typed;
-            imported =
-                ssh_pki_import_privkey_file(path.constData(), passphrase.toUtf8().constData(), nullptr, nullptr, &key);
+            passphrase = typed->toUtf8();
+            WipeSecret(*typed);
+            imported = ssh_pki_import_privkey_file(path.constData(), passphrase.constData(), nullptr, nullptr, &key);
         }
         arm(settings.connectTimeoutMs);
     }
+    const bool hadPassphrase = !passphrase.isEmpty();
+    WipeSecret(passphrase);
     if (imported != SSH_OK) {
         *missing =
-            passphrase.isEmpty()
+            !hadPassphrase
                 ? QStringLiteral("the private key file %1 could not be read; if it has a passphrase, store it "
                                  "in the project (PrivateKeyPassphrase)")
                       .arg(file)
@@ -312,8 +315,11 @@ bool SftpClient::Impl::tryKeyboardInteractive()
         for (int i = 0; i < prompts; ++i) {
             char echo = 1;
             (void)ssh_userauth_kbdint_getprompt(session, unsigned(i), &echo);
-            if (echo ||
-                ssh_userauth_kbdint_setanswer(session, unsigned(i), settings.password.toUtf8().constData()) < 0) {
+            QByteArray password = settings.password.toUtf8();
+            const bool answered =
+                !echo && ssh_userauth_kbdint_setanswer(session, unsigned(i), password.constData()) >= 0;
+            WipeSecret(password);
+            if (!answered) {
                 return false; // a question other than the password: nobody here can answer it
             }
         }
@@ -351,9 +357,15 @@ bool SftpClient::Impl::logIn()
     if (!settings.password.isEmpty() && (methods & (SSH_AUTH_METHOD_PASSWORD | SSH_AUTH_METHOD_INTERACTIVE))) {
         tried.append(QStringLiteral("the password"));
         log(QStringLiteral("> log in as %1 with the password").arg(settings.username));
-        if ((methods & SSH_AUTH_METHOD_PASSWORD)
-                ? ssh_userauth_password(session, nullptr, settings.password.toUtf8().constData()) == SSH_AUTH_SUCCESS
-                : tryKeyboardInteractive()) {
+        bool loggedIn = false;
+        if (methods & SSH_AUTH_METHOD_PASSWORD) {
+            QByteArray password = settings.password.toUtf8();
+            loggedIn = ssh_userauth_password(session, nullptr, password.constData()) == SSH_AUTH_SUCCESS;
+            WipeSecret(password);
+        } else {
+            loggedIn = tryKeyboardInteractive();
+        }
+        if (loggedIn) {
             return true;
         }
     }
@@ -377,6 +389,8 @@ SftpClient::SftpClient() : d(std::make_unique<Impl>()) {}
 SftpClient::~SftpClient()
 {
     d->close();
+    WipeSecret(d->settings.password);
+    WipeSecret(d->settings.passphrase);
 }
 
 SftpClientSettings& SftpClient::settings()
@@ -602,15 +616,19 @@ SftpRenameOutcome SftpClient::rename(const QString& from, const QString& to)
                        .arg(d->peer(), what, quotedServerText(answer.message.toUtf8().constData()));
         d->mayPass = false;
         d->log(QStringLiteral("< ") + d->error);
-        return SftpRenameOutcome::Refused;
+        return answer.status == SSH_FX_NO_SUCH_FILE ? SftpRenameOutcome::SourceRefused : SftpRenameOutcome::Refused;
     }
     d->log(QStringLiteral("> ") + what);
     if (sftp_rename(d->sftp, d->pathOf(from).constData(), d->pathOf(to).constData()) == SSH_OK) {
         d->watchdog.disarm();
         return SftpRenameOutcome::Renamed;
     }
+    const int status = sftp_get_error(d->sftp);
     d->fail(what);
-    return d->mayPass ? SftpRenameOutcome::Failed : SftpRenameOutcome::Refused;
+    if (d->mayPass) {
+        return SftpRenameOutcome::Failed;
+    }
+    return status == SSH_FX_NO_SUCH_FILE ? SftpRenameOutcome::SourceRefused : SftpRenameOutcome::Refused;
 }
 
 bool SftpClient::remove(const QString& name)

@@ -15,8 +15,9 @@
 enum class SftpRenameOutcome
 {
     Renamed,
-    Refused, // refused for good, on a session that goes on (the target may exist)
-    Failed   // the session was lost or timed out
+    Refused,       // refused for good, on a session that goes on (the target may exist)
+    SourceRefused, // the file to rename is missing, on a session that goes on
+    Failed         // the session was lost or timed out
 };
 
 // The host key the server presented at the last connection, and what was made of it.

@@ -28,8 +28,9 @@ void SftpWatchdog::arm(std::intptr_t socket, int limitMs)
             m_thread = std::thread([this] { watch(); });
         }
         // A thread waiting for an earlier deadline wakes then and waits on for this later one: only a
-        // thread waiting for no deadline at all needs waking (a wake per call costs a switch per request).
-        wake = m_armed && m_idle;
+        // thread waiting for no deadline, or a later one, needs waking (a wake per call would cost a
+        // switch per request).
+        wake = m_armed && (m_idle || m_deadline < m_waitingUntil);
     }
     if (wake) {
         m_changed.notify_all();
@@ -58,7 +59,8 @@ void SftpWatchdog::watch()
             m_idle = false;
             continue;
         }
-        if (m_changed.wait_until(lock, m_deadline) == std::cv_status::timeout && m_armed &&
+        m_waitingUntil = m_deadline;
+        if (m_changed.wait_until(lock, m_waitingUntil) == std::cv_status::timeout && m_armed &&
             std::chrono::steady_clock::now() >= m_deadline) {
             // The call still waits: ending the socket makes it return, and the session is over.
             ShutDownSocket(m_socket);

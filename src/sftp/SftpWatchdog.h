@@ -29,6 +29,7 @@ private:
     std::condition_variable m_changed;
     std::intptr_t m_socket = -1;
     std::chrono::steady_clock::time_point m_deadline;
+    std::chrono::steady_clock::time_point m_waitingUntil; // the deadline the thread sleeps for
     bool m_armed = false;
     bool m_timedOut = false;
     bool m_ending = false;

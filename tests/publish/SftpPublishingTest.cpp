@@ -14,6 +14,7 @@
 #include "SftpRemoteFolder.h"
 #include "SftpSettings.h"
 #include "SshTestServer.h"
+#include "TemporaryName.h"
 #include "TextFile.h"
 #include "UploadAfterBuild.h"
 #include "UploadTestSite.h"
@@ -30,12 +31,23 @@
 
 namespace {
 
-const QString Part = QStringLiteral(".quorvel-part");
 const QDateTime T0(QDate(2026, 3, 10), QTime(9, 0));
 
 QString errorsText()
 {
     return CodePage::decode(TextFile::decode(readFile(ErrorLog::defaultPath())).text);
+}
+
+// The temporary file an upload left in folder for page (TemporaryName.h); empty when none.
+QString leftoverOf(const QString& folder, const QString& page)
+{
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        const std::optional<OwnTemporaryName> own = ParseOwnTemporaryName(name);
+        if (own && own->page == page && !own->aside) {
+            return name;
+        }
+    }
+    return {};
 }
 
 QByteArray storedValue(const QString& projectPath, const char* key)
@@ -192,13 +204,13 @@ private slots:
         const QString dropped = files[write - 1].remoteName;
         if (!retries) {
             QCOMPARE(readFile(remote.filePath(dropped)), QByteArray(5000, 'o'));
-            QVERIFY(QFile::exists(remote.filePath(dropped + Part)));
+            const QString leftover = leftoverOf(remote.path(), dropped);
+            QVERIFY(!leftover.isEmpty());
             SftpRemoteFolder folder(client);
             Publisher publisher(folder, options);
             QVERIFY(publisher.open(QString()) && publisher.send(files));
             QVERIFY(publisher.close());
-            QVERIFY2(log.join(u'\n').contains(QStringLiteral("Removed \"") + dropped + Part),
-                     qPrintable(log.join(u'\n')));
+            QVERIFY2(log.join(u'\n').contains(leftover), qPrintable(log.join(u'\n')));
         }
         for (const PublishFile& file : files) {
             QCOMPARE(readFile(remote.filePath(file.remoteName)), QByteArray(5000, 'n'));
@@ -342,9 +354,10 @@ private slots:
                        QStringLiteral("--no-save")});
         QVERIFY(program.waitForStarted());
         const QDeadlineTimer deadline(30000);
-        while (!QFile::exists(serverRoot + QStringLiteral("/article1.html") + Part) && !deadline.hasExpired()) {
+        while (leftoverOf(serverRoot, QStringLiteral("article1.html")).isEmpty() && !deadline.hasExpired()) {
             QThread::msleep(10);
         }
+        QVERIFY(!deadline.hasExpired());
         ::kill(pid_t(program.processId()), SIGKILL);
         QVERIFY(program.waitForFinished());
         QCOMPARE(readFile(serverRoot + QStringLiteral("/article0.html")),

@@ -306,6 +306,9 @@ private slots:
         s.username = server.user();
         s.password = server.password();
         s.trustedHostKey = server.hostKeyFingerprint();
+        // The log-in's long limit comes first: a watchdog still sleeping for it would hold the stalled
+        // write until the test's own time-out.
+        s.connectTimeoutMs = 3600 * 1000;
         s.readTimeoutMs = 500;
         QVERIFY(client.connectAndLogin());
         QVERIFY(!client.putBytes("stalls", QStringLiteral("a.html")));
