@@ -45,6 +45,12 @@ bool CheckSftpSettings(const ProjectSettings& settings, QString* error)
                                 "publish by FTP.");
         return false;
     }
+    if (ParseHostField(settings.FTPHostname).heldCredentials) {
+        *error =
+            QStringLiteral("The SFTP host name holds a user name or password (NAME@HOST), which it must not: enter "
+                           "only the host name there, and the user name and password in their own fields.");
+        return false;
+    }
     if (!settings.PrivateKeyPassphrase.isEmpty() &&
         settings.PrivateKeyPassphrase == settings.PrivateKeyPassphraseUndecryptable) {
         *error = unreadablePasswordMessage(QStringLiteral("private key passphrase"));

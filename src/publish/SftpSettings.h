@@ -23,7 +23,8 @@ void ApplySftpSettings(const ProjectSettings& settings, SftpClientSettings& clie
 void CarryConnectionOptions(const FtpClientSettings& from, SftpClientSettings& to);
 
 // False with a message when the project's settings cannot work by SFTP: a proxy is chosen (SFTP does
-// not go through FTP proxies), or the passphrase is a protected value this user cannot decrypt.
+// not go through FTP proxies), the host field holds a user name ("me@host"), or the passphrase is a protected value
+// this user cannot decrypt.
 [[nodiscard]] bool CheckSftpSettings(const ProjectSettings& settings, QString* error);
 
 // "Test This Connection" by SFTP: connects, checks the host key, logs in, opens the remote folder and

@@ -316,19 +316,31 @@ private slots:
         }
     }
 
-    // SFTP does not go through FTP proxies: such a project is refused before anything connects.
-    void proxyIsRefusedBeforeConnecting()
+    // Settings that cannot work by SFTP are refused before anything connects: a proxy (SFTP does not go
+    // through FTP proxies), a user name in the host field.
+    void refusedBeforeConnecting_data()
     {
+        QTest::addColumn<bool>("proxy");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("proxy") << true << "FTP proxy";
+        QTest::newRow("user in the host field") << false << "NAME@HOST";
+    }
+    void refusedBeforeConnecting()
+    {
+        QFETCH(bool, proxy);
+        QFETCH(QString, message);
         QTemporaryDir root;
         TestSite site = TestSite::make(root.path(), 1);
         pointAt(site, m_sshd, root.path(), m_sshd.userKey());
-        site.project.settings.FTPUseProxy = true;
+        site.project.settings.FTPUseProxy = proxy;
+        if (!proxy) {
+            site.project.settings.FTPHostname = QStringLiteral("sftp://me@127.0.0.1:") + QString::number(m_sshd.port());
+        }
         RecordingHost host;
         FtpClient unused;
         QVERIFY(!UploadBuild(site.project, RunState(), host, unused));
         QVERIFY(!host.messages.isEmpty());
-        QVERIFY2(host.messages.last().text.contains(QStringLiteral("FTP proxy")),
-                 qPrintable(host.messages.last().text));
+        QVERIFY2(host.messages.last().text.contains(message), qPrintable(host.messages.last().text));
     }
 
     // An upload killed in the middle leaves every live page old and whole; the next one removes what the
