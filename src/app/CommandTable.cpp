@@ -40,8 +40,8 @@ const Command commands[] = {
     {"test-connection",
      "PROJECT.prj",
      "log in to the project's FTP or SFTP server and change into its directory",
-     "Does what \"Test This Connection\" does, with the project's FTP settings (by SFTP when its Protocol says\n"
-     "so: the host key is checked against ~/.ssh/known_hosts and the project's TrustedHostKey).\n"
+     "Does what \"Test This Connection\" does, with the project's FTP settings (by SFTP when its Protocol\n"
+     "says so: the host key is checked against ~/.ssh/known_hosts and the project's TrustedHostKey).\n"
      "\nExit codes: 0 the connection works, 1 it does not (the cause is on standard error), 2 wrong usage.",
      {{"--trust", "FINGERPRINT",
        "trust the server's certificate with this SHA-256 fingerprint (64 hexadecimal digits, colons allowed), "
