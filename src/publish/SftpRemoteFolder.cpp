@@ -14,7 +14,7 @@ QString SftpRemoteFolder::peer() const
 RemoteAbilities SftpRemoteFolder::abilities() const
 {
     // With posix-rename@openssh.com a rename replaces the live page in one step; without it OpenSSH's
-    // plain rename refuses an existing name, and the safe put removes the old page first.
+    // plain rename refuses an existing name, and the safe put moves the old page aside first.
     return {m_client.renameReplaces()};
 }
 
