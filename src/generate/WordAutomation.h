@@ -11,6 +11,9 @@ namespace WordAutomation {
 // text in the system's ANSI code page, no byte-order mark) at textPath; Word is closed again, also
 // after a failure. Both paths are absolute, with the system's separators. False with the cause in
 // *cause (Word is not installed, cannot start, or refuses the document).
+// Whether Word is installed (registered for automation) for this user.
+bool isInstalled();
+
 [[nodiscard]] bool saveAsPlainText(const std::wstring& documentPath, const std::wstring& textPath, std::wstring* cause);
 
 } // namespace WordAutomation

@@ -253,6 +253,13 @@ bool convert(const std::wstring& documentPath, const std::wstring& textPath, std
 
 namespace WordAutomation {
 
+bool isInstalled()
+{
+    ComScope com;
+    CLSID classId{};
+    return com.usable() && SUCCEEDED(CLSIDFromProgID(L"Word.Application", &classId));
+}
+
 bool saveAsPlainText(const std::wstring& documentPath, const std::wstring& textPath, std::wstring* cause)
 {
     return convert(documentPath, textPath, cause);

@@ -1,15 +1,21 @@
+#include "LibreOfficeConverter.h"
 #include "WordAutomation.h"
 #include "WordConverter.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-// Word does the conversion through its automation interface (WordAutomation_win.cpp).
+// Word does the conversion through its automation interface (WordAutomation_win.cpp) where it is
+// installed; elsewhere LibreOffice does, as on Linux (LibreOfficeConverter.cpp), found on the search
+// path or in its usual folder under Program Files.
 
 namespace WordConverter {
 
 bool convertToText(const QString& documentPath, const QString& textPath, QString* error)
 {
+    if (!WordAutomation::isInstalled()) {
+        return LibreOfficeConverter::convertToText(documentPath, textPath, error);
+    }
     const QString document = QDir::toNativeSeparators(QFileInfo(documentPath).absoluteFilePath());
     const QString text = QDir::toNativeSeparators(QFileInfo(textPath).absoluteFilePath());
     std::wstring cause;
@@ -22,25 +28,29 @@ bool convertToText(const QString& documentPath, const QString& textPath, QString
     return false;
 }
 
-// Word is started for each document here as well; keeping one Word for the whole list is left for a
-// Windows build that can be tested.
-QStringList convertAllToText(const QStringList& documentPaths, const QString& folder, const BatchProgress& progress)
+// Word is started for each document: its automation has no time-out of its own, and one start per
+// document keeps a document that Word cannot open from touching the others. A stop is looked at
+// between documents.
+QList<BatchText> convertAllToText(const QStringList& documentPaths, const QString& folder,
+                                  const BatchProgress& progress)
 {
-    QStringList textPaths;
+    if (!WordAutomation::isInstalled()) {
+        return LibreOfficeConverter::convertAllToText(documentPaths, folder, progress);
+    }
+    QList<BatchText> texts(documentPaths.size());
     for (qsizetype i = 0; i < documentPaths.size(); ++i) {
         if (progress.stopRequested && progress.stopRequested()) {
-            while (textPaths.size() < documentPaths.size()) {
-                textPaths.append(QString());
-            }
-            return textPaths;
+            break;
         }
         if (progress.converted) {
             progress.converted(i, documentPaths.size());
         }
         const QString textPath = folder + QStringLiteral("/converted-") + QString::number(i) + QStringLiteral(".txt");
-        textPaths.append(convertToText(documentPaths[i], textPath, nullptr) ? textPath : QString());
+        if (convertToText(documentPaths[i], textPath, nullptr)) {
+            texts[i].textPath = textPath;
+        }
     }
-    return textPaths;
+    return texts;
 }
 
 } // namespace WordConverter

@@ -85,10 +85,13 @@ WordDocumentBatch::WordDocumentBatch(const QStringList& articleFiles, const Word
     if (!m_folder->isValid()) {
         return;
     }
-    const QStringList texts = WordConverter::convertAllToText(documents, m_folder->path(), progress);
-    for (qsizetype i = 0; i < documents.size(); ++i) {
-        if (!texts.value(i).isEmpty()) {
-            m_texts.insert(documents[i], texts[i]);
+    const QList<WordConverter::BatchText> texts =
+        WordConverter::convertAllToText(documents, m_folder->path(), progress);
+    for (qsizetype i = 0; i < documents.size() && i < texts.size(); ++i) {
+        if (!texts[i].textPath.isEmpty()) {
+            m_texts.insert(documents[i], texts[i].textPath);
+        } else if (!texts[i].failure.isEmpty()) {
+            m_failures.insert(documents[i], texts[i].failure);
         }
     }
     m_outer = currentBatch;
@@ -107,6 +110,11 @@ QString WordDocumentBatch::textOf(const QString& documentPath) const
     return m_texts.value(documentPath);
 }
 
+QString WordDocumentBatch::failureOf(const QString& documentPath) const
+{
+    return m_failures.value(documentPath);
+}
+
 bool ConvertWordDocument(const QString& documentPath, const QString& textPath, QString* error)
 {
     return WordConverter::convertToText(documentPath, textPath, error);
@@ -119,8 +127,9 @@ bool readArticleSource(const QString& path, MessageHost& host, TextFile::Decoded
         if (!converted.isEmpty() && readConvertedText(converted, text, error)) {
             return true;
         }
-        QString cause;
-        if (readConvertedDocument(path, text, &cause)) {
+        // A document that hung in the batch would only hang again: its time-out was spent once.
+        QString cause = currentBatch ? currentBatch->failureOf(path) : QString();
+        if (cause.isEmpty() && readConvertedDocument(path, text, &cause)) {
             return true;
         }
         // The warning's text is fixed; the cause goes to the log for whoever looks into it.

@@ -16,10 +16,11 @@
 bool isWordDocument(const QString& path);
 
 // While it lives, the documents among the article files it was given are read from texts it converted
-// at its start with one start of the word processor (readArticleSource on the same thread uses them);
-// a document it could not convert is converted on its own when read, with the usual warning. With
-// fewer than two documents it does nothing. progress hears of each document converted and can stop
-// the conversion (WordConverter::BatchProgress); what a stop left unconverted is converted when read.
+// at its start with as few starts of the word processor as it can (readArticleSource on the same thread
+// uses them); a document it could not convert is converted on its own when read, with the usual
+// warning, unless it hung in the batch (then only the warning). With fewer than two documents it does
+// nothing. progress hears of each document converted and can stop the conversion
+// (WordConverter::BatchProgress); what a stop left unconverted is converted when read.
 class WordDocumentBatch
 {
 public:
@@ -30,10 +31,13 @@ public:
 
     // The converted text of a document of this batch, or an empty string.
     QString textOf(const QString& documentPath) const;
+    // Why a document of this batch failed for good (it hung), or an empty string.
+    QString failureOf(const QString& documentPath) const;
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
     QHash<QString, QString> m_texts;
+    QHash<QString, QString> m_failures;
     WordDocumentBatch* m_outer = nullptr;
 };
 

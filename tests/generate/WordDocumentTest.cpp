@@ -114,6 +114,7 @@ private slots:
     void runConvertsItsDocumentsTogetherAndTheRestOneByOne();
     void batchTellsEachDocumentAndStops_data();
     void batchTellsEachDocumentAndStops();
+    void oneHangingDocumentCostsOneTimeOut();
 
 private:
     void useLibreOffice();
@@ -554,16 +555,84 @@ done
     progress.stopRequested = [&] { return stop && !heard.isEmpty(); };
     const QString folder = m_work + QStringLiteral("/texts");
     QVERIFY(QDir().mkpath(folder));
-    const QStringList texts = WordConverter::convertAllToText(documents, folder, progress);
+    const QList<WordConverter::BatchText> texts = WordConverter::convertAllToText(documents, folder, progress);
     qunsetenv("GO_ON");
     QFile::remove(goOn);
     if (stop) {
         QCOMPARE(heard, QList<qsizetype>({1}));
-        QCOMPARE(texts, QStringList({QString(), QString(), QString()}));
+        QCOMPARE(texts.size(), documents.size());
+        for (const WordConverter::BatchText& text : texts) {
+            QVERIFY(text.textPath.isEmpty());
+        }
     } else {
         QCOMPARE(heard, QList<qsizetype>({1, 2, 3, 3}));
-        for (const QString& text : texts) {
-            QVERIFY(QFileInfo::exists(text));
+        for (const WordConverter::BatchText& text : texts) {
+            QVERIFY(QFileInfo::exists(text.textPath));
+        }
+    }
+}
+
+// A stand-in converter copies each document in turn, as soffice converts them, and never ends on one
+// named "hang" (it notes its process ids, so the test sees them all ended). The batch ends it after
+// the one document's time-out, gives that document up without starting the converter for it again,
+// and converts the documents after it with a new start: two starts in all, not one per document nor a
+// time-out per document of the batch.
+void WordDocumentTest::oneHangingDocumentCostsOneTimeOut()
+{
+    const QString starts = m_work + QStringLiteral("/starts");
+    const QString converter = m_work + QStringLiteral("/hanging-soffice");
+    writeExecutable(converter, R"sh(#!/bin/sh
+echo $$ >> "$QUORVEL_TEST_PIDS"
+out=; documents=0; after=
+for argument; do
+    if [ -n "$after" ]; then
+        documents=$((documents + 1))
+    elif [ "$previous" = --outdir ]; then
+        out=$argument; after=1
+    fi
+    previous=$argument
+done
+echo $documents >> "$STARTS"
+after=
+for argument; do
+    if [ -n "$after" ]; then
+        name=$(basename "$argument")
+        case "$name" in
+            *hang*) sleep 300 & echo $! >> "$QUORVEL_TEST_PIDS"; wait ;;
+            *) cp "$argument" "$out/${name%.*}.txt" ;;
+        esac
+    elif [ "$previous" = --outdir ]; then
+        after=1
+    fi
+    previous=$argument
+done
+)sh");
+    qputenv("STARTS", QFile::encodeName(starts));
+    qputenv("QUORVEL_SOFFICE", QFile::encodeName(converter));
+    qputenv("QUORVEL_SOFFICE_TIMEOUT_MS", "1000");
+    const QString templatePath = m_work + QStringLiteral("/template.html");
+    writeFile(templatePath, "<h1>%MAINHEADLINE%</h1>%MAINBODY%");
+    QStringList articles;
+    for (const QString& name :
+         {QStringLiteral("a.doc"), QStringLiteral("hang.doc"), QStringLiteral("c.doc"), QStringLiteral("d.doc")}) {
+        articles.append(m_work + QStringLiteral("/articles/") + name);
+        writeFile(articles.last(), "Description\r\nHeadline " + name.toUtf8() + "\r\nBody\r\n");
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("hang\\.doc.*did not finish")));
+    const QStringList pages = pagesBuiltFrom(articles, templatePath, m_work);
+    qunsetenv("STARTS");
+    QCOMPARE(readFile(starts), QByteArray("4\n2\n"));
+    QCOMPARE(pages.size(), 5);
+    QCOMPARE(pages[0], warningFor(articles[1]));
+    QCOMPARE(pages[1], QStringLiteral("a.html\n<h1>Headline a.doc</h1><p>Body</p>\r\n\r\n"));
+    QCOMPARE(pages[3], QStringLiteral("c.html\n<h1>Headline c.doc</h1><p>Body</p>\r\n\r\n"));
+    QCOMPARE(pages[4], QStringLiteral("d.html\n<h1>Headline d.doc</h1><p>Body</p>\r\n\r\n"));
+
+    QFile pids(m_pidFile);
+    QVERIFY(pids.open(QIODevice::ReadOnly));
+    for (const QByteArray& id : pids.readAll().split('\n')) {
+        if (!id.trimmed().isEmpty()) {
+            QTRY_VERIFY2_WITH_TIMEOUT(processGone(id.trimmed().toLongLong()), id.constData(), 5000);
         }
     }
 }

@@ -87,6 +87,9 @@ void checkWordWithoutDocument()
     const std::wstring text = std::wstring(folder) + L"quorvel-no-such-document.txt";
     std::wstring cause;
     check(!WordAutomation::saveAsPlainText(document, text, &cause), "converting a missing document fails");
+    if (!WordAutomation::isInstalled()) {
+        check(cause == L"Microsoft Word is not installed", "without Word the cause says so");
+    }
     check(!cause.empty(), "a failed conversion says why");
     std::printf("Word conversion failed as expected: %ls\n", cause.c_str());
 }
