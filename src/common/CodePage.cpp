@@ -1,5 +1,7 @@
 #include "CodePage.h"
 
+#include "WindowsCodePage.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QtGlobal>
@@ -13,7 +15,8 @@ namespace {
 struct Choice
 {
     QString name;
-    QByteArray qtName; // empty for UTF-8
+    QByteArray qtName;          // empty for UTF-8 and for a Windows code page
+    unsigned windowsNumber = 0; // a code page Windows converts (WindowsCodePage.h)
 };
 
 bool isUtf8Name(const QString& name)
@@ -26,13 +29,17 @@ Choice readChoice()
 {
     Choice made;
     QString requested = qEnvironmentVariable("QUORVEL_CODEPAGE").trimmed();
-#ifdef Q_OS_WIN
-    if (requested.isEmpty()) {
-        requested = QStringLiteral("Locale");
+    // On Windows, the ANSI code page (UTF-8 where the system is set to it: code page 65001).
+    constexpr unsigned WindowsUtf8 = 65001;
+    const unsigned ansi = WindowsCodePage::ansiCodePage();
+    if (requested.isEmpty() && ansi != 0 && ansi != WindowsUtf8) {
+        requested = QStringLiteral("windows-%1").arg(ansi);
     }
-#endif
     if (requested.isEmpty() || isUtf8Name(requested)) {
         made.name = QStringLiteral("UTF-8");
+    } else if (const unsigned number = WindowsCodePage::byName(requested)) {
+        made.name = requested;
+        made.windowsNumber = number;
     } else {
         QStringEncoder probe(requested.toLatin1().constData());
         if (probe.isValid()) {
@@ -103,12 +110,15 @@ QString name()
 
 bool isUtf8()
 {
-    return choice().qtName.isEmpty();
+    return choice().qtName.isEmpty() && choice().windowsNumber == 0;
 }
 
 QByteArray encode(QStringView text)
 {
     const Choice& c = choice();
+    if (c.windowsNumber != 0) {
+        return WindowsCodePage::encode(c.windowsNumber, text);
+    }
     if (c.qtName.isEmpty()) {
         return text.toUtf8();
     }
@@ -118,6 +128,9 @@ QByteArray encode(QStringView text)
 QString decode(QByteArrayView bytes)
 {
     const Choice& c = choice();
+    if (c.windowsNumber != 0) {
+        return WindowsCodePage::decode(c.windowsNumber, bytes);
+    }
     if (c.qtName.isEmpty()) {
         return QString::fromUtf8(bytes);
     }

@@ -4,14 +4,35 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 QString userDataFolder()
 {
     // The generic location with a fixed name, not AppDataLocation: that one depends on the application
     // and organisation names, which differ between the window and the command line, and the scheduled
     // run must find the Schedule.ini the window wrote.
+#ifdef Q_OS_WIN
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Quorvel");
+#else
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/quorvel");
+#endif
 }
+
+namespace {
+
+// Whether the program may make files in folder. On Windows by trying: Qt tells a folder's write
+// permission there only from its read-only attribute, and Program Files has none.
+bool mayWriteIn(const QString& folder)
+{
+#ifdef Q_OS_WIN
+    QTemporaryFile probe(folder + QStringLiteral("/quorvel-write-check-XXXXXX"));
+    return probe.open();
+#else
+    return QFileInfo(folder).isWritable();
+#endif
+}
+
+} // namespace
 
 bool isSystemProgramFolder(const QString& folder)
 {
@@ -36,7 +57,7 @@ QString dataFolder()
         return QDir::cleanPath(QDir(home).absolutePath());
     }
     const QString programFolder = QCoreApplication::applicationDirPath();
-    if (QFileInfo(programFolder).isWritable() && !isSystemProgramFolder(programFolder)) {
+    if (mayWriteIn(programFolder) && !isSystemProgramFolder(programFolder)) {
         return programFolder;
     }
     // An installed program keeps no files beside itself in /usr/bin, not even when root runs it.

@@ -12,8 +12,8 @@ QString dataFolder();
 // program must not keep files even when it could (run by root). Never on Windows.
 bool isSystemProgramFolder(const QString& folder);
 
-// The per-user data folder: "~/.local/share/quorvel" on Linux (after XDG_DATA_HOME), the local
-// application data folder on Windows.
+// The per-user data folder: "~/.local/share/quorvel" on Linux (after XDG_DATA_HOME),
+// "%LOCALAPPDATA%\Quorvel" on Windows.
 QString userDataFolder();
 
 // dataFolder() joined with a file name.
