@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Picture.h"
+
 #include <QAbstractButton>
-#include <QSvgRenderer>
 
 // A navigation button drawn from pictures: a frame for each of its five states (normal, highlighted
 // under the mouse, pressed, pressed while held down, disabled) with the page's icon on top.
@@ -31,7 +32,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    QSvgRenderer m_icon;
-    QSvgRenderer m_frames[5];
+    Picture m_icon;
+    Picture m_frames[5];
     bool m_hovered = false;
 };

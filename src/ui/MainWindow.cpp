@@ -14,6 +14,7 @@
 #include "MessageBoxes.h"
 #include "NavigationAccessible.h"
 #include "PathEdit.h"
+#include "Picture.h"
 #include "ProjectFile.h"
 #include "ScheduledRun.h"
 #include "SchedulingTimer.h"
@@ -48,7 +49,6 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStandardPaths>
-#include <QSvgRenderer>
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
@@ -130,16 +130,17 @@ void setLabelColor(QLabel* label, const QColor& color)
     label->setStyleSheet(QStringLiteral("color: ") + color.name() + u';');
 }
 
-// The logo at the sizes a window manager asks for, drawn from the SVG (no icon-engine plug-in needed).
+// The logo at the sizes a window manager asks for, drawn from the picture (no icon-engine plug-in needed).
 QIcon programIcon()
 {
-    QSvgRenderer logo(QStringLiteral(":/quorvel/logo.svg"));
+    Picture logo;
+    logo.load(QStringLiteral(":/quorvel/logo.svg"));
     QIcon icon;
     for (int side : {16, 24, 32, 48, 64, 128, 256}) {
         QPixmap pixmap(side, side);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
-        logo.render(&painter);
+        logo.render(&painter, QRectF(0, 0, side, side));
         painter.end();
         icon.addPixmap(pixmap);
     }

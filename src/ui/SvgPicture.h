@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QSvgRenderer>
+#include "Picture.h"
+
 #include <QWidget>
 
-// A picture drawn from an SVG resource at its widget's size, sharp at any screen scaling.
+// A picture drawn from an SVG resource at its widget's size (see Picture for where Qt Svg is missing).
 class SvgPicture : public QWidget
 {
     Q_OBJECT
@@ -14,5 +15,5 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QSvgRenderer m_renderer;
+    Picture m_renderer;
 };

@@ -22,9 +22,15 @@ constexpr int ShowMaximized = 3;
 // splitter never laid out scales restored widths to its own default width.
 const char PanesLaidOut[] = "quorvelPanesLaidOut";
 
+// On Windows the placement lives under HKEY_CURRENT_USER\Quorvel, subkey Software\Quorvel, the key
+// this program's placement has always had there.
 QSettings placementSettings()
 {
+#ifdef Q_OS_WIN
+    return QSettings(QStringLiteral("HKEY_CURRENT_USER\\Quorvel\\Software\\Quorvel"), QSettings::NativeFormat);
+#else
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quorvel"));
+#endif
 }
 
 QString fourNumbers(int a, int b, int c, int d)
@@ -169,13 +175,14 @@ void store(const QWidget& window)
     } else if (window.isMinimized()) {
         showCmd = ShowMinimized;
     }
-    settings.setValue(QStringLiteral("Flags"), 0);
-    settings.setValue(QStringLiteral("ShowCmd"), showCmd);
-    settings.setValue(QStringLiteral("PixelsPerInch"), window.logicalDpiY());
+    // Every value as text (in the registry REG_SZ), the form readers of the key expect.
+    settings.setValue(QStringLiteral("Flags"), QStringLiteral("0"));
+    settings.setValue(QStringLiteral("ShowCmd"), QString::number(showCmd));
+    settings.setValue(QStringLiteral("PixelsPerInch"), QString::number(window.logicalDpiY()));
     settings.setValue(QStringLiteral("MinMaxPos"), fourNumbers(-1, -1, -1, -1));
     settings.setValue(QStringLiteral("NormPos"),
                       fourNumbers(normal.left(), normal.top(), normal.right() + 1, normal.bottom() + 1));
-    settings.setValue(QStringLiteral("Visible"), window.isVisible() ? 1 : 0);
+    settings.setValue(QStringLiteral("Visible"), window.isVisible() ? QStringLiteral("1") : QStringLiteral("0"));
     // Panes never shown have no widths of the user's: the stored ones stay.
     const auto* panes = window.findChild<const QSplitter*>(QStringLiteral("ArticlePanes"));
     if (panes && panes->property(PanesLaidOut).toBool()) {

@@ -6,9 +6,9 @@
 class QWidget;
 
 // The window's placement per user: QSettings of "Quorvel" (on Windows the registry key
-// Software\Quorvel) under the values "Flags", "ShowCmd", "PixelsPerInch", "MinMaxPos", "NormPos" and
-// "Visible", and the widths of the My Articles panes under "ArticlePanes". Nothing else is stored
-// there; project settings never are.
+// HKEY_CURRENT_USER\Quorvel\Software\Quorvel, every value a text) under the values "Flags", "ShowCmd", "PixelsPerInch",
+// "MinMaxPos", "NormPos" and "Visible", and the widths of the My Articles panes under "ArticlePanes". Nothing else is
+// stored there; project settings never are.
 namespace WindowPlacement {
 
 // Applies the stored placement, if any, to a window that is about to be shown. True when one was found.
