@@ -55,6 +55,10 @@ if(UNIX AND NOT APPLE)
   install(FILES ${packaging}/completion/_quorvel DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 endif()
 
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/QuorvelWindowsInstall.cmake)
+endif()
+
 set(CPACK_PACKAGE_NAME quorvel)
 set(CPACK_PACKAGE_VENDOR "Quorvel developers")
 set(CPACK_PACKAGE_CONTACT "${QUORVEL_PACKAGE_MAINTAINER}")
@@ -67,7 +71,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "It uploads the site by FTP, directly or through an FTP proxy, and can\n"
        "publish a few articles at a time from a scheduled run. Every command also\n"
        "works from the command line without a display.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+if(NOT WIN32)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+endif()
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION web)

@@ -1,6 +1,7 @@
 #include "AutoArgument.h"
 #include "CommandLine.h"
 #include "CoreDumps.h"
+#include "ParentConsole.h"
 #include "Terminal.h"
 #include "WindowLauncher.h"
 
@@ -26,6 +27,7 @@ QStringList argumentsAfterProgram(int argc, char* argv[])
 int main(int argc, char* argv[])
 {
     KeepProcessOutOfCoreDumps(); // before any password is read
+    useParentConsole();
     // The window makes its own QApplication; scheduledStart tells it that the command line asked for
     // the scheduled run (AutoArgument.h).
     if (wantsWindow(argc, argv)) {
