@@ -13,6 +13,8 @@
 #
 # The source comes through a private deb-src list in a temporary folder: nothing is written to the
 # system's apt configuration, and apt checks the archive's signatures as for any other source.
+# With --cached it builds nothing: it prints the folder and succeeds when the cache is complete, and
+# fails quietly when it is not (CI asks so, to build only when the time allows).
 # Environment: QUORVEL_JOBS (parallel compile jobs, default: all cores).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -42,6 +44,11 @@ key=$({
 
 cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/quorvel
 prefix=$cache_root/windows-qt-$key
+if [ "${1:-}" = --cached ]; then
+  [ -f "$prefix/.complete" ] || exit 1
+  echo "$prefix"
+  exit 0
+fi
 mkdir -p "$cache_root"
 
 # One build per key at a time: a second run waits and then finds the cache.

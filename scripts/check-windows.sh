@@ -208,6 +208,19 @@ grep -q 'TLS 1\.2' "$work/upload-tls.txt" "$work/trust.txt" || {
 diff -r "$work/site-windows" "$work/ftp-tls" >/dev/null ||
   fail "the server's files differ from the site after the TLS upload"
 
+say "schedule install (Wine has no Task Scheduler: its schtasks cannot make an hourly task)"
+# What can be seen here: the refusal is reported with the cause, and the command file the task
+# would run is taken away again.
+if q schedule install >"$work/schedule.txt" 2>&1; then
+  say "  schtasks made the task here; removing it again"
+  q schedule uninstall >/dev/null
+else
+  grep -q 'schtasks could not make the task' "$work/schedule.txt" ||
+    { cat "$work/schedule.txt"; fail "schedule install failed without saying why"; }
+  [ ! -f "$program_dir/quorvel-auto.cmd" ] || fail "a failed schedule install left quorvel-auto.cmd"
+  sed 's/^/check-windows:   /' "$work/schedule.txt"
+fi
+
 # --- the window -----------------------------------------------------------------------------------
 say "opening the window under Xvfb"
 # Wine's desktop process, started by the programs above without a display, would keep the window off

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <windows.h>
 
 // Windows: a Task Scheduler task, made and removed with schtasks. The task runs a small command file in
 // the data folder that sets QUORVEL_HOME and starts the program, because a task's command line cannot
@@ -57,17 +58,32 @@ struct Schtasks
     QString said;
 };
 
+// schtasks from the system's own folder, never one that the current folder or the search path offers.
+QString schtasksProgram()
+{
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+        return QStringLiteral("schtasks");
+    }
+    return QString::fromWCharArray(folder, int(length)) + QStringLiteral("\\schtasks.exe");
+}
+
 Schtasks schtasks(const QStringList& arguments)
 {
     Schtasks result;
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
-    process.start(QStringLiteral("schtasks"), arguments);
+    process.start(schtasksProgram(), arguments);
     result.ran = process.waitForStarted(10000) && process.waitForFinished(60000);
     if (result.ran && process.exitStatus() == QProcess::NormalExit) {
         result.exitCode = process.exitCode();
     }
     result.said = QString::fromLocal8Bit(process.readAllStandardError() + process.readAllStandardOutput()).trimmed();
+    if (result.said.isEmpty()) {
+        result.said = result.ran ? QStringLiteral("it ended with exit code %1").arg(result.exitCode)
+                                 : QStringLiteral("it could not be run: ") + process.errorString();
+    }
     return result;
 }
 
