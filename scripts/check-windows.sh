@@ -7,7 +7,8 @@
 #    when there is none) installs silently; its files, Start-menu entry and project-file type are
 #    checked (not its exit code: a wrong installer ends with 0 too); the installed program prints its
 #    version, builds the demo site into pages equal byte for byte to the Linux program's (both in
-#    windows-1252, Wine's ANSI code page here), keeps its files beside itself, shows the project, keeps
+#    windows-1252, Wine's ANSI code page here), keeps its files in %LOCALAPPDATA%\Quorvel (and the
+#    program from the zip beside itself), shows the project, keeps
 #    a password through the system's data protection and uploads the site to a pyftpdlib server on
 #    loopback with that password, in plain FTP and in TLS 1.2 (what Wine's Schannel offers) with the
 #    server's certificate trusted; the window opens under Xvfb and a screenshot of it is kept in the
@@ -186,9 +187,21 @@ q build "$windows_project" --yes --overwrite=skip --upload >"$work/upload-plain.
   { cat "$work/upload-plain.txt"; fail "the upload over plain FTP failed"; }
 diff -r "$work/site-windows" "$work/ftp-plain" >/dev/null ||
   fail "the server's files differ from the site after the plain upload"
-# The upload record lies beside the program, since its folder may be written (as it may under Wine).
-[ -d "$program_dir/UploadRecords" ] ||
-  fail "the program kept no files beside itself ($program_dir/UploadRecords is missing)"
+# Installed under Program Files, the program keeps its files (here the upload record) in the user's
+# local application data, not beside itself, even where it could write there (as under Wine).
+local_data="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Quorvel"
+[ -d "$local_data/UploadRecords" ] || fail "the installed program kept no upload record in $local_data"
+[ ! -e "$program_dir/UploadRecords" ] || fail "the installed program kept files beside itself in Program Files"
+
+say "the portable zip: unpacked anywhere, it runs from there and keeps its files beside itself"
+zips=("$windows_build"/Quorvel-*-win64.zip)
+mkdir "$work/portable"
+(cd "$work/portable" && cmake -E tar xf "${zips[0]}")
+portable=("$work"/portable/Quorvel-*-win64)
+DISPLAY= timeout 300 "$wine" "$(windows_path "${portable[0]}/quorvel.com")" build "$windows_project" --yes \
+  --overwrite=skip --upload >"$work/upload-portable.txt" 2>&1 ||
+  { cat "$work/upload-portable.txt"; fail "the program from the zip could not build and upload"; }
+[ -d "${portable[0]}/UploadRecords" ] || fail "the program from the zip kept no upload record beside itself"
 
 say "build --upload over TLS 1.2 (Schannel), the server's certificate trusted for the project"
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 \

@@ -37,7 +37,16 @@ bool mayWriteIn(const QString& folder)
 bool isSystemProgramFolder(const QString& folder)
 {
 #ifdef Q_OS_WIN
-    Q_UNUSED(folder);
+    // Program Files: a program run there with administrator rights may write beside itself and, run
+    // without, may not; the window, "/auto" and the scheduled task must find the same files either way.
+    const QString path = QDir::cleanPath(QDir::fromNativeSeparators(folder));
+    for (const char* variable : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432"}) {
+        const QString system = QDir::cleanPath(QDir::fromNativeSeparators(qEnvironmentVariable(variable)));
+        if (!system.isEmpty() && system != QLatin1String(".") &&
+            (path.compare(system, Qt::CaseInsensitive) == 0 || path.startsWith(system + u'/', Qt::CaseInsensitive))) {
+            return true;
+        }
+    }
     return false;
 #else
     const QString path = QDir::cleanPath(folder);

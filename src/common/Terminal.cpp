@@ -20,6 +20,9 @@ void print(FILE* stream, const QString& text)
         (stream == stdout ? capture->m_output : capture->m_errors) += text;
         return;
     }
+    if (WriteToConsole(stream, text)) {
+        return;
+    }
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     std::fflush(stream);
