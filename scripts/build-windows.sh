@@ -39,6 +39,11 @@ rm -rf "$build_dir/pictures"
 QT_QPA_PLATFORM=offscreen "$renderer" "$build_dir/pictures" "$root"/src/ui/resources/*.svg 2>/dev/null
 
 say "configuring"
+# A build folder made with another Qt (another cache key) names that one's toolchain file: start anew.
+if [ -f "$build_dir/CMakeCache.txt" ] &&
+  ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$qt/mingw-w64-toolchain.cmake" "$build_dir/CMakeCache.txt"; then
+  rm -rf "$build_dir/CMakeCache.txt" "$build_dir/CMakeFiles"
+fi
 cmake -S "$root" -B "$build_dir" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$qt/mingw-w64-toolchain.cmake" -DCMAKE_PREFIX_PATH="$qt" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
