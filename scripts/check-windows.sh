@@ -12,7 +12,8 @@
 #    a password through the system's data protection and uploads the site to a pyftpdlib server on
 #    loopback with that password, in plain FTP and in TLS 1.2 (what Wine's Schannel offers) with the
 #    server's certificate trusted; the window opens under Xvfb and a screenshot of it is kept in the
-#    Windows build folder (window-under-wine.png); the uninstaller takes the program away again.
+#    Windows build folder (window-under-wine.png), and closed it leaves its placement in the registry;
+#    the uninstaller takes the program away again.
 #    Wine cannot show the Task Scheduler (it has no schtasks service) nor Word: those parts are
 #    checked by their layer in step 1 (Word's absence) and by the Linux tests of what they share.
 #
@@ -273,6 +274,23 @@ done
   fail "the window did not appear within 3 minutes (the screen has $colours colours: $shot)"
 }
 say "  the window is drawn: $shot"
+
+say "closing the window: it keeps its placement in the registry"
+# Each close message Wine's taskkill sends either closes the window, which first asks whether to save
+# the project, or answers that question with No (closing a message box); the placement is written as
+# the window closes.
+placement=
+for _ in $(seq 30); do
+  DISPLAY=:$display timeout 60 "$wine" taskkill /IM quorvel.exe >/dev/null 2>&1 || true
+  sleep 1
+  placement=$(run_wine reg query 'HKCU\Quorvel\Software\Quorvel' 2>/dev/null | tr -d '\r' || true)
+  grep -q 'NormPos' <<<"$placement" && break
+done
+for value in Flags ShowCmd PixelsPerInch MinMaxPos NormPos Visible; do
+  grep -Eq "^ +$value +REG_SZ +[-0-9,]+$" <<<"$placement" ||
+    { echo "$placement"; fail "the placement in HKEY_CURRENT_USER\\Quorvel\\Software\\Quorvel lacks $value as text"; }
+done
+say "  $(grep NormPos <<<"$placement" | tr -s ' ')"
 
 # --- uninstalling ---------------------------------------------------------------------------------
 say "uninstalling silently"
