@@ -39,6 +39,10 @@ rm -rf "$build_dir/pictures"
 QT_QPA_PLATFORM=offscreen "$renderer" "$build_dir/pictures" "$root"/src/ui/resources/*.svg 2>/dev/null
 
 say "configuring"
+# pkg-config would offer this machine's Linux libraries to the Windows build: it finds none, so an
+# optional library found through it (none is cross-built) turns its feature off.
+mkdir -p "$build_dir/no-pkg-config"
+export PKG_CONFIG_LIBDIR=$build_dir/no-pkg-config PKG_CONFIG_PATH=
 # A build folder made with another Qt (another cache key) names that one's toolchain file: start anew.
 if [ -f "$build_dir/CMakeCache.txt" ] &&
   ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$qt/mingw-w64-toolchain.cmake" "$build_dir/CMakeCache.txt"; then
