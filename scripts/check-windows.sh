@@ -156,6 +156,10 @@ say "show"
 q show "$windows_project" >"$work/show.txt" || fail "show failed"
 grep -q 'garden notes' "$work/show.txt" || { cat "$work/show.txt"; fail "show did not show the project"; }
 
+say "serve (this build has no preview server: Qt HTTP Server is not built for Windows)"
+if q serve "$windows_project" >"$work/serve.txt" 2>&1; then fail "serve ran in a build without its server"; fi
+grep -q 'no preview server' "$work/serve.txt" || { cat "$work/serve.txt"; fail "serve did not say why it cannot run"; }
+
 # --- uploads --------------------------------------------------------------------------------------
 start_server() { # NAME ARGUMENTS...: starts a pyftpdlib server; sets port
   local name=$1
