@@ -139,7 +139,7 @@ write_project "$(windows_path "$work/demo")" "$(windows_path "$work/site-windows
 # Forward slashes in one path: the Windows program takes both separators.
 sed -i -e 's|\(LinkToAD=.*\)\\index.html|\1/index.html|' "$work/windows.prj"
 windows_project=$(windows_path "$work/windows.prj")
-q build "$windows_project" --yes --overwrite=all >"$work/windows-build.txt" ||
+q build "$windows_project" --yes --overwrite=all >"$work/windows-build.txt" 2>&1 ||
   { cat "$work/windows-build.txt"; fail "the Windows program could not build the demo site"; }
 # The feed and the sitemap carry the moment of each build; everything else must be equal.
 for site in site-linux site-windows; do

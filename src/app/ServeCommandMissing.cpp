@@ -3,7 +3,7 @@
 
 // The program built without the preview server (QUORVEL_PREVIEW off: no Qt HTTP Server, as in the
 // Windows build): "serve" is still a command, and says why it cannot run.
-int runServeCommand(const QStringList&)
+int runServeCommand(const CommandArguments&)
 {
     return CommandSupport::fail("serve",
                                 QStringLiteral("this build of quorvel has no preview server (it was built "
