@@ -239,6 +239,14 @@ else
   sed 's/^/check-windows:   /' "$work/schedule.txt"
 fi
 
+say "SFTP (this build has no libssh): a project set to SFTP is refused with the reason"
+cp "$work/windows.prj" "$work/sftp.prj"
+q set "$(windows_path "$work/sftp.prj")" Protocol=SFTP >/dev/null
+if q test-connection "$(windows_path "$work/sftp.prj")" >"$work/sftp.txt" 2>&1; then
+  fail "test-connection by SFTP passed in a build without SFTP"
+fi
+grep -q 'without libssh' "$work/sftp.txt" || { cat "$work/sftp.txt"; fail "the refusal of SFTP did not say why"; }
+
 # --- the window -----------------------------------------------------------------------------------
 say "opening the window under Xvfb"
 # Wine's desktop process, started by the programs above without a display, would keep the window off
