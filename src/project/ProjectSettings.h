@@ -83,6 +83,9 @@ struct ProjectSettings
     QString TrustedHostKey;       // the server's host key trusted by this project: "SHA256:" and base64
     QString PrivateKeyFile;       // a private key to log in with; empty: none
     QString PrivateKeyPassphrase; // its passphrase, stored protected as the passwords
+    // How many sessions share an upload (MinFtpConnections..MaxFtpConnections). A new project starts at
+    // 4; a project file without the key reads 1, one session as uploads were before.
+    int FTPConnections = 4;
 
     // Sitemap and feed: the address the output folder is published at ("https://example.org/notes/"),
     // for absolute links; empty means no sitemap and no feed. FeedEntries: the most the feed lists.
@@ -102,6 +105,8 @@ struct ProjectSettings
     static int clampNrArticles(int value);
     static constexpr int MinFeedEntries = 1;
     static constexpr int MaxFeedEntries = 1000;
+    static constexpr int MinFtpConnections = 1;
+    static constexpr int MaxFtpConnections = 10;
 };
 
 // Item texts of the drop-down lists, by index.

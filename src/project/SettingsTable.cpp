@@ -148,6 +148,8 @@ constexpr SettingRow Rows[] = {
     omittedAtDefault(text(Ftp, "PrivateKeyFile", "PrivateKeyFile", &S::PrivateKeyFile)),
     omittedAtDefault(password(Ftp, "PrivateKeyPassphrase", "PrivateKeyPassphrase", &S::PrivateKeyPassphrase,
                               &S::PrivateKeyPassphraseUndecryptable)),
+    omittedAtDefault(
+        integer(Ftp, "Connections", "Connections", &S::FTPConnections, 1, S::MinFtpConnections, S::MaxFtpConnections)),
 };
 
 template <typename T> const SettingRow& rowOf(T ProjectSettings::*member, SettingMember<T> SettingRow::*field)

@@ -536,6 +536,7 @@ void MainWindow::showProject()
     SiteAddress->setText(s.SiteAddress);
     FeedEntries->setValue(s.FeedEntries);
     FTPEncryption->setCurrentIndex(s.FTPEncryption);
+    FTPConnections->setValue(s.FTPConnections);
     m_mirroring = false;
 
     chkPrefixRule();
@@ -649,6 +650,7 @@ void MainWindow::connectNumberAndListEdits()
     writeBack(comboUploadFrequency, &QComboBox::currentIndexChanged, &s.comboUploadFrequency, &MainWindow::markChanged);
     writeBack(FTPEncryption, &QComboBox::currentIndexChanged, &s.FTPEncryption, &MainWindow::markChanged);
     writeBack(Protocol, &QComboBox::currentIndexChanged, &s.Protocol, &MainWindow::ProtocolChange);
+    writeBack(FTPConnections, &QSpinBox::valueChanged, &s.FTPConnections, &MainWindow::markChanged);
 }
 
 // ---- Enabling rules and edit reactions ----

@@ -281,6 +281,7 @@ private:
     QLabel* lblUploadFrequency = nullptr;
     QComboBox* comboUploadFrequency = nullptr;
     QComboBox* FTPEncryption = nullptr;
+    QSpinBox* FTPConnections = nullptr;
     QPushButton* btnTest = nullptr;
     QPushButton* btnCancelTest = nullptr;
     std::shared_ptr<ConnectionTestHost> m_testHost;

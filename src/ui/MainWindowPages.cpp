@@ -565,6 +565,14 @@ QWidget* MainWindow::buildFtpPage()
         FTPEncryption->addItem(QString::fromLatin1(name));
     }
     form->addRow(QStringLiteral("Encryption:"), FTPEncryption);
+    // Sessions that share an upload: a host far away is reached in a fraction of the time.
+    FTPConnections = new ClampingSpinBox(page);
+    FTPConnections->setObjectName(QStringLiteral("FTPConnections"));
+    FTPConnections->setRange(ProjectSettings::MinFtpConnections, ProjectSettings::MaxFtpConnections);
+    FTPConnections->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    FTPConnections->setToolTip(QStringLiteral("How many connections an upload uses at once. Many hosts allow 4 to 8 "
+                                              "per account; fewer are used when the server refuses more."));
+    form->addRow(QStringLiteral("Connections:"), FTPConnections);
 
     // Scheduled uploads ([FTPSpecific] EnableSchedule and UploadFrequency); the box also sets the Go!
     // page's button caption ("Process and Schedule" or "Process and Upload").
@@ -716,7 +724,7 @@ void MainWindow::applyTabOrder()
          "SiteAddress", "FeedEntries"},
         {"Protocol", "FTPHostname", "FTPPort", "FTPUsername", "FTPPassword", "PrivateKeyFile", "PrivateKeyPassphrase",
          "FTPDirectory", "FTPPassive", "FTPUseProxy",
-         "UploadChangedOnly", "FTPEncryption", "chkEnableSchedule", "comboUploadFrequency", "btnInstallTimer", "btnTest", "btnCancelTest",
+         "UploadChangedOnly", "FTPEncryption", "FTPConnections", "chkEnableSchedule", "comboUploadFrequency", "btnInstallTimer", "btnTest", "btnCancelTest",
          "FTPProxyHostname", "FTPProxyPort", "FTPProxyUsername", "FTPProxyPassword", "FTPProxyType"},
         {"btnProcess", "btnProcessAndUpload", "btnUploadAgain", "btnStop"},
     };

@@ -67,7 +67,8 @@ Project fullProject()
     s.FTPProxyPort = QStringLiteral("8021");
     s.FTPProxyUsername = QStringLiteral("pu");
     s.FTPProxyType = 3;
-    s.FTPEncryption = 0; // as the fixture was written before the setting existed: no key
+    s.FTPEncryption = 0;  // as the fixture was written before the setting existed: no key
+    s.FTPConnections = 1; // likewise
     s.chkEnableSchedule = true;
     s.comboUploadFrequency = 2;
     return p;
@@ -182,6 +183,8 @@ void ProjectFileTest::newFileHasFixedSectionsKeysAndOrder()
     // A new project asks for TLS when the server offers it; no certificate is trusted yet.
     QCOMPARE(ini.value("FTPSpecific", "Encryption"), QByteArray("1"));
     QVERIFY(!ini.hasKey("FTPSpecific", "TrustedCertificate"));
+    // A new project shares its uploads among four sessions; one without the key used one.
+    QCOMPARE(ini.value("FTPSpecific", "Connections"), QByteArray("4"));
 }
 
 // The SFTP settings: written only once used, the passphrase protected as the passwords are, and a
@@ -460,6 +463,14 @@ void ProjectFileTest::readsOddValues_data()
                                          << "0";
     QTest::newRow("Encryption tls: none") << crlf("[FTPSpecific]|Encryption=tls|") << "Encryption"
                                           << "0";
+    QTest::newRow("no Connections: one") << crlf("[FTPSpecific]|Hostname=h|") << "Connections"
+                                         << "1";
+    QTest::newRow("Connections 6") << crlf("[FTPSpecific]|Connections=6|") << "Connections"
+                                   << "6";
+    QTest::newRow("Connections 0: one") << crlf("[FTPSpecific]|Connections=0|") << "Connections"
+                                        << "1";
+    QTest::newRow("Connections 50: ten") << crlf("[FTPSpecific]|Connections=50|") << "Connections"
+                                         << "10";
     QTest::newRow("Port default") << crlf("[FTPSpecific]|Hostname=h|") << "FTPPort"
                                   << "21";
     QTest::newRow("Port empty") << crlf("[FTPSpecific]|Port=|") << "FTPPort"
@@ -719,13 +730,16 @@ void ProjectFileTest::missingKeysReadAsANewProject()
     RecordingHost host;
     QVERIFY(LoadProject(loaded, m_path, host));
 
-    // Only FileExtension and Encryption differ: a file without them reads no extension and no
-    // encryption (as before either existed), a new project has ".html" and TLS when offered.
+    // Only FileExtension, Encryption and Connections differ: a file without them reads no extension,
+    // no encryption and one session (as before each existed), a new project has ".html", TLS when
+    // offered and four sessions.
     QCOMPARE(loaded.settings.FileExtension, QString());
     QCOMPARE(loaded.settings.FTPEncryption, 0);
+    QCOMPARE(loaded.settings.FTPConnections, 1);
     Project expected;
     expected.settings.FileExtension.clear();
     expected.settings.FTPEncryption = 0;
+    expected.settings.FTPConnections = 1;
     QCOMPARE(settingsListing(loaded), settingsListing(expected));
     // A missing text reads as null, not empty: the FTP client sends "USER" without an argument for a
     // null user name, "USER " for an empty one, and servers tell them apart.

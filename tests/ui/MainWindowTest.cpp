@@ -483,6 +483,7 @@ void MainWindowTest::editsWriteTheirSettingBack_data()
     ROW(SiteAddress);
     ROW(FeedEntries);
     ROW(FTPEncryption);
+    ROW(FTPConnections);
 #undef ROW
 }
 
@@ -1121,7 +1122,7 @@ void MainWindowTest::tabOrderFollowsLayout_data()
     QTest::newRow("Configure FTP") << "ConfigureFTP" << QStringList{
         "Protocol", "FTPHostname", "FTPPort", "FTPUsername", "FTPPassword", "PrivateKeyFile", "PrivateKeyPassphrase",
         "FTPDirectory", "FTPPassive", "FTPUseProxy",
-        "UploadChangedOnly", "FTPEncryption", "chkEnableSchedule", "comboUploadFrequency", "btnInstallTimer",
+        "UploadChangedOnly", "FTPEncryption", "FTPConnections", "chkEnableSchedule", "comboUploadFrequency", "btnInstallTimer",
         "btnTest", "btnCancelTest",
         "FTPProxyHostname", "FTPProxyPort", "FTPProxyUsername", "FTPProxyPassword", "FTPProxyType"};
     // clang-format on
