@@ -86,3 +86,14 @@ RemoteFailure FtpRemoteFolder::failure() const
 {
     return {m_client.errorString(), m_client.failureMayPass()};
 }
+
+RemoteFolderFactory FtpSessionsLike(const FtpClientSettings& settings)
+{
+    return [settings](const SessionLogs& logs) {
+        auto client = std::make_unique<FtpClient>();
+        client->settings() = settings;
+        client->settings().conversationLog = settings.conversationLog ? logs.conversation : nullptr;
+        client->settings().notice = logs.notice;
+        return std::unique_ptr<RemoteFolder>(std::make_unique<FtpRemoteFolder>(std::move(client)));
+    };
+}

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "FtpClient.h"
+#include "PublishSessions.h"
 #include "RemoteFolder.h"
+
+#include <memory>
 
 // A remote folder on an FTP server, through a client whose settings are set (FtpSettings.h). The client
 // stays the caller's: it can be looked at after the session.
@@ -9,6 +12,8 @@ class FtpRemoteFolder : public RemoteFolder
 {
 public:
     explicit FtpRemoteFolder(FtpClient& client) : m_client(client) {}
+    // A folder with a client of its own.
+    explicit FtpRemoteFolder(std::unique_ptr<FtpClient> client) : m_owned(std::move(client)), m_client(*m_owned) {}
 
     RemoteAccount account() const override;
     QString peer() const override;
@@ -27,5 +32,10 @@ public:
     RemoteFailure failure() const override;
 
 private:
+    std::unique_ptr<FtpClient> m_owned;
     FtpClient& m_client;
 };
+
+// More sessions on the server and account of settings, each with a client of its own whose conversation
+// and notices go where the publisher says (Publisher's moreSessions).
+RemoteFolderFactory FtpSessionsLike(const FtpClientSettings& settings);

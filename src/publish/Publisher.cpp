@@ -33,6 +33,7 @@ Publisher::Publisher(RemoteFolder& folder, PublishOptions options) : m_folder(fo
 
 Publisher::~Publisher()
 {
+    endPool();
     m_folder.close();
 }
 
@@ -57,6 +58,10 @@ bool Publisher::open(const QString& remoteDirectory)
 
 bool Publisher::resume()
 {
+    if (m_pool && !m_pool->exhausted()) {
+        return true; // each of its sessions opens again when it finds itself closed
+    }
+    endPool();
     m_resumedIdle = m_folder.isOpen();
     return m_resumedIdle || openTryingAgain();
 }
@@ -185,49 +190,134 @@ bool Publisher::needsSending(const PublishFile& file, LocalPage& local, LocalCon
 }
 
 // A page is read whole before it goes: its hash is then of the bytes sent, and the record cannot take a
-// page changed while it was sent for the page sent. Pages and the site's files are small.
-bool Publisher::sendOne(const PublishFile& file, LocalPage& local, LocalContent* content)
+// page changed while it was sent for the page sent. Pages and the site's files are small. False when
+// the file is not to be sent (unchanged, or it could not be read: both counted).
+bool Publisher::prepare(const PublishFile& file, LocalPage* local, LocalContent* content, SendState& state)
 {
-    const QString name = quotedName(file.remoteName);
-    QString readError;
+    *local = lookAt(file.localPath);
+    if (!local->look.isFile()) {
+        m_failures.append(
+            QStringLiteral("Could not upload %1: %2 does not exist.").arg(quotedName(file.remoteName), file.localPath));
+        fileDone(state);
+        return false;
+    }
+    if (!needsSending(file, *local, content)) {
+        ++m_unchanged;
+        fileDone(state);
+        return false;
+    }
     if (content->hash.isEmpty()) {
-        (void)identityOf(file.localPath, local);
         // The identity was taken before the file is read: a change while it is sent shows at the next
         // upload.
+        (void)identityOf(file.localPath, *local);
+        QString readError;
         if (!readLocalFile(file.localPath, &content->bytes, &readError)) {
-            m_failures.append(QStringLiteral("Could not upload %1: %2").arg(name, readError));
+            m_failures.append(QStringLiteral("Could not upload %1: %2").arg(quotedName(file.remoteName), readError));
             m_record.forget(file.remoteName);
-            m_unreachable = !m_folder.isOpen() && !m_folder.open(m_remoteDirectory);
+            fileDone(state);
             return false;
         }
         content->hash = QCryptographicHash::hash(content->bytes, QCryptographicHash::Sha256).toHex();
     }
-    const QString what = QStringLiteral("The upload of ") + name;
-    for (int attempt = 0;; ++attempt) {
-        RemoteFailure failure;
-        if (ensureConnected()) {
-            if (PutSafely(m_folder, content->bytes, file.remoteName, &m_putSession, m_options.log, &failure)) {
-                break;
-            }
-        } else {
-            failure = m_folder.failure();
-        }
-        if (!failure.mayPass || !pauseBeforeRetry(attempt, what, failure.message)) {
-            m_failures.append(QStringLiteral("Could not upload %1: %2").arg(name, failure.message));
-            m_record.forget(file.remoteName);
-            // A refusal of this one file lets the others go; a fault that outlasted every try would
-            // only repeat for each of them.
-            m_unreachable = failure.mayPass || (!m_folder.isOpen() && !m_folder.open(m_remoteDirectory));
-            return false;
-        }
-    }
+    ++state.sendingSeen;
+    return true;
+}
+
+void Publisher::sent(const PublishFile& file, LocalPage& local, const QByteArray& hash, qint64 size)
+{
     ++m_sent;
-    const qint64 size = content->bytes.size();
     if (m_listing) {
         m_listing->insert(file.remoteName, size);
     }
-    m_record.set(file.remoteName, size, content->hash, identityOf(file.localPath, local));
+    m_record.set(file.remoteName, size, hash, identityOf(file.localPath, local));
+}
+
+void Publisher::notSent(const PublishFile& file, const QString& why)
+{
+    m_failures.append(QStringLiteral("Could not upload %1: %2").arg(quotedName(file.remoteName), why));
+    m_record.forget(file.remoteName);
+}
+
+void Publisher::fileDone(SendState& state)
+{
+    ++state.done;
+    if (!m_options.transferred) {
+        return;
+    }
+    PublishProgress progress;
+    progress.done = state.done;
+    progress.total = state.total;
+    const double seconds = state.clock.elapsed() / 1000.0;
+    if (seconds > 0) {
+        progress.filesPerSecond = state.done / seconds;
+        progress.secondsLeft = int((state.total - state.done) / progress.filesPerSecond + 0.5);
+    }
+    m_options.transferred(progress);
+}
+
+// On the caller's own session, tried again like a transfer.
+void Publisher::sendHere(const PublishFile& file, LocalPage& local, const LocalContent& content)
+{
+    const PageOutcome outcome = PutPageWithRetries(m_folder, m_remoteDirectory, content.bytes, file.remoteName,
+                                                   m_putMode, m_options.retryPausesMs, &m_failedInARow, m_options.log);
+    if (outcome.sent) {
+        sent(file, local, content.hash, content.bytes.size());
+        return;
+    }
+    notSent(file, outcome.failure);
+    m_unreachable = outcome.sessionLost;
+}
+
+// The caller's session has listed the folder and is closed: the pool's sessions take its place, so that
+// no more sessions are asked of the server than the project allows.
+bool Publisher::startPool()
+{
+    m_pool = std::make_unique<SessionPool>(m_options.moreSessions, m_options.sessions, m_remoteDirectory,
+                                           m_options.retryPausesMs, m_putMode);
+    if (!m_pool->start()) {
+        m_pool.reset();
+        m_poolFailed = true;
+        return false;
+    }
+    m_folder.close();
     return true;
+}
+
+void Publisher::endPool()
+{
+    m_pool.reset();
+}
+
+// Everything the pool's sessions reported, on this thread: lines for the user, then the files that
+// came to an end.
+void Publisher::collect(SendState& state, int waitMs)
+{
+    SessionPool::Events events = m_pool->take(waitMs);
+    if (m_options.conversationLog) {
+        for (const QString& line : std::as_const(events.conversation)) {
+            m_options.conversationLog(line);
+        }
+    }
+    for (const QString& line : std::as_const(events.log)) {
+        note(line);
+    }
+    for (PageResult& result : events.results) {
+        auto it = state.inFlight.find(result.index);
+        if (it == state.inFlight.end()) {
+            continue;
+        }
+        InFlight& page = it->second;
+        if (result.outcome.sent) {
+            sent(page.file, page.local, page.hash, page.size);
+        } else {
+            notSent(page.file, result.outcome.failure);
+        }
+        state.inFlight.erase(it);
+        fileDone(state);
+    }
+    if (m_pool->exhausted() && m_pool->outstanding() == 0) {
+        m_unreachable = true;
+    }
 }
 
 bool Publisher::send(const QList<PublishFile>& files)
@@ -235,46 +325,104 @@ bool Publisher::send(const QList<PublishFile>& files)
     const qsizetype failuresBefore = m_failures.size();
     // A page counts as settled against the moment the send began.
     m_identityRule.nowMs = Disk::current().nowMs();
-    if (!m_listingTried && !files.isEmpty() && !m_unreachable) {
+    if (!m_listingTried && !files.isEmpty() && !m_unreachable && !m_pool) {
         QSet<QString> pages;
         for (const PublishFile& file : files) {
             pages.insert(file.remoteName);
         }
         readListing(pages); // also when every file goes anyway: it clears leftovers of a broken upload
     }
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        const PublishFile& file = files[i];
-        if (m_unreachable) {
-            m_failures.append(QStringLiteral("Not uploaded: %1 and the %2 file(s) after it.")
-                                  .arg(quotedName(file.remoteName))
-                                  .arg(files.size() - i - 1));
+    SendState state;
+    state.total = int(files.size());
+    state.clock.start();
+    // Enough pages queued that no session waits for the next, few enough that a Stop is soon obeyed.
+    const std::size_t queueDepth = std::size_t(2 * qMax(1, m_options.sessions));
+    const bool mayShare = m_options.sessions > 1 && m_options.moreSessions;
+    qsizetype next = 0;
+    bool stopped = false;
+    for (;;) {
+        if (m_pool) {
+            collect(state, 0);
+        }
+        if (m_unreachable || next >= files.size()) {
             break;
         }
         if (m_options.stopRequested && m_options.stopRequested()) {
-            m_failures.append(QStringLiteral("Stopped before %1.").arg(quotedName(file.remoteName)));
+            stopped = true;
             break;
         }
+        const PublishFile& file = files[next];
+        // A later stage begins once every file of the earlier ones is in place.
+        const bool stageWaits = next > 0 && file.stage != files[next - 1].stage && !state.inFlight.empty();
+        if (m_pool && (stageWaits || state.inFlight.size() >= queueDepth)) {
+            collect(state, 100);
+            continue;
+        }
         if (m_options.progress) {
-            m_options.progress(file.remoteName, int(i + 1), int(files.size()));
+            m_options.progress(file.remoteName, int(next + 1), int(files.size()));
         }
-        LocalPage local = lookAt(file.localPath);
-        if (!local.look.isFile()) {
-            m_failures.append(QStringLiteral("Could not upload %1: %2 does not exist.")
-                                  .arg(quotedName(file.remoteName), file.localPath));
-            continue;
-        }
+        ++next;
+        LocalPage local;
         LocalContent content;
-        if (!needsSending(file, local, &content)) {
-            ++m_unchanged;
+        if (!prepare(file, &local, &content, state)) {
             continue;
         }
-        (void)sendOne(file, local, &content);
+        // The first page goes on the session that listed the folder: a send of one page opens no more.
+        if (!m_pool && mayShare && !m_poolFailed && m_listing && state.sendingSeen > 1 && startPool()) {
+            note(QStringLiteral("Uploading on up to %1 connections at once.").arg(m_options.sessions));
+        }
+        if (!m_pool) {
+            sendHere(file, local, content);
+            fileDone(state);
+            continue;
+        }
+        const qint64 size = content.bytes.size();
+        state.inFlight.emplace(next - 1, InFlight{file, local, content.hash, size});
+        m_pool->submit({next - 1, file.remoteName, std::move(content.bytes)});
+    }
+    // What was handed out and not yet taken stays here; what a session took is awaited (a page is never
+    // left half done), also after a Stop.
+    qsizetype firstLeft = next;
+    if (m_pool) {
+        if (stopped || m_unreachable) {
+            for (const PageTask& task : m_pool->withdraw()) {
+                state.inFlight.erase(task.index);
+                firstLeft = qMin(firstLeft, task.index);
+            }
+        }
+        while (!state.inFlight.empty()) {
+            collect(state, 100);
+            if (m_unreachable) {
+                for (const PageTask& task : m_pool->withdraw()) {
+                    state.inFlight.erase(task.index);
+                    firstLeft = qMin(firstLeft, task.index);
+                }
+                if (m_pool->exhausted()) {
+                    for (const auto& [index, page] : state.inFlight) {
+                        firstLeft = qMin(firstLeft, index);
+                    }
+                    state.inFlight.clear();
+                }
+            }
+        }
+        if (m_pool->exhausted()) {
+            endPool();
+        }
+    }
+    if (stopped && firstLeft < files.size()) {
+        m_failures.append(QStringLiteral("Stopped before %1.").arg(quotedName(files[firstLeft].remoteName)));
+    } else if (m_unreachable && firstLeft < files.size()) {
+        m_failures.append(QStringLiteral("Not uploaded: %1 and the %2 file(s) after it.")
+                              .arg(quotedName(files[firstLeft].remoteName))
+                              .arg(files.size() - firstLeft - 1));
     }
     return m_failures.size() == failuresBefore;
 }
 
 void Publisher::removeWithdrawn(const QStringList& remoteNames)
 {
+    endPool(); // the caller's session deletes: no more sessions than asked for are open
+
     for (const QString& name : remoteNames) {
         if (m_unreachable || !ensureConnected()) {
             return;
@@ -295,6 +443,8 @@ void Publisher::removeWithdrawn(const QStringList& remoteNames)
 
 bool Publisher::repairRecorded(const QString& localFolder)
 {
+    endPool(); // the caller's session lists
+
     const QHash<QString, UploadRecord::Entry>& recorded = m_record.entries();
     if (!m_listingTried && !m_unreachable) {
         readListing(QSet<QString>(recorded.keyBegin(), recorded.keyEnd()));
@@ -322,6 +472,7 @@ bool Publisher::repairRecorded(const QString& localFolder)
 
 bool Publisher::close()
 {
+    endPool();
     m_folder.close();
     QString error;
     if (!m_record.save(&error)) {

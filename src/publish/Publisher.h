@@ -1,10 +1,12 @@
 #pragma once
 
 #include "FileIdentity.h"
+#include "PublishSessions.h"
 #include "RemoteFolder.h"
 #include "SafePut.h"
 #include "UploadRecord.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -12,6 +14,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 
 // When a file that may already be on the server is sent.
@@ -27,6 +31,18 @@ struct PublishFile
     QString localPath;
     QString remoteName; // in the remote folder
     SendWhen when = SendWhen::Always;
+    // Files of a later stage go once every file of the earlier ones is in place (or failed), so that no
+    // page links to one not yet there: article pages, then directory pages, then what links to them.
+    int stage = 0;
+};
+
+// How far a send() is, after each file.
+struct PublishProgress
+{
+    int done = 0;  // files sent, found unchanged or failed
+    int total = 0; // files of this send()
+    double filesPerSecond = 0;
+    int secondsLeft = -1; // -1: not known yet
 };
 
 struct PublishOptions
@@ -40,8 +56,20 @@ struct PublishOptions
     std::function<void(const QString& remoteName, int number, int count)> progress;
     // Asked before each file: true ends the send there (a person pressed Stop).
     std::function<bool()> stopRequested;
+    // After each file (see PublishProgress).
+    std::function<void(const PublishProgress&)> transferred;
     // The pauses before the second, third and fourth try of a transfer that failed for a passing cause.
     QList<int> retryPausesMs{1000, 2000, 4000};
+    // Sessions that share the pages, the folder given to the publisher first: with more than one and
+    // moreSessions set, pages go on that many sessions at once, each made by moreSessions on a thread
+    // of its own (the given folder then only lists and closes). A server far away is then reached in a
+    // fraction of the time; a server that refuses some is used with those it accepts.
+    int sessions = 1;
+    RemoteFolderFactory moreSessions;
+    // The conversation and notices of the sessions moreSessions made, each conversation line tagged with
+    // its session; called on the thread that called send().
+    std::function<void(const QString& line)> conversationLog;
+    std::function<void(const QString& line)> notice;
 };
 
 // Publishes local files into one remote folder without ever breaking the live site: every file goes
@@ -49,7 +77,9 @@ struct PublishOptions
 // fails for a passing cause is tried again after reconnecting; a file refused for good is reported by
 // name and the others still go. The remote folder is listed once (else each file's size is asked for)
 // to decide which files need sending, and temporary files left by an earlier, broken upload are
-// removed then. The protocol is the folder's (RemoteFolder).
+// removed then. A passing failure that outlasted its tries ends that file only: the files after it go on
+// a new session, and only a session that cannot be had again stops the send. The protocol is the
+// folder's (RemoteFolder); the sessions that share the pages are SessionPool's.
 //
 //   FtpRemoteFolder folder(client);
 //   Publisher publisher(folder, options);
@@ -110,7 +140,32 @@ private:
         QByteArray hash;
     };
 
+    // A file being sent, with what the record needs once it is in place.
+    struct InFlight
+    {
+        PublishFile file;
+        LocalPage local;
+        QByteArray hash;
+        qint64 size = 0;
+    };
+    // One send() under way.
+    struct SendState
+    {
+        int total = 0;
+        int done = 0;
+        int sendingSeen = 0; // files found to need sending
+        QElapsedTimer clock;
+        std::map<qsizetype, InFlight> inFlight; // in the pool
+    };
+
     bool openTryingAgain();
+    void fileDone(SendState& state);
+    bool prepare(const PublishFile& file, LocalPage* local, LocalContent* content, SendState& state);
+    void sent(const PublishFile& file, LocalPage& local, const QByteArray& hash, qint64 size);
+    void notSent(const PublishFile& file, const QString& why);
+    bool startPool();
+    void collect(SendState& state, int waitMs);
+    void endPool();
     bool ensureConnected();
     LocalPage lookAt(const QString& localPath);
     const QByteArray& identityOf(const QString& localPath, LocalPage& page);
@@ -118,14 +173,17 @@ private:
     qint64 remoteSize(const QString& name);
     // pages: the names being sent, for what an earlier version left (TidyRemoteLeftovers).
     void readListing(const QSet<QString>& pages = {});
-    bool sendOne(const PublishFile& file, LocalPage& local, LocalContent* content);
+    void sendHere(const PublishFile& file, LocalPage& local, const LocalContent& content);
     bool pauseBeforeRetry(int attempt, const QString& what, const QString& why);
     void note(const QString& line) const;
 
     RemoteFolder& m_folder;
     PublishOptions m_options;
     QString m_remoteDirectory;
-    PutSession m_putSession;
+    SharedPutMode m_putMode;
+    std::unique_ptr<SessionPool> m_pool;
+    int m_failedInARow = 0;    // pages whose passing failure outlasted their tries, one after another
+    bool m_poolFailed = false; // no thread could be had: this send goes on one session
     std::optional<QHash<QString, qint64>> m_listing;
     bool m_listingTried = false;
     bool m_resumedIdle = false; // resume() went on with a session that had been idle

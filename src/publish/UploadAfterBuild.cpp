@@ -9,6 +9,9 @@
 #include "SftpSettings.h"
 #include "TextHelpers.h"
 
+#include <QElapsedTimer>
+#include <QSet>
+
 namespace {
 
 const QString warningTitle = QStringLiteral("Warning");
@@ -18,32 +21,55 @@ QString quotedStatus(const QString& fileName)
     return QStringLiteral("Uploading \"") + fileName + QStringLiteral("\"...");
 }
 
-// Article pages, directory pages, the newest article page and the linked page, in that order.
+// The stages of a build's files: a page goes up only once every page it links to is there.
+enum Stage
+{
+    ArticleStage,
+    DirectoryStage,
+    LinkingStage, // the newest article page and the linked page
+    SiteFileStage // the sitemap and the feed describe every page above
+};
+
+// Article pages, directory pages, the newest article page and the linked page, then the sitemap and the
+// feed. A file named twice (the newest article page is among the article pages) goes once, in its first
+// stage.
 QList<PublishFile> filesOfBuild(const Project& project, const RunState& state, SendWhen when)
 {
     QList<PublishFile> files;
-    const auto add = [&](const QString& path) { files.append({path, TextHelpers::fileNameOf(path), when}); };
+    QSet<QString> names;
+    const auto add = [&](const QString& path, const QString& name, Stage stage) {
+        if (!names.contains(name)) {
+            names.insert(name);
+            files.append({path, name, when, stage});
+        }
+    };
     for (const QString& path : state.ArticlePagePaths) {
-        add(path);
+        add(path, TextHelpers::fileNameOf(path), ArticleStage);
     }
     for (const QString& path : state.DirectoryPagePaths) {
-        add(path);
+        add(path, TextHelpers::fileNameOf(path), DirectoryStage);
     }
     const QString folderPrefix = TextHelpers::WithTrailingSeparator(state.OutputFolder);
     if (!project.LatestPageName.isEmpty()) {
         const QString name = CodePage::decode(project.LatestPageName);
-        files.append({folderPrefix + name, name, when});
+        add(folderPrefix + name, name, LinkingStage);
     }
     const QString linkedName = TextHelpers::fileNameOf(project.settings.LinkToAD);
     if (project.settings.chkLinkToAD && !linkedName.isEmpty() &&
         Disk::current().look(folderPrefix + linkedName, Disk::Links::Followed).isFile()) {
-        add(folderPrefix + linkedName);
+        add(folderPrefix + linkedName, linkedName, LinkingStage);
     }
-    // The sitemap and the feed describe the pages above: they go up after them.
     for (const QString& path : state.SiteFilePaths) {
-        add(path);
+        add(path, TextHelpers::fileNameOf(path), SiteFileStage);
     }
     return files;
+}
+
+// "12 s", "3 min 20 s".
+QString duration(int seconds)
+{
+    return seconds < 60 ? QStringLiteral("%1 s").arg(seconds)
+                        : QStringLiteral("%1 min %2 s").arg(seconds / 60).arg(seconds % 60);
 }
 
 } // namespace
@@ -71,14 +97,27 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
     publishing.log = options.log;
     publishing.stopRequested = [&host] { return host.stopRequested(); };
     publishing.progress = [&](const QString& name, int number, int count) {
+        (void)number;
         (void)count;
         host.setStatusText(quotedStatus(name));
-        if (number <= maximum) { // the newest and the linked page are not counted
-            host.setProgress(number, maximum);
-        }
         host.processEvents();
     };
     const bool sftp = UsesSftp(settings);
+    // The bar follows the files in place, which several sessions finish in any order.
+    publishing.transferred = [&](const PublishProgress& progress) {
+        if (progress.done <= maximum) { // the newest and the linked page are not counted
+            host.setProgress(progress.done, maximum);
+        }
+        if (options.progress) {
+            options.progress(progress);
+        }
+    };
+    if (!sftp) {
+        publishing.sessions = settings.FTPConnections;
+        publishing.moreSessions = FtpSessionsLike(client.settings());
+    }
+    publishing.conversationLog = client.settings().conversationLog;
+    publishing.notice = client.settings().notice;
     QString passwordError;
     if (!(sftp ? CheckSftpSettings(settings, &passwordError) : CheckFtpPasswords(settings, &passwordError))) {
         host.showMessage(warningTitle,
@@ -98,6 +137,8 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
         sftpClient.settings().askPassphrase = options.askPassphrase;
     }
     Publisher publisher(sftp ? static_cast<RemoteFolder&>(sftpFolder) : ftpFolder, publishing);
+    QElapsedTimer clock;
+    clock.start();
     const bool sent = publisher.open(RemoteDirectory(settings.FTPDirectory)) &&
                       publisher.send(filesOfBuild(project, state, changedOnly ? SendWhen::Changed : SendWhen::Always));
     if (sent) {
@@ -108,9 +149,10 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
         *options.counts = {publisher.sentCount(), publisher.unchangedCount(), int(publisher.failures().size())};
     }
     if (options.log && sent) {
-        options.log(QStringLiteral("Uploaded %1 file(s); %2 unchanged.")
+        options.log(QStringLiteral("Uploaded %1 file(s); %2 unchanged. It took %3.")
                         .arg(publisher.sentCount())
-                        .arg(publisher.unchangedCount()));
+                        .arg(publisher.unchangedCount())
+                        .arg(duration(int(clock.elapsed() / 1000))));
     }
     if (sent && closed) {
         return true;

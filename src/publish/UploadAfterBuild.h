@@ -2,6 +2,7 @@
 
 #include "FtpClient.h"
 #include "Project.h"
+#include "Publisher.h"
 #include "RunHost.h"
 #include "RunState.h"
 
@@ -30,10 +31,13 @@ struct UploadBuildOptions
     // SFTP: asked for the passphrase of a key file that needs one and has none stored (a person at a
     // terminal); unset: nobody is asked.
     std::function<std::optional<QString>(const QString& keyFile)> askPassphrase;
+    // After each file: how far the upload is, how fast it goes and how long it may still take.
+    std::function<void(const PublishProgress& progress)> progress;
 };
 
 // Puts the run's article pages, its directory pages, the newest article page, the linked page and
-// then the sitemap and feed into the remote directory, each under its bare file name and safely (Publisher: never a
+// then the sitemap and feed (each stage once the one before is in place, on as many sessions as FTPConnections
+// asks) into the remote directory, each under its bare file name and safely (Publisher: never a
 // part of a page under its name; passing failures tried again). With UploadChangedOnly (or options.changedOnly) a page
 // the server already holds as this program last sent it is skipped. Progress: the bar's maximum is the number of
 // article pages plus directory pages. A file refused for good does not stop the others; at the end one "Warning" names

@@ -54,7 +54,7 @@ void RemoveScheduledFile(QByteArrayView name, QByteArrayList& waiting, QByteArra
 }
 
 bool ReadProjectConnection(const QString& projectPath, FtpClientSettings* ftp, SftpClientSettings* sftp, bool* usesSftp,
-                           QString* remoteDirectory, QString* error)
+                           QString* remoteDirectory, QString* error, int* sessions)
 {
     QByteArray bytes;
     if (Disk::current().look(projectPath, Disk::Links::Followed).exists() &&
@@ -73,6 +73,9 @@ bool ReadProjectConnection(const QString& projectPath, FtpClientSettings* ftp, S
         ApplyFtpSettings(stored, *ftp);
     }
     *remoteDirectory = RemoteDirectory(stored.FTPDirectory);
+    if (sessions) {
+        *sessions = stored.FTPConnections;
+    }
     return true;
 }
 
@@ -341,6 +344,7 @@ private:
     SftpRemoteFolder m_sftpFolder{m_sftpClient};
     RemoteFolder* m_folder = &m_ftpFolder; // the current turn's, by the project's protocol
     std::optional<Publisher> m_publisher;  // the current turn's session and uploads
+    int m_sessions = 1;                    // the project's FTPConnections
     QString m_projectPath;
     bool m_sentInClear = false; // the turn's session went on in clear text, as "if offered" allows
     SilentRunHost m_host;
@@ -452,7 +456,7 @@ bool ScheduledRun::openProject(const QString& projectPath, Project* project, QSt
     sftp = SftpClientSettings();
     CarryConnectionOptions(client, sftp);
     bool usesSftp = false;
-    if (!ReadProjectConnection(projectPath, &client, &sftp, &usesSftp, remoteDirectory, error)) {
+    if (!ReadProjectConnection(projectPath, &client, &sftp, &usesSftp, remoteDirectory, error, &m_sessions)) {
         return false;
     }
     m_folder = usesSftp ? static_cast<RemoteFolder*>(&m_sftpFolder) : &m_ftpFolder;
@@ -479,6 +483,12 @@ bool ScheduledRun::connectToServer(const QString& remoteDirectory, QString* erro
     publishing.projectPath = m_projectPath;
     publishing.log = [this](const QString& line) { report(line); };
     publishing.retryPausesMs = m_options.retryPausesMs;
+    if (m_folder == &m_ftpFolder) {
+        publishing.sessions = m_sessions;
+        publishing.moreSessions = FtpSessionsLike(m_client.settings());
+        publishing.conversationLog = m_options.conversationLog;
+        publishing.notice = publishing.log;
+    }
     m_publisher.emplace(*m_folder, publishing);
     if (!m_publisher->open(remoteDirectory)) {
         return fail(error, m_publisher->errorString());

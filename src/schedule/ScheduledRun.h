@@ -62,9 +62,11 @@ struct ScheduledRunResult
 [[nodiscard]] bool ReadProjectFtpSettings(const QString& projectPath, FtpClientSettings* settings,
                                           QString* remoteDirectory, QString* error);
 
-// The same for either protocol: *sftp tells which the project uses, and the settings of that one are set.
+// The same for either protocol: *sftp tells which the project uses, and the settings of that one are set;
+// *sessions, when given, how many sessions an upload may use (FTPConnections).
 [[nodiscard]] bool ReadProjectConnection(const QString& projectPath, FtpClientSettings* ftp, SftpClientSettings* sftp,
-                                         bool* usesSftp, QString* remoteDirectory, QString* error);
+                                         bool* usesSftp, QString* remoteDirectory, QString* error,
+                                         int* sessions = nullptr);
 
 // Removes the first waiting file equal to name (TextHelpers::pathsEqual) and the type at the same
 // position.

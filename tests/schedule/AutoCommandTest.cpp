@@ -136,7 +136,7 @@ private slots:
         result = runQuorvel(arguments);
         QVERIFY2(result.exitCode == 0, qPrintable(result.errorText()));
         QVERIFY2(!result.errorText().contains(QStringLiteral("> STOR")), qPrintable(result.errorText()));
-        QVERIFY2(result.errorText().contains(QStringLiteral("Uploaded 0 file(s); 6 unchanged.")),
+        QVERIFY2(result.errorText().contains(QStringLiteral("Uploaded 0 file(s); 5 unchanged.")),
                  qPrintable(result.errorText()));
     }
 
