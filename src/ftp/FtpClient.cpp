@@ -16,6 +16,7 @@
 #include "FtpClient.h"
 
 #include "FtpControlConnection.h"
+#include "FtpDataConnection.h"
 #include "FtpListing.h"
 #include "FtpLogin.h"
 #include "FtpStore.h"
@@ -197,7 +198,15 @@ FtpRenameOutcome FtpClient::rename(const QString& from, const QString& to)
     if (!d->begin()) {
         return FtpRenameOutcome::Failed;
     }
+    // The next file's passive port is asked for in the same write as the rename: its reply comes with
+    // the rename's, and the next transfer saves a round trip. Only while the two go together (a pair
+    // sent apart must have RNTO right after RNFR), and the reply is passed over when no transfer
+    // follows.
+    if (d->settings.passive && d->control.sendsPairsTogether()) {
+        d->control.sendWithNextWrite(FtpDataConnection::passiveVerb(d->control));
+    }
     const FtpRenameOutcome outcome = FtpRename(d->control, from, to, &d->failureCode, d->settings.notice);
+    d->control.sendWithNextWrite(nullptr); // when nothing was sent
     if (outcome == FtpRenameOutcome::Renamed) {
         d->failureCode = -1;
     }
@@ -259,7 +268,8 @@ bool FtpClient::failureMayPass() const
 
 bool FtpClient::connected()
 {
-    if (d->control.stillOpen() && d->control.holdsUnreadBytes()) {
+    // A reply to a command sent ahead is no reply sent unasked.
+    if (d->control.stillOpen() && d->control.settleAhead() && d->control.holdsUnreadBytes()) {
         d->control.endSessionOutOfStep(); // else the next command would read the reply sent unasked
     }
     return d->control.isOpen();

@@ -5,10 +5,16 @@
 #include "SecretWipe.h"
 #include "TextHelpers.h"
 
+#include <utility>
+
 namespace {
 
 // QUIT is a courtesy: never wait long for its answer.
 constexpr int QuitTimeoutMs = 3000;
+
+// A passive port opened ahead is used only this soon: servers close one left unused (pyftpdlib after
+// 30 s, with a reply nobody asked for).
+constexpr int AheadReplyUsableMs = 10000;
 
 bool isRealIpv6(const QHostAddress& address)
 {
@@ -253,10 +259,57 @@ void FtpControlConnection::abort()
 {
     m_socket->abort();
     m_replies.clear();
+    m_armed = m_ahead = m_keptVerb = nullptr;
+    m_kept.reset();
+}
+
+void FtpControlConnection::sendWithNextWrite(const char* verb)
+{
+    m_armed = verb;
+}
+
+bool FtpControlConnection::settleAhead()
+{
+    if (!m_ahead) {
+        return isOpen();
+    }
+    const char* const verb = std::exchange(m_ahead, nullptr);
+    m_kept = readReply();
+    if (!m_kept) {
+        return false;
+    }
+    m_keptVerb = verb;
+    m_keptSince.start();
+    return true;
+}
+
+std::optional<FtpReply> FtpControlConnection::takeAheadReply(const char* verb)
+{
+    if (!settleAhead() || !m_keptVerb) {
+        return std::nullopt;
+    }
+    const bool usable = qstrcmp(m_keptVerb, verb) == 0 && !m_keptSince.hasExpired(AheadReplyUsableMs);
+    m_keptVerb = nullptr;
+    std::optional<FtpReply> kept = std::exchange(m_kept, std::nullopt);
+    return usable ? kept : std::nullopt;
+}
+
+bool FtpControlConnection::passOverAhead()
+{
+    m_armed = nullptr;
+    if (!settleAhead()) {
+        return false;
+    }
+    m_keptVerb = nullptr;
+    m_kept.reset();
+    return true;
 }
 
 void FtpControlConnection::quit()
 {
+    if (isOpen()) {
+        (void)passOverAhead();
+    }
     if (isOpen()) {
         const int readTimeout = m_settings.readTimeoutMs;
         const int timeout = readTimeout > 0 ? qMin(readTimeout, QuitTimeoutMs) : QuitTimeoutMs;
@@ -278,9 +331,12 @@ bool FtpControlConnection::sendWithin(const char* verb, const QString& argument,
 {
     QByteArray line;
     QStringList logged;
-    if (!appendLine(verb, argument, &line, &logged)) {
+    const char* const armed = m_armed;
+    if (!passOverAhead() || !appendLine(verb, argument, &line, &logged) ||
+        (armed && !appendLine(armed, QString(), &line, &logged))) {
         return false;
     }
+    m_ahead = armed;
     for (const QString& entry : logged) {
         log(entry);
     }
@@ -296,9 +352,13 @@ bool FtpControlConnection::sendTogether(const char* verb, const QString& argumen
 {
     QByteArray lines;
     QStringList logged;
-    if (!appendLine(verb, argument, &lines, &logged) || !appendLine(nextVerb, nextArgument, &lines, &logged)) {
+    const char* const armed = m_armed;
+    if (!passOverAhead() || !appendLine(verb, argument, &lines, &logged) ||
+        !appendLine(nextVerb, nextArgument, &lines, &logged) ||
+        (armed && !appendLine(armed, QString(), &lines, &logged))) {
         return false;
     }
+    m_ahead = armed;
     for (const QString& entry : logged) {
         log(entry);
     }

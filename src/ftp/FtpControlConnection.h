@@ -4,6 +4,7 @@
 #include "FtpReply.h"
 #include "FtpTls.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -63,6 +64,18 @@ public:
     // Marks that a log-in went on in clear text; true the first time over all the connections, so that
     // an upload that reconnects tells it once.
     bool noteClearTextLogIn() { return !std::exchange(m_clearTextLogIn, true); }
+    // Sends verb (a command without an argument, such as PASV) in the same write as the next command or
+    // pair, so that its reply is on its way before it is needed: a round trip saved. Only for a command
+    // whose effect nothing in that write depends on. Its reply is kept for takeAheadReply(); any other
+    // command sent before that passes over it first, so that replies stay in step.
+    void sendWithNextWrite(const char* verb);
+    // The reply to a command sent with sendWithNextWrite(), when that command was verb and its reply
+    // came within the time it may be used (a server closes an unused passive port after a while);
+    // nothing otherwise (a reply that was not read because the connection failed included).
+    std::optional<FtpReply> takeAheadReply(const char* verb);
+    // Reads the reply to a command sent ahead, if one is still on its way, and keeps it; false when the
+    // connection failed meanwhile.
+    bool settleAhead();
     [[nodiscard]] std::optional<FtpReply> readReply();
     // True when the last read failed because no reply came within the read time-out.
     bool lastReadTimedOut() const { return m_replies.timedOut(); }
@@ -141,6 +154,12 @@ private:
     bool m_pairsApart = false;
     bool m_clearTextLogIn = false;
     bool m_failureFinal = false;
+    const char* m_armed = nullptr;    // goes with the next write
+    const char* m_ahead = nullptr;    // sent; its reply not read yet
+    const char* m_keptVerb = nullptr; // its reply read and kept
+    std::optional<FtpReply> m_kept;
+    QElapsedTimer m_keptSince;
+    [[nodiscard]] bool passOverAhead();
     int m_lastReplyCode = 0;
     FtpSecurity m_security;
     bool m_dataProtected = false;

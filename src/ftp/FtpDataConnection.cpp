@@ -191,6 +191,11 @@ void FtpDataConnection::close()
     }
 }
 
+const char* FtpDataConnection::passiveVerb(const FtpControlConnection& control)
+{
+    return control.tryExtendedCommands() ? "EPSV" : "PASV";
+}
+
 bool FtpDataConnection::openPassive()
 {
     m_passive = true;
@@ -204,9 +209,19 @@ bool FtpDataConnection::openPassive()
     return connectToPort(*port);
 }
 
+// The reply to verb: the one sent ahead with the last command (FtpControlConnection::sendWithNextWrite),
+// else a new command's.
+std::optional<FtpReply> FtpDataConnection::passiveReply(const char* verb)
+{
+    if (auto ahead = m_control.takeAheadReply(verb)) {
+        return ahead;
+    }
+    return m_control.isOpen() ? m_control.command(verb) : std::nullopt;
+}
+
 FtpDataConnection::ExtendedAnswer FtpDataConnection::askEpsvPort(std::optional<int>* port)
 {
-    const auto reply = m_control.command("EPSV");
+    const auto reply = passiveReply("EPSV");
     if (!reply) {
         return ExtendedAnswer::Failed;
     }
@@ -229,7 +244,7 @@ FtpDataConnection::ExtendedAnswer FtpDataConnection::askEpsvPort(std::optional<i
 
 bool FtpDataConnection::askPasvPort(std::optional<int>* port)
 {
-    const auto reply = m_control.command("PASV");
+    const auto reply = passiveReply("PASV");
     if (!reply) {
         return false;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FtpReply.h"
+
 #include <QHostAddress>
 #include <QSslSocket>
 #include <QTcpServer>
@@ -31,6 +33,9 @@ public:
     FtpDataConnection(const FtpDataConnection&) = delete;
     FtpDataConnection& operator=(const FtpDataConnection&) = delete;
 
+    // The command openPassive() asks for a port with first: what a caller may send ahead
+    // (FtpControlConnection::sendWithNextWrite), whose reply openPassive() then takes.
+    static const char* passiveVerb(const FtpControlConnection& control);
     [[nodiscard]] bool openPassive();
     [[nodiscard]] bool openActive();
     // Active mode, after the transfer command: waits (up to the read time-out) for the server.
@@ -62,6 +67,7 @@ private:
         Failed,  // the message is in the control connection
     };
 
+    std::optional<FtpReply> passiveReply(const char* verb);
     ExtendedAnswer askEpsvPort(std::optional<int>* port);
     [[nodiscard]] bool askPasvPort(std::optional<int>* port);
     [[nodiscard]] bool connectToPort(int port);
