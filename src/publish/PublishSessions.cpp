@@ -163,7 +163,7 @@ bool SessionPool::openSession(int session, RemoteFolder& folder, const std::func
         const RemoteFailure failure = folder.failure();
         if (!failure.mayPass || attempt >= m_retryPausesMs.size()) {
             std::lock_guard lock(m_mutex);
-            m_pending.log.append(failure.message);
+            m_openFailure = failure.message;
             m_firstDone = true;
             break;
         }
@@ -268,4 +268,10 @@ int SessionPool::liveSessions() const
 {
     std::lock_guard lock(m_mutex);
     return m_live;
+}
+
+QString SessionPool::openFailure() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_openFailure;
 }

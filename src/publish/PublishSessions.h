@@ -106,6 +106,8 @@ public:
     bool exhausted() const;
     // Sessions open or opening.
     int liveSessions() const;
+    // Why the first session could not be opened; empty when it was.
+    QString openFailure() const;
 
 private:
     void work(int session);
@@ -130,6 +132,7 @@ private:
     bool m_firstDone = false; // session 1 opened, or gave up
     bool m_firstOpened = false;
     bool m_refusalTold = false;
+    QString m_openFailure;
     bool m_ending = false;
     std::vector<std::unique_ptr<BackgroundThread>> m_threads;
 };

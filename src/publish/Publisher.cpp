@@ -292,7 +292,9 @@ void Publisher::endPool()
 // came to an end.
 void Publisher::collect(SendState& state, int waitMs)
 {
-    SessionPool::Events events = m_pool->take(waitMs);
+    // Looked at first: once no session is left, this take holds every result there will be.
+    const bool exhausted = m_pool->exhausted();
+    SessionPool::Events events = m_pool->take(exhausted ? 0 : waitMs);
     if (m_options.conversationLog) {
         for (const QString& line : std::as_const(events.conversation)) {
             m_options.conversationLog(line);
@@ -315,8 +317,11 @@ void Publisher::collect(SendState& state, int waitMs)
         state.inFlight.erase(it);
         fileDone(state);
     }
-    if (m_pool->exhausted() && m_pool->outstanding() == 0) {
+    if (exhausted && !m_unreachable) {
         m_unreachable = true;
+        if (!m_pool->openFailure().isEmpty()) {
+            m_failures.append(m_pool->openFailure());
+        }
     }
 }
 
@@ -382,26 +387,29 @@ bool Publisher::send(const QList<PublishFile>& files)
     }
     // What was handed out and not yet taken stays here; what a session took is awaited (a page is never
     // left half done), also after a Stop.
+    // The first file not sent, and how many were not (other sessions may have sent later ones).
     qsizetype firstLeft = next;
+    qsizetype left = files.size() - next;
+    const auto giveUp = [&](qsizetype index) {
+        state.inFlight.erase(index);
+        firstLeft = qMin(firstLeft, index);
+        ++left;
+    };
     if (m_pool) {
         if (stopped || m_unreachable) {
             for (const PageTask& task : m_pool->withdraw()) {
-                state.inFlight.erase(task.index);
-                firstLeft = qMin(firstLeft, task.index);
+                giveUp(task.index);
             }
         }
         while (!state.inFlight.empty()) {
             collect(state, 100);
             if (m_unreachable) {
                 for (const PageTask& task : m_pool->withdraw()) {
-                    state.inFlight.erase(task.index);
-                    firstLeft = qMin(firstLeft, task.index);
+                    giveUp(task.index);
                 }
-                if (m_pool->exhausted()) {
-                    for (const auto& [index, page] : state.inFlight) {
-                        firstLeft = qMin(firstLeft, index);
-                    }
-                    state.inFlight.clear();
+                // The collect that found no session left took every result: what is left never went.
+                while (!state.inFlight.empty()) {
+                    giveUp(state.inFlight.begin()->first);
                 }
             }
         }
@@ -414,7 +422,7 @@ bool Publisher::send(const QList<PublishFile>& files)
     } else if (m_unreachable && firstLeft < files.size()) {
         m_failures.append(QStringLiteral("Not uploaded: %1 and the %2 file(s) after it.")
                               .arg(quotedName(files[firstLeft].remoteName))
-                              .arg(files.size() - firstLeft - 1));
+                              .arg(left - 1));
     }
     return m_failures.size() == failuresBefore;
 }

@@ -127,6 +127,30 @@ private slots:
         }
     }
 
+    // A page costs four round trips on a session (STOR, the transfer's end, SIZE, then the rename with
+    // the next page's PASV), one fewer than with PASV on its own, as the server counts them.
+    void aPageCostsFourRoundTrips()
+    {
+        QTemporaryDir local;
+        QTemporaryDir root;
+        const QString tripsPath = local.filePath(QStringLiteral("trips.log"));
+        const QList<PublishFile> files = writePages(local.path(), 20);
+        FtpTestServer server;
+        QVERIFY2(server.startPyftpdlib(root.path(), {QStringLiteral("--reply-delay"), ReplyDelayMs,
+                                                     QStringLiteral("--round-trip-log"), tripsPath}),
+                 qPrintable(server.errorString()));
+        Upload upload(server, 1);
+        Publisher publisher(upload.folder, upload.options);
+        QVERIFY(publisher.open(QString()) && publisher.send(files));
+        QVERIFY(publisher.close());
+        const QStringList trips = commandsOf(tripsPath);
+        // From the first page's STOR on, each page waits for STOR, the transfer's end, SIZE and the
+        // rename; no PASV waits on its own.
+        const QStringList pages = trips.mid(trips.indexOf(QStringLiteral("1 STOR page0.html.quorvel-part")));
+        QCOMPARE(pages.filter(QStringLiteral("PASV")).size(), 0);
+        QCOMPARE(pages.size(), 4 * 20 + 1); // and the QUIT
+    }
+
     // Drops during uploads on several sessions: each dropped page is tried again on its session, the
     // others go on, and no live page is ever partial (every name holds its old or its new page).
     void dropsOnSeveralSessionsLeaveNoPartialPage()
