@@ -87,6 +87,16 @@ void FtpClientTest::uploadTwoFilesAndCheck(FtpClient& client, const QString& roo
     QCOMPARE(client.size(QStringLiteral("page.html")), qint64(small.size()));
     QCOMPARE(client.size(QStringLiteral("missing.html")), qint64(-1));
     QVERIFY(client.connected());
+    // In passive mode a rename carries the next transfer's port request (PASV or EPSV): the transfer
+    // after it takes that port, and any other command first passes over its reply.
+    QCOMPARE(client.rename(QStringLiteral("page.html"), QStringLiteral("moved.html")), FtpRenameOutcome::Renamed);
+    QVERIFY2(client.putFile(largePath, QStringLiteral("after.html")), qPrintable(client.errorString()));
+    QCOMPARE(client.rename(QStringLiteral("after.html"), QStringLiteral("after2.html")), FtpRenameOutcome::Renamed);
+    QCOMPARE(client.size(QStringLiteral("moved.html")), qint64(small.size()));
+    QVERIFY2(client.putFile(smallPath, QStringLiteral("last.html")), qPrintable(client.errorString()));
+    QCOMPARE(readFile(root + QStringLiteral("/after2.html")), large);
+    QCOMPARE(readFile(root + QStringLiteral("/last.html")), small);
+    QVERIFY(client.connected());
 }
 
 void FtpClientTest::uploadsAndSizes_data()

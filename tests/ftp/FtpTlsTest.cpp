@@ -430,6 +430,15 @@ void FtpTlsTest::uploadPagesAndCheck(FtpClient& client, const QString& root)
     QCOMPARE(readFile(QDir(root).filePath(QStringLiteral("page0.html"))), pageBytes(2 * 1024 * 1024 + 3, 'l'));
     QCOMPARE(readFile(QDir(root).filePath(QStringLiteral("page2.html"))), pageBytes(5000, 's'));
     QCOMPARE(client.size(QStringLiteral("page1.html")), qint64(5000));
+    // A rename carries the next transfer's passive port request: the transfer after it takes that
+    // port, and any other command first passes over its reply.
+    QCOMPARE(client.rename(QStringLiteral("page1.html"), QStringLiteral("page3.html")), FtpRenameOutcome::Renamed);
+    QVERIFY2(client.putFile(small, QStringLiteral("page4.html")), qPrintable(client.errorString()));
+    QCOMPARE(client.rename(QStringLiteral("page4.html"), QStringLiteral("page5.html")), FtpRenameOutcome::Renamed);
+    QCOMPARE(client.size(QStringLiteral("page5.html")), qint64(5000));
+    QVERIFY2(client.putFile(large, QStringLiteral("page6.html")), qPrintable(client.errorString()));
+    QCOMPARE(readFile(QDir(root).filePath(QStringLiteral("page6.html"))), pageBytes(2 * 1024 * 1024 + 3, 'l'));
+    QVERIFY(client.connected());
 }
 
 // vsftpd set to require TLS refuses a client without it, the way hosting providers' servers do.
