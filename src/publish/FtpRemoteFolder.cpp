@@ -1,5 +1,9 @@
 #include "FtpRemoteFolder.h"
 
+#include "FtpTls.h"
+
+#include <atomic>
+
 RemoteAccount FtpRemoteFolder::account() const
 {
     const FtpClientSettings& settings = m_client.settings();
@@ -87,13 +91,27 @@ RemoteFailure FtpRemoteFolder::failure() const
     return {m_client.errorString(), m_client.failureMayPass()};
 }
 
-RemoteFolderFactory FtpSessionsLike(const FtpClientSettings& settings)
+RemoteFolderFactory FtpSessionsLike(FtpClientSettings& settings)
 {
-    return [settings](const SessionLogs& logs) {
+    // Every session logs in the same way: that the log-in went in clear text is told once for the
+    // upload, by whichever session logs in first (the first one, as a rule).
+    auto clearTextTold = std::make_shared<std::atomic<bool>>(false);
+    const auto toldOnce = [clearTextTold](std::function<void(const QString&)> notice) {
+        return [clearTextTold, notice = std::move(notice)](const QString& line) {
+            if (line == ClearTextNotice() && clearTextTold->exchange(true)) {
+                return;
+            }
+            if (notice) {
+                notice(line);
+            }
+        };
+    };
+    settings.notice = toldOnce(settings.notice);
+    return [model = settings, toldOnce](const SessionLogs& logs) {
         auto client = std::make_unique<FtpClient>();
-        client->settings() = settings;
-        client->settings().conversationLog = settings.conversationLog ? logs.conversation : nullptr;
-        client->settings().notice = logs.notice;
+        client->settings() = model;
+        client->settings().conversationLog = model.conversationLog ? logs.conversation : nullptr;
+        client->settings().notice = toldOnce(logs.notice);
         return std::unique_ptr<RemoteFolder>(std::make_unique<FtpRemoteFolder>(std::move(client)));
     };
 }

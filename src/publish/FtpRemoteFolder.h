@@ -36,6 +36,7 @@ private:
     FtpClient& m_client;
 };
 
-// More sessions on the server and account of settings, each with a client of its own whose conversation
-// and notices go where the publisher says (Publisher's moreSessions).
-RemoteFolderFactory FtpSessionsLike(const FtpClientSettings& settings);
+// More sessions on the server and account of settings (the first session's), each with a client of its
+// own whose conversation and notices go where the publisher says (Publisher's moreSessions). Wraps
+// settings.notice so that the clear-text notice is told once over all the sessions.
+RemoteFolderFactory FtpSessionsLike(FtpClientSettings& settings);

@@ -188,7 +188,13 @@ void SessionPool::work(int session)
         }
         m_events.notify_all();
     };
-    logs.notice = [this](const QString& line) { addLog(line); };
+    logs.notice = [this](const QString& line) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_pending.notices.append(line);
+        }
+        m_events.notify_all();
+    };
     const auto log = [this](const QString& line) { addLog(line); };
     std::unique_ptr<RemoteFolder> folder = m_factory(logs);
     if (folder && openSession(session, *folder, log)) {
@@ -246,8 +252,8 @@ SessionPool::Events SessionPool::take(int timeoutMs)
 {
     std::unique_lock lock(m_mutex);
     m_events.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
-        return !m_pending.results.empty() || !m_pending.log.isEmpty() || !m_pending.conversation.isEmpty() ||
-               m_live == 0;
+        return !m_pending.results.empty() || !m_pending.log.isEmpty() || !m_pending.notices.isEmpty() ||
+               !m_pending.conversation.isEmpty() || m_live == 0;
     });
     return std::exchange(m_pending, Events());
 }

@@ -95,7 +95,8 @@ public:
     struct Events
     {
         std::vector<PageResult> results;
-        QStringList log;          // for the user (retries, refused sessions, notices)
+        QStringList log;          // for the user (retries, refused sessions)
+        QStringList notices;      // the sessions' notices (SessionLogs::notice)
         QStringList conversation; // each line tagged with its session
     };
     // Waits up to timeoutMs for something to report, then hands over all that came.

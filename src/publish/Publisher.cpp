@@ -272,14 +272,15 @@ void Publisher::sendHere(const PublishFile& file, LocalPage& local, const LocalC
 // no more sessions are asked of the server than the project allows.
 bool Publisher::startPool()
 {
+    // Closed first: a server that counts sessions has let this one go before the pool's first logs in.
+    m_folder.close();
     m_pool = std::make_unique<SessionPool>(m_options.moreSessions, m_options.sessions, m_remoteDirectory,
                                            m_options.retryPausesMs, m_putMode);
     if (!m_pool->start()) {
         m_pool.reset();
-        m_poolFailed = true;
+        m_poolFailed = true; // this session opens again for the next page
         return false;
     }
-    m_folder.close();
     return true;
 }
 
@@ -302,6 +303,13 @@ void Publisher::collect(SendState& state, int waitMs)
     }
     for (const QString& line : std::as_const(events.log)) {
         note(line);
+    }
+    for (const QString& line : std::as_const(events.notices)) {
+        if (m_options.notice) {
+            m_options.notice(line);
+        } else {
+            note(line);
+        }
     }
     for (PageResult& result : events.results) {
         auto it = state.inFlight.find(result.index);

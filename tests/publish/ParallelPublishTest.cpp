@@ -146,7 +146,12 @@ private slots:
         const QStringList trips = commandsOf(tripsPath);
         // From the first page's STOR on, each page waits for STOR, the transfer's end, SIZE and the
         // rename; no PASV waits on its own.
-        const QStringList pages = trips.mid(trips.indexOf(QStringLiteral("1 STOR page0.html.quorvel-part")));
+        const qsizetype firstStore =
+            std::find_if(trips.begin(), trips.end(),
+                         [](const QString& trip) { return trip.startsWith(QStringLiteral("1 STOR page0.html")); }) -
+            trips.begin();
+        QVERIFY(firstStore < trips.size());
+        const QStringList pages = trips.mid(firstStore);
         QCOMPARE(pages.filter(QStringLiteral("PASV")).size(), 0);
         QCOMPARE(pages.size(), 4 * 20 + 1); // and the QUIT
     }
