@@ -9,7 +9,6 @@
 #include "SftpSettings.h"
 #include "TextHelpers.h"
 
-#include <QElapsedTimer>
 #include <QSet>
 
 namespace {
@@ -63,13 +62,6 @@ QList<PublishFile> filesOfBuild(const Project& project, const RunState& state, S
         add(path, TextHelpers::fileNameOf(path), SiteFileStage);
     }
     return files;
-}
-
-// "12 s", "3 min 20 s".
-QString duration(int seconds)
-{
-    return seconds < 60 ? QStringLiteral("%1 s").arg(seconds)
-                        : QStringLiteral("%1 min %2 s").arg(seconds / 60).arg(seconds % 60);
 }
 
 } // namespace
@@ -137,8 +129,6 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
         sftpClient.settings().askPassphrase = options.askPassphrase;
     }
     Publisher publisher(sftp ? static_cast<RemoteFolder&>(sftpFolder) : ftpFolder, publishing);
-    QElapsedTimer clock;
-    clock.start();
     const bool sent = publisher.open(RemoteDirectory(settings.FTPDirectory)) &&
                       publisher.send(filesOfBuild(project, state, changedOnly ? SendWhen::Changed : SendWhen::Always));
     if (sent) {
@@ -149,10 +139,9 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
         *options.counts = {publisher.sentCount(), publisher.unchangedCount(), int(publisher.failures().size())};
     }
     if (options.log && sent) {
-        options.log(QStringLiteral("Uploaded %1 file(s); %2 unchanged. It took %3.")
+        options.log(QStringLiteral("Uploaded %1 file(s); %2 unchanged.")
                         .arg(publisher.sentCount())
-                        .arg(publisher.unchangedCount())
-                        .arg(duration(int(clock.elapsed() / 1000))));
+                        .arg(publisher.unchangedCount()));
     }
     if (sent && closed) {
         return true;
