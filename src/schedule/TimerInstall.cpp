@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 
 bool parseTimerRequest(const QStringList& arguments, bool install, TimerRequest* request, QString* error)
 {
@@ -54,15 +53,16 @@ QString timerDataFolder()
 QList<QPair<QString, QString>> timerEnvironment()
 {
     QList<QPair<QString, QString>> environment{{QStringLiteral("QUORVEL_HOME"), timerDataFolder()}};
+    // The variables the program itself reads, and where the timer units live; others of the shell
+    // (a build script's QUORVEL_BUILD_DIR, say) mean nothing to a scheduled run.
+    static const char* const carried[] = {"QUORVEL_BUILD_THREADS",      "QUORVEL_CA_FILE",
+                                          "QUORVEL_CODEPAGE",           "QUORVEL_SOFFICE",
+                                          "QUORVEL_SOFFICE_TIMEOUT_MS", "XDG_CONFIG_HOME"};
     const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
-    QStringList names = system.keys();
-    names.sort();
-    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_]+$"));
-    for (const QString& name : std::as_const(names)) {
-        const bool wanted = (name.startsWith(QLatin1String("QUORVEL_")) && name != QLatin1String("QUORVEL_HOME")) ||
-                            name == QLatin1String("XDG_CONFIG_HOME");
-        if (wanted && plainName.match(name).hasMatch()) {
-            environment.append({name, system.value(name)});
+    for (const char* name : carried) {
+        const QString key = QString::fromLatin1(name);
+        if (system.contains(key)) {
+            environment.append({key, system.value(key)});
         }
     }
     return environment;

@@ -72,6 +72,7 @@ QString timerProgram();
 QString timerDataFolder();
 
 // The environment a timer's run gets, so that it works as the commands of this session do: QUORVEL_HOME
-// (the data folder), every other QUORVEL_ variable that is set (the code page, the converter), and
-// XDG_CONFIG_HOME when set (the key of the stored passwords is there). Names are [A-Za-z0-9_] only.
+// (the data folder), each other QUORVEL_ variable the program reads that is set (the code page, the
+// extra certificate authorities, the converter), and XDG_CONFIG_HOME when set (the key of the stored
+// passwords is there).
 QList<QPair<QString, QString>> timerEnvironment();
