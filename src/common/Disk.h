@@ -58,13 +58,14 @@ class Disk
 public:
     enum class Write
     {
-        // A file the caller knows was not there: created, or cut and written when it is there after
-        // all, with no look first.
+        // A file the caller knows was not there: no look first. Like InPlace, the bytes go into a
+        // temporary file that is renamed onto path, so that should a file be there after all, it is
+        // replaced whole.
         New,
-        // Over the file that is there: the disk space for the new bytes is taken before any old byte
-        // changes, so a full disk leaves the old file whole. Where the file system cannot promise that
-        // (no reservation; copy-on-write file systems, where a reservation keeps nothing) a file that is
-        // there is replaced as with Atomic, the folder searched for killed saves' leftovers once per run.
+        // Over the file that is there, keeping its permissions: written under a temporary name beside
+        // it and renamed over it, so that a kill or a full disk leaves the old file or the new one,
+        // never a cut one (unlike Atomic, nothing is forced to the disk: pages come by the thousand).
+        // The old file keeps its other names (hard links); a FIFO or a device is refused, not opened.
         InPlace,
         // SafeSave::write: a temporary file beside it, forced to the disk and renamed over it (into the
         // file a symbolic link leads to, when path is one). A kill leaves the old file or the new one.
@@ -79,9 +80,10 @@ public:
 
     virtual ~Disk() = default;
 
-    // The whole file (open, one size query, the reads, close). False with *cause set to the system's
-    // text for what failed, "is a folder, not a file", or, for a file larger than maxBytes (when not
-    // negative), TooLargeCause(maxBytes): nothing of it is read then.
+    // The whole file (open without waiting, one size query, the reads, close). False with *cause set to
+    // the system's text for what failed, "is a folder, not a file", "is not a regular file" (a FIFO or a
+    // device is never read: it could hold the run for ever), or, for a file larger than maxBytes (when
+    // not negative), TooLargeCause(maxBytes): nothing of it is read then.
     [[nodiscard]] virtual bool read(const QString& path, QByteArray* bytes, QString* cause, qint64 maxBytes) = 0;
     [[nodiscard]] bool read(const QString& path, QByteArray* bytes, QString* cause)
     {

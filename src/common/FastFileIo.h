@@ -16,9 +16,9 @@ enum class Result
     Unsupported
 };
 
-// Reads the whole file: open, one size query, the reads, close. On failure *cause is the system's
-// text for the error, "is a folder, not a file", or Disk::tooLargeCause(maxBytes) for a file larger
-// than maxBytes (when not negative).
+// Reads the whole file: open (without waiting), one size query, the reads, close. On failure *cause is
+// the system's text for the error, "is a folder, not a file", "is not a regular file", or
+// Disk::tooLargeCause(maxBytes) for a file larger than maxBytes (when not negative).
 Result readAll(const QString& path, QByteArray* bytes, QString* cause, qint64 maxBytes);
 
 // Sets *holds when path is a regular file that holds exactly these bytes (a missing file does not).
@@ -26,17 +26,15 @@ Result holdsExactly(const QString& path, const QByteArray& bytes, bool* holds);
 
 enum class Replace
 {
-    Truncate, // open with truncation: for a file that is not expected to be there
-    InPlace   // write over the old bytes, then cut the file to the new length
+    New,     // a file that is not expected to be there: no look first (one that is there is replaced)
+    Existing // over the file that is there, keeping its permissions; a symbolic link is Unsupported
 };
 
-// Creates or replaces the file's content with the bytes: open, write, (cut,) close. On failure *cause
-// is the system's text for the error. InPlace over a file that holds bytes takes the disk space for
-// the new bytes first, so that a full disk leaves the old bytes as they were; where the file system
-// cannot do that, nothing is written and the answer is Unsupported. That includes the file systems
-// that write changed blocks to new places (btrfs, ZFS, bcachefs), where a reservation succeeds but
-// keeps nothing. Not caught: XFS, whose reservation holds except over blocks a file shares with a
-// copy (cp --reflink); an overwrite of such a file can still fail midway on a full disk.
+// Puts the bytes under path so that path always names the old file or the new one, whole: they are
+// written into a temporary file beside it (SafeSave's name form), which is closed and renamed onto
+// path. Unlike SafeSave nothing is forced to the disk: a build writes thousands of pages, and a kill
+// or a full disk, not a power cut, is what must never cut one. A FIFO, a device or a folder at path is
+// refused (Failed); on failure *cause is the system's text and no temporary file is left.
 Result writeAll(const QString& path, const QByteArray& bytes, QString* cause, Replace replace);
 
 } // namespace FastFileIo

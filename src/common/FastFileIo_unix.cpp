@@ -2,15 +2,13 @@
 #include "FastFileIo.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#ifdef __linux__
-#include <sys/vfs.h>
-#endif
 
 namespace {
 
@@ -79,66 +77,41 @@ int closeKeepingErrno(int fd)
     return r;
 }
 
-#ifdef __linux__
-// True when the file lies on a file system that writes changed blocks to new places (copy on write):
-// there fallocate succeeds but keeps no room for an overwrite, which can still fail midway on a full
-// disk. The answer is kept per device, as a build writes thousands of files onto the same one.
-bool onCopyOnWriteFileSystem(int fd, dev_t device)
+// The temporary name a page is written under before it is renamed onto its own: SafeSave's form
+// (NAME.quorvel-save-XXXXXX), so that a killed build's leftovers are removed as a killed save's are.
+QByteArray temporaryNameOf(const QByteArray& native)
 {
-    constexpr unsigned long Btrfs = 0x9123683EUL;
-    constexpr unsigned long Zfs = 0x2FC12FC1UL;
-    constexpr unsigned long Bcachefs = 0xCA451A4EUL;
-    thread_local bool known = false;
-    thread_local dev_t knownDevice = 0;
-    thread_local bool knownAnswer = false;
-    if (known && knownDevice == device) {
-        return knownAnswer;
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name = native + ".quorvel-save-";
+    for (int i = 0; i < 6; ++i) {
+        name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
     }
-    struct statfs info;
-    if (::fstatfs(fd, &info) != 0) {
-        return true; // unknown: do not trust a reservation
-    }
-    const auto type = static_cast<unsigned long>(info.f_type) & 0xFFFFFFFFUL;
-    knownAnswer = type == Btrfs || type == Zfs || type == Bcachefs;
-    knownDevice = device;
-    known = true;
-    return knownAnswer;
+    return name;
 }
-#endif
 
-// Before a file's bytes are written over, the disk space for all of the new bytes is taken (without
-// changing the file's length): on a full disk the write then fails before any old byte is changed,
-// instead of leaving new bytes followed by old ones. Only a file that already holds bytes needs this;
-// a file that is not a regular one is written as it is. False with errno set when the room is not
-// there; *reserved false when this file system cannot reserve room.
-bool reserveRoom(int fd, const struct stat& info, qint64 size, bool* reserved)
+// Creates a temporary file beside native that no one else uses, marked in use (SafeSaveFiles) so that
+// a save of another file in the folder does not take it for a killed save's leftover.
+int createTemporary(const QByteArray& native, mode_t mode, QByteArray* temporary)
 {
-    *reserved = true;
-    if (!S_ISREG(info.st_mode) || info.st_size == 0 || size == 0) {
-        return true;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *temporary = temporaryNameOf(native);
+        int fd;
+        do {
+            fd = ::open(temporary->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0 && errno == EEXIST) {
+            continue;
+        }
+        if (fd >= 0) {
+            int r;
+            do {
+                r = ::flock(fd, LOCK_EX);
+            } while (r != 0 && errno == EINTR);
+        }
+        return fd;
     }
-#ifdef __linux__
-    if (onCopyOnWriteFileSystem(fd, info.st_dev)) {
-        *reserved = false;
-        return true;
-    }
-    int r;
-    do {
-        r = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size));
-    } while (r != 0 && errno == EINTR);
-    if (r == 0) {
-        return true;
-    }
-    if (errno == EOPNOTSUPP || errno == ENOSYS) {
-        *reserved = false;
-        return true;
-    }
-    return false;
-#else
-    (void)fd;
-    *reserved = false;
-    return true;
-#endif
+    errno = EEXIST;
+    return -1;
 }
 
 } // namespace
@@ -150,7 +123,9 @@ Result readAll(const QString& path, QByteArray* bytes, QString* cause, qint64 ma
     if (needsQt(path)) {
         return Result::Unsupported;
     }
-    const int fd = openPath(path, O_RDONLY);
+    // Opened without waiting: a FIFO or a device under an article's name would otherwise hold the run
+    // (and a scheduled run the schedule's lock) until someone writes into it.
+    const int fd = openPath(path, O_RDONLY | O_NONBLOCK);
     if (fd < 0) {
         *cause = qt_error_string(errno);
         return Result::Failed;
@@ -161,9 +136,10 @@ Result readAll(const QString& path, QByteArray* bytes, QString* cause, qint64 ma
         closeKeepingErrno(fd);
         return Result::Failed;
     }
-    if (S_ISDIR(info.st_mode)) {
+    if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        *cause = QStringLiteral("is a folder, not a file");
+        *cause =
+            S_ISDIR(info.st_mode) ? QStringLiteral("is a folder, not a file") : QStringLiteral("is not a regular file");
         return Result::Failed;
     }
     if (maxBytes >= 0 && info.st_size > maxBytes) {
@@ -211,36 +187,51 @@ Result writeAll(const QString& path, const QByteArray& bytes, QString* cause, Re
     if (needsQt(path)) {
         return Result::Unsupported;
     }
-    const bool inPlace = replace == Replace::InPlace;
-    const int fd = openPath(path, inPlace ? O_WRONLY | O_CREAT : O_WRONLY | O_CREAT | O_TRUNC);
+    const QByteArray native = QFile::encodeName(path);
+    // A file that is there keeps its permissions; a link is left to SafeSave, which writes into the
+    // file it leads to; anything else that is no regular file is refused rather than replaced.
+    mode_t mode = 0666;
+    bool keepMode = false;
+    if (replace == Replace::Existing) {
+        struct stat info;
+        if (::lstat(native.constData(), &info) == 0) {
+            if (S_ISLNK(info.st_mode)) {
+                return Result::Unsupported;
+            }
+            if (S_ISDIR(info.st_mode)) {
+                *cause = qt_error_string(EISDIR);
+                return Result::Failed;
+            }
+            if (!S_ISREG(info.st_mode)) {
+                *cause = QStringLiteral("is not a regular file");
+                return Result::Failed;
+            }
+            mode = info.st_mode & 07777;
+            keepMode = true;
+        }
+    }
+    QByteArray temporary;
+    const int fd = createTemporary(native, keepMode ? (mode & 0600) : mode, &temporary);
     if (fd < 0) {
         *cause = qt_error_string(errno);
         return Result::Failed;
     }
-    struct stat info;
-    bool reserved = true;
-    if (inPlace && (::fstat(fd, &info) != 0 || !reserveRoom(fd, info, bytes.size(), &reserved))) {
-        *cause = qt_error_string(errno);
-        closeKeepingErrno(fd);
-        return Result::Failed;
-    }
-    if (!reserved) {
-        ::close(fd);
-        return Result::Unsupported;
-    }
-    // The new bytes go over the old ones and what is left of a longer file is cut off: ext4 forces a
-    // write-out to disk when a file is truncated to nothing and written again, not when it is cut to
-    // a new length, and a cut is needed only where the file shrinks.
-    const bool written = writeFully(fd, bytes.constData(), bytes.size()) &&
-                         (!inPlace || !S_ISREG(info.st_mode) || info.st_size <= bytes.size() ||
-                          ::ftruncate(fd, off_t(bytes.size())) == 0);
+    // A file system that keeps no permissions (FAT through FUSE) answers a chmod with one of these;
+    // the page is written all the same, as on any such file system.
+    bool written = writeFully(fd, bytes.constData(), bytes.size()) &&
+                   (!keepMode || ::fchmod(fd, mode) == 0 || errno == ENOSYS || errno == EPERM || errno == EOPNOTSUPP);
+    // Closed before the rename: a network file system reports a failed write-back only there, and
+    // the name must never get a page that did not reach the disk whole.
     if (!written) {
-        *cause = qt_error_string(errno);
         closeKeepingErrno(fd);
-        return Result::Failed;
+    } else {
+        written = ::close(fd) == 0;
     }
-    if (::close(fd) != 0) {
+    if (!written || ::rename(temporary.constData(), native.constData()) != 0) {
         *cause = qt_error_string(errno);
+        const int saved = errno;
+        (void)::unlink(temporary.constData());
+        errno = saved;
         return Result::Failed;
     }
     return Result::Done;

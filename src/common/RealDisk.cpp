@@ -79,28 +79,14 @@ bool RealDisk::write(const QString& path, const QByteArray& bytes, Write how, QS
     if (how == Write::Atomic) {
         return SafeSave::write(path, bytes, cause);
     }
-    const auto replace = how == Write::New ? FastFileIo::Replace::Truncate : FastFileIo::Replace::InPlace;
+    const auto replace = how == Write::New ? FastFileIo::Replace::New : FastFileIo::Replace::Existing;
     if (const std::optional<bool> done = fastOutcome(FastFileIo::writeAll(path, bytes, cause, replace))) {
         return *done;
     }
-    // Where a file's bytes cannot be written over safely, a file that is there is replaced as a whole:
-    // a disk that fills up in the middle must leave the old page, not the start of the new one.
-    // Thousands of pages may take this way into one folder: the folder is searched for killed saves'
-    // leftovers once, not after each page.
-    if (how == Write::InPlace && QFileInfo::exists(path)) {
-        return SafeSave::write(path, bytes, cause, {SafeSave::Leftovers::OncePerFolder, {}});
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !SafeSave::writeWhole(file, bytes) || !file.flush()) {
-        *cause = file.errorString();
-        return false;
-    }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        *cause = file.errorString();
-        return false;
-    }
-    return true;
+    // A symbolic link, or a platform without the fast form: replaced whole all the same. Thousands of
+    // pages may take this way into one folder: the folder is searched for killed saves' leftovers
+    // once, not after each page.
+    return SafeSave::write(path, bytes, cause, {SafeSave::Leftovers::OncePerFolder, {}});
 }
 
 bool RealDisk::list(const QString& folder, QStringList* names)

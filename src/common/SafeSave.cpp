@@ -71,8 +71,7 @@ bool fillTemporary(QFile& file, const QByteArray& bytes, const QFileInfo& existi
         *cause = file.errorString();
         return false;
     }
-    if (existing.exists() && !file.setPermissions(existing.permissions())) {
-        *cause = file.errorString();
+    if (existing.exists() && !SafeSaveFiles::keepPermissions(file, existing.filePath(), cause)) {
         return false;
     }
     return SafeSaveFiles::syncToDisk(file, cause);

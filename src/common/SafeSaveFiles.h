@@ -16,6 +16,11 @@ namespace SafeSaveFiles {
 QStringList namesStartingWith(const QString& folder, const QString& prefix);
 // Removes the file at path unless a save is writing it (a symbolic link is removed, not followed).
 void removeIfUnused(const QString& path);
+// Gives the open temporary file the permissions of the file at existingPath. A file system that keeps
+// no permissions (FAT through FUSE, some shares) refuses a chmod as not implemented, not permitted or
+// not supported: the save goes on without them, as it would on such a file system anyway. False with
+// *cause set on any other refusal.
+[[nodiscard]] bool keepPermissions(QFile& file, const QString& existingPath, QString* cause);
 // Forces the written bytes to the disk; false with *cause set when the system refuses.
 [[nodiscard]] bool syncToDisk(QFile& file, QString* cause);
 // Renames the open, filled temporary file onto to, replacing to in one step, and closes it; false

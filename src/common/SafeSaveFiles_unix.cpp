@@ -66,6 +66,23 @@ void removeIfUnused(const QString& path)
     ::close(fd);
 }
 
+bool keepPermissions(QFile& file, const QString& existingPath, QString* cause)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(existingPath).constData(), &info) != 0) {
+        return true; // gone meanwhile: the new file keeps the permissions it was made with
+    }
+    int r;
+    do {
+        r = ::fchmod(file.handle(), info.st_mode & 07777);
+    } while (r != 0 && errno == EINTR);
+    if (r != 0 && errno != ENOSYS && errno != EPERM && errno != EOPNOTSUPP) {
+        *cause = systemCause(errno);
+        return false;
+    }
+    return true;
+}
+
 bool syncToDisk(QFile& file, QString* cause)
 {
     int r;

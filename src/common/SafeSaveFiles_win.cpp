@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 
 #include <io.h>
 #include <windows.h>
@@ -32,6 +33,17 @@ QStringList namesStartingWith(const QString& folder, const QString& prefix)
 void removeIfUnused(const QString& path)
 {
     (void)QFile::remove(path);
+}
+
+bool keepPermissions(QFile& file, const QString& existingPath, QString* cause)
+{
+    // Qt maps a file's permissions onto its read-only attribute here; a file system without
+    // attributes has nothing to keep.
+    if (!file.setPermissions(QFileInfo(existingPath).permissions()) && QFileInfo::exists(existingPath)) {
+        *cause = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 bool syncToDisk(QFile& file, QString* cause)

@@ -57,10 +57,12 @@ QByteArray encodeForFile(QByteArrayView text, bool asUtf16);
 // How a file is written (Disk::Write says what each does on the disk).
 enum class WriteMode
 {
-    NewFile, // the caller knows no file was there: created with no look first
-    InPlace, // over the file that is there, its disk space taken first: a full disk leaves it whole
+    NewFile, // the caller knows no file was there: no look first
+    // Over the file that is there, keeping its permissions: a temporary file renamed onto it, so a
+    // kill or a full disk leaves the old file whole (Disk::Write::InPlace)
+    InPlace,
     // InPlace, unless the file already holds exactly these bytes: then it is left alone. Rewriting it
-    // would change nothing, yet ext4 answers a truncate-and-rewrite with a forced write-out on close.
+    // would change nothing, yet costs a new file and ext4 answers a replaced file with a write-out.
     InPlaceIfChanged,
     Atomic // a temporary file beside it, renamed over the old one (SafeSave)
 };

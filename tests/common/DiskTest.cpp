@@ -3,6 +3,7 @@
 
 #include "MemoryDisk.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include <memory>
 
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -44,6 +46,8 @@ private slots:
     void linksAreSeenAndFollowed();
     void foldersAndFailures_data();
     void foldersAndFailures();
+    void fifosAreRefusedUnopened();
+    void replacedPageKeepsItsPermissions();
 };
 
 DiskUnderTest DiskTest::under(const QString& which)
@@ -79,8 +83,9 @@ void DiskTest::writesAndReads_data()
     addDisks();
 }
 
-// New and InPlace keep the file (its inode) and change its bytes; Atomic puts another file in its
-// place. Every write moves the times on; a second name shows in the link count.
+// Every write puts another file in place (a rename onto the name), so a page on disk is always its
+// old or its new whole self and a second name (a hard link) keeps the old bytes. Every write moves the
+// times on; a second name shows in the link count.
 void DiskTest::writesAndReads()
 {
     QFETCH(QString, which);
@@ -97,28 +102,28 @@ void DiskTest::writesAndReads()
     QVERIFY(disk.holds(file, "first"));
     QVERIFY(!disk.holds(file, "firs"));
 
+    QVERIFY(d.hardLink(file, d.root + QStringLiteral("/sub/second.html")) || which == QLatin1String("real"));
+    const quint64 names = disk.look(file).links;
     QVERIFY2(disk.write(file, "second, longer", Disk::Write::InPlace, &cause), qPrintable(cause));
     QVERIFY2(disk.write(file, "third", Disk::Write::InPlace, &cause), qPrintable(cause));
-    const FileLook inPlace = disk.look(file);
-    QCOMPARE(inPlace.inode, first.inode);
-    QCOMPARE(inPlace.size, 5);
-    QVERIFY(inPlace.changedNs >= first.changedNs);
+    const FileLook replaced = disk.look(file);
+    QVERIFY(replaced.inode != first.inode);
+    QCOMPARE(replaced.size, 5);
+    QCOMPARE(replaced.links, quint64(1));
+    QVERIFY(replaced.changedNs >= first.changedNs);
     QByteArray bytes;
     QVERIFY(disk.read(file, &bytes, &cause));
     QCOMPARE(bytes, QByteArray("third"));
-
-    QVERIFY(d.hardLink(file, d.root + QStringLiteral("/sub/second.html")) || which == QLatin1String("real"));
-    const quint64 names = disk.look(file).links;
     QVERIFY2(disk.write(file, "fourth", Disk::Write::Atomic, &cause), qPrintable(cause));
     const FileLook atomic = disk.look(file);
-    QVERIFY(atomic.inode != first.inode);
+    QVERIFY(atomic.inode != replaced.inode);
     QCOMPARE(atomic.links, quint64(1));
     QVERIFY(disk.read(file, &bytes, &cause));
     QCOMPARE(bytes, QByteArray("fourth"));
     if (names == 2) {
-        // The second name keeps the old file.
+        // The second name keeps the first file.
         QVERIFY(disk.read(d.root + QStringLiteral("/sub/second.html"), &bytes, &cause));
-        QCOMPARE(bytes, QByteArray("third"));
+        QCOMPARE(bytes, QByteArray("first"));
         QCOMPARE(disk.look(d.root + QStringLiteral("/sub/second.html")).links, quint64(1));
     }
     QStringList listed;
@@ -204,6 +209,45 @@ void DiskTest::foldersAndFailures()
         QCOMPARE(cause, QStringLiteral("Is a directory"));
     }
     QVERIFY(!disk.holds(d.root + QStringLiteral("/a"), QByteArray()));
+}
+
+// A FIFO under an article's or a page's name would hold a run for ever once opened (a scheduled run
+// holding the schedule's lock): it is refused at once, and a page is never written through it.
+void DiskTest::fifosAreRefusedUnopened()
+{
+#ifdef Q_OS_UNIX
+    const QString fifo = m_dir.filePath(QStringLiteral("fifo.txt"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    Disk& disk = Disk::real();
+    QByteArray bytes;
+    QString cause;
+    QVERIFY(!disk.read(fifo, &bytes, &cause));
+    QCOMPARE(cause, QStringLiteral("is not a regular file"));
+    QVERIFY(!disk.holds(fifo, QByteArray()));
+    QVERIFY(!disk.write(fifo, "page", Disk::Write::InPlace, &cause));
+    QCOMPARE(cause, QStringLiteral("is not a regular file"));
+    QCOMPARE(disk.look(fifo).kind, FileLook::Kind::Other);
+    QCOMPARE(QDir(m_dir.path()).entryList(QStringList{QStringLiteral("fifo.txt*")}, QDir::AllEntries | QDir::System),
+             QStringList{QStringLiteral("fifo.txt")}); // no temporary file left
+#else
+    QSKIP("no FIFOs here");
+#endif
+}
+
+void DiskTest::replacedPageKeepsItsPermissions()
+{
+#ifdef Q_OS_UNIX
+    const QString page = m_dir.filePath(QStringLiteral("kept.html"));
+    QString cause;
+    QVERIFY(Disk::real().write(page, "old", Disk::Write::New, &cause));
+    QVERIFY(::chmod(QFile::encodeName(page).constData(), 0640) == 0);
+    QVERIFY2(Disk::real().write(page, "new", Disk::Write::InPlace, &cause), qPrintable(cause));
+    struct stat info;
+    QVERIFY(::stat(QFile::encodeName(page).constData(), &info) == 0);
+    QCOMPARE(int(info.st_mode & 07777), 0640);
+#else
+    QSKIP("POSIX permissions");
+#endif
 }
 
 QTEST_GUILESS_MAIN(DiskTest)

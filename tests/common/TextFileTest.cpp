@@ -300,21 +300,18 @@ void TextFileTest::fullDiskLeavesTheOldPageWhole_data()
 {
     QTest::addColumn<int>("oldSize");
     QTest::addColumn<int>("newSize");
-    QTest::addColumn<bool>("fits");
-    // tmpfs hands out pages of 4 KiB: a page that stays within the ones it has needs no more room.
-    QTest::newRow("grows past the free room") << 8192 << 300000 << false;
-    QTest::newRow("grows by one block") << 4096 << 4097 << false;
-    QTest::newRow("grows within its blocks") << 5000 << 8000 << true;
-    QTest::newRow("shrinks") << 8192 << 100 << true;
+    QTest::newRow("grows past the free room") << 8192 << 300000;
+    QTest::newRow("grows by one block") << 4096 << 4097;
+    QTest::newRow("grows within its blocks") << 5000 << 8000;
+    QTest::newRow("shrinks") << 8192 << 100;
 }
 
-// A page that was there is either left as it was or holds the whole new page, never the start of
-// the new bytes followed by the rest of the old ones.
+// A page that was there is left as it was, never the start of the new bytes followed by the rest of
+// the old ones, and no temporary file is left beside it.
 void TextFileTest::fullDiskLeavesTheOldPageWhole()
 {
     QFETCH(int, oldSize);
     QFETCH(int, newSize);
-    QFETCH(bool, fits);
     FullDisk disk;
     if (!disk.ready()) {
         QSKIP(qPrintable(disk.whyNot()));
@@ -324,17 +321,16 @@ void TextFileTest::fullDiskLeavesTheOldPageWhole()
     const QByteArray page(newSize, 'n');
     QString error;
     QVERIFY(TextFile::writeBytes(path, old, &error));
+    const QStringList before = QDir(disk.path()).entryList(QDir::Files);
     QVERIFY(disk.fill());
 
-    QCOMPARE(TextFile::writeBytes(path, page, &error), fits);
-    if (!fits) {
-        QVERIFY2(error.contains(QStringLiteral("page.html")) &&
-                     error.contains(QLatin1String("No space left on device")),
-                 qPrintable(error));
-    }
+    QVERIFY(!TextFile::writeBytes(path, page, &error));
+    QVERIFY2(error.contains(QStringLiteral("page.html")) && error.contains(QLatin1String("No space left on device")),
+             qPrintable(error));
     QByteArray bytes;
     QVERIFY(TextFile::readBytes(path, &bytes, &error));
-    QCOMPARE(bytes, fits ? page : old);
+    QCOMPARE(bytes, old);
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files), before);
 }
 
 QTEST_GUILESS_MAIN(TextFileTest)

@@ -309,9 +309,9 @@ void ArticlePipelineTest::sameRunOnOneThreadAndTwo_data()
     QTest::newRow("two articles") << QStringLiteral("short2") << true;
     QTest::newRow("seven articles") << QStringLiteral("short7") << true;
 #ifdef Q_OS_UNIX
-    // The calling thread reads the FIFO and what follows it, the counter going on from the worker's.
+    // A FIFO is no article, even one another program feeds: the run ends there on either thread, with
+    // the same pages before it and the same message naming it.
     QTest::newRow("a FIFO fed by another program, prefix counter") << QStringLiteral("fifo") << true;
-    // The worker leaves every article to the calling thread, which starts from the project's counter.
     QTest::newRow("a FIFO first in the list, prefix counter") << QStringLiteral("fifofirst") << true;
 #endif
 }
@@ -431,8 +431,15 @@ void ArticlePipelineTest::sameRunOnOneThreadAndTwo()
     const RunRecord twoThreads = runCase(name);
     // Else the comparison would compare one thread with itself.
     QCOMPARE(lastRunReadAhead, readsAhead && QThread::idealThreadCount() > 1);
-    QCOMPARE(single.outcome, RunOutcome::Completed);
-    QVERIFY(single.fileNames.size() >= (name.startsWith(QLatin1String("short")) ? name.mid(5).toInt() : 60));
+    if (name.startsWith(QLatin1String("fifo"))) {
+        QCOMPARE(single.outcome, RunOutcome::Failed);
+        QCOMPARE(single.fileNames.size(), name == QLatin1String("fifofirst") ? 0 : 29);
+        QVERIFY2(single.messages.last().contains(QStringLiteral("fifo.txt: is not a regular file")),
+                 qPrintable(single.messages.last()));
+    } else {
+        QCOMPARE(single.outcome, RunOutcome::Completed);
+        QVERIFY(single.fileNames.size() >= (name.startsWith(QLatin1String("short")) ? name.mid(5).toInt() : 60));
+    }
     QCOMPARE(twoThreads.files.size(), single.files.size());
     for (const auto& [file, bytes] : single.files) {
         QCOMPARE(twoThreads.files.at(file), bytes);
@@ -489,15 +496,15 @@ void ArticlePipelineTest::pageBytesWithoutSecondBreakPass_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("italicHeadline");
     QTest::newRow("plain") << QByteArray("<title>%MAINHEADLINE%</title>\n%MAINBODY%") << QByteArray("Body") << false;
-    QTest::newRow("italics taken out of the title") << QByteArray("<title>%MAINHEADLINE%</title>\n%MAINBODY%")
-                                                    << QByteArray("Body") << true;
+    QTest::newRow("italics taken out of the title")
+        << QByteArray("<title>%MAINHEADLINE%</title>\n%MAINBODY%") << QByteArray("Body") << true;
     // Taking the template's own <i> out of the title joins E2 80 and A8 into U+2028, a line break.
     QTest::newRow("title italics joined into a break")
         << QByteArray("<TITLE>\xE2\x80<i>\xA8 %MAINHEADLINE%</TITLE>\r\n%MAINBODY%") << QByteArray("Body") << false;
-    QTest::newRow("a value brought a break") << QByteArray("<title>%MAINHEADLINE%</title>\n%MAINBODY%")
-                                             << QByteArray("one\vtwo\rthree") << false;
-    QTest::newRow("keyword link went in") << QByteArray("%MAINBODY%\n%CLICKABLEKEYWORD% %clickablekeyword%")
-                                          << QByteArray("Body") << false;
+    QTest::newRow("a value brought a break")
+        << QByteArray("<title>%MAINHEADLINE%</title>\n%MAINBODY%") << QByteArray("one\vtwo\rthree") << false;
+    QTest::newRow("keyword link went in")
+        << QByteArray("%MAINBODY%\n%CLICKABLEKEYWORD% %clickablekeyword%") << QByteArray("Body") << false;
 }
 
 // The page bytes written are those a full line-break pass over the page gives, also where the run

@@ -150,7 +150,7 @@ bool MemoryDisk::makeFolderLocked(const QString& path)
     return true;
 }
 
-bool MemoryDisk::writeLocked(const QString& path, const QByteArray& bytes, Write how, QString* cause)
+bool MemoryDisk::writeLocked(const QString& path, const QByteArray& bytes, QString* cause, bool editInPlace)
 {
     int error = 0;
     const QString at = resolve(path, true, &error);
@@ -163,7 +163,7 @@ bool MemoryDisk::writeLocked(const QString& path, const QByteArray& bytes, Write
         *cause = qt_error_string(EISDIR);
         return false;
     }
-    if (how == Write::Atomic) {
+    if (!editInPlace) {
         // A new file renamed over the old name: another inode, the old file loses a name.
         unlinkName(at);
         m_names[at] = newNode(FileLook::Kind::File, bytes);
@@ -184,7 +184,7 @@ void MemoryDisk::writeFile(const QString& path, const QByteArray& bytes)
 {
     const std::lock_guard lock(m_mutex);
     QString cause;
-    if (!makeFolderLocked(parentOf(cleanPath(path))) || !writeLocked(path, bytes, Write::InPlace, &cause)) {
+    if (!makeFolderLocked(parentOf(cleanPath(path))) || !writeLocked(path, bytes, &cause, true)) {
         qFatal("cannot write %s in memory: %s", qUtf8Printable(path), qUtf8Printable(cause));
     }
 }
@@ -360,7 +360,8 @@ bool MemoryDisk::write(const QString& path, const QByteArray& bytes, Write how, 
 {
     const std::lock_guard lock(m_mutex);
     ++m_calls.writes;
-    return writeLocked(path, bytes, how, cause);
+    (void)how; // New, InPlace and Atomic all rename a new file onto the name
+    return writeLocked(path, bytes, cause);
 }
 
 bool MemoryDisk::list(const QString& folder, QStringList* names)

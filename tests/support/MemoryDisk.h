@@ -100,7 +100,9 @@ private:
     void touchFolderOf(const QString& resolved);
     void unlinkName(const QString& resolved);
     bool makeFolderLocked(const QString& path);
-    bool writeLocked(const QString& path, const QByteArray& bytes, Write how, QString* cause);
+    // Every write of the disk puts a new file under the name, as a rename onto it does; editInPlace
+    // changes the file that is there (its other names see it), as an editor may (writeFile).
+    bool writeLocked(const QString& path, const QByteArray& bytes, QString* cause, bool editInPlace = false);
     qint64 nowNs() const { return m_nowMs * 1000000; }
 
     mutable std::mutex m_mutex;
