@@ -10,6 +10,7 @@
 #include "Terminal.h"
 #include "UploadPhases.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -70,6 +71,7 @@ struct BuildSummary
     int articlePages = 0;
     int written = 0; // of the article pages: the others were already made, or kept at a question
     int directoryPages = 0;
+    QString folder; // where the pages are
     bool uploadTried = false;
     UploadCounts upload;
     double seconds = 0;
@@ -88,6 +90,9 @@ QString summaryText(const BuildSummary& s)
     const QString notes = s.notes.trimmed();
     text +=
         notes.isEmpty() ? QStringLiteral(".\n") : QStringLiteral("; ") + QString(notes).replace(u'\n', u' ') + u'\n';
+    if (s.completed && !s.folder.isEmpty()) {
+        text += QStringLiteral("Pages: %1\n").arg(QDir::toNativeSeparators(s.folder));
+    }
     if (s.uploadTried) {
         text += QStringLiteral("Upload: %1 sent, %2 unchanged, %3 failed.\n")
                     .arg(s.upload.sent)
@@ -104,6 +109,7 @@ QString summaryJson(const BuildSummary& s)
                   {QStringLiteral("written"), s.written},
                   {QStringLiteral("left"), s.articlePages - s.written},
                   {QStringLiteral("directoryPages"), s.directoryPages},
+                  {QStringLiteral("folder"), QDir::toNativeSeparators(s.folder)},
                   {QStringLiteral("notes"), s.notes.trimmed()},
                   {QStringLiteral("uploaded"), s.upload.sent},
                   {QStringLiteral("unchanged"), s.upload.unchanged},
@@ -151,14 +157,26 @@ int runBuildCommand(const CommandArguments& arguments)
     const RunPhases phases = parsed.upload ? fullPhases(upload, &uploaded) : directoryPhases();
     const RunResult result =
         runGenerationWithState(project, host, parsed.upload ? RunStart::ProcessAndUpload : RunStart::Process, phases);
-    summary.completed = result.outcome == RunOutcome::Completed;
+    // A build whose upload did not complete made every page: the summary says so, but the project is
+    // not saved, or the next build would go on past pages the server never got.
+    const bool uploadIncomplete = result.outcome == RunOutcome::UploadIncomplete;
+    summary.completed = result.outcome == RunOutcome::Completed || uploadIncomplete;
     summary.notes = host.notes();
     summary.articlePages = result.state.ArticlePagesAdded;
     summary.written = result.state.ArticlePagesWritten;
     summary.directoryPages = int(result.state.DirectoryPagePaths.size());
+    if (!result.state.ScheduleOnly) { // a registration writes no page
+        summary.folder = result.state.OutputFolder;
+    }
     summary.uploadTried = parsed.upload && !result.state.ScheduleOnly && summary.completed;
     int exitCode = 0;
     if (!summary.completed) {
+        exitCode = 1;
+    } else if (uploadIncomplete) {
+        Terminal::print(stderr, QStringLiteral("quorvel build: the upload did not complete, so the project was not "
+                                               "saved: the next build makes the same pages again. The pages are in "
+                                               "%1; \"quorvel upload %2\" sends them without building.\n")
+                                    .arg(QDir::toNativeSeparators(result.state.OutputFolder), parsed.projectPath));
         exitCode = 1;
     } else if (parsed.save && !CommandSupport::saveProject(project, path)) {
         // Saving keeps the continuation state, so that the next build goes on where this one ended.

@@ -37,6 +37,19 @@ const Command commands[] = {
       {"--quiet", nullptr, "print no progress and no steps, only warnings, errors and the summary"},
       {"--json", nullptr, "print the summary as one JSON object (pages written, left, uploaded, failed, seconds)"}},
      &runBuildCommand},
+    {"upload",
+     "PROJECT.prj",
+     "send what the output folder holds to the project's FTP server, without building",
+     "Sends what the project's output folder holds to its FTP server, as the upload after a build does,\n"
+     "without building: after a \"build --upload\" whose upload failed or was stopped (that build left the\n"
+     "project as it was, and its pages in the output folder). Every file directly in the folder goes, the\n"
+     "article pages and the user's own files first, then the directory pages, the linked page, the sitemap\n"
+     "and the feed; each is put under a temporary name and renamed. One line on standard output says how\n"
+     "many were sent.\n"
+     "\nExit codes: 0 every file sent, 1 failed (the cause is on standard error), 2 wrong usage.",
+     {{"--changed-only", nullptr, "send only the files that changed since they were last sent"},
+      {"--verbose", nullptr, "print the FTP conversation on standard error"}},
+     &runUploadCommand},
     {"test-connection",
      "PROJECT.prj",
      "log in to the project's FTP or SFTP server and change into its directory",

@@ -58,6 +58,7 @@ const Command& autoCommand();
 
 int runShowCommand(const CommandArguments& arguments);
 int runBuildCommand(const CommandArguments& arguments);
+int runUploadCommand(const CommandArguments& arguments);
 int runServeCommand(const CommandArguments& arguments);
 int runTestConnectionCommand(const CommandArguments& arguments);
 int runAutoCommand(const CommandArguments& arguments);

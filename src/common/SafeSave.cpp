@@ -144,6 +144,11 @@ bool isTemporaryNameOf(const QString& fileName, const QString& finalName)
     return std::all_of(suffix.begin(), suffix.end(), isAsciiLetterOrDigit);
 }
 
+bool isTemporaryName(const QString& fileName)
+{
+    return !savedNameOf(fileName).isEmpty();
+}
+
 void removeLeftovers(const QString& path)
 {
     const QFileInfo info(path);

@@ -43,6 +43,9 @@ struct Options
 // True when fileName is a temporary name of a save of the file named finalName (both without folder).
 bool isTemporaryNameOf(const QString& fileName, const QString& finalName);
 
+// True when fileName is the temporary name of a save of any file (without folder).
+bool isTemporaryName(const QString& fileName);
+
 // Removes the temporary files that killed saves of path left beside it.
 void removeLeftovers(const QString& path);
 

@@ -123,8 +123,9 @@ public:
         if (!loadArticleTemplate() || !writeArticlePages() || !runDirectoryPhases()) {
             return {RunOutcome::Failed, m_state};
         }
-        if (m_processAndUpload && m_phases.uploadOrSchedule) {
-            m_phases.uploadOrSchedule(m_project, m_state, m_host);
+        if (m_processAndUpload && m_phases.uploadOrSchedule && !m_phases.uploadOrSchedule(m_project, m_state, m_host)) {
+            restoreControls(m_host);
+            return {RunOutcome::UploadIncomplete, m_state};
         }
         complete();
         return {RunOutcome::Completed, m_state};
@@ -234,7 +235,11 @@ bool GenerationRun::loadArticleTemplate()
     if (!LoadArticleTemplate(m_settings.HTMLTemplate, &m_articleTemplate, &m_error)) {
         return failed(QStringLiteral("The article template could not be read."));
     }
-    m_state.OutputFolder = resolveOutputFolder(m_settings.TargetDirectory, dataFolder());
+    const OutputFolder output = resolveOutputFolder(m_settings.TargetDirectory, dataFolder());
+    m_state.OutputFolder = output.path;
+    if (!output.warning.isEmpty()) {
+        warn(m_host, output.warning);
+    }
     m_folderPrefix = TextHelpers::WithTrailingSeparator(m_state.OutputFolder);
     m_existingPages.list(m_state.OutputFolder);
     if (!m_state.ScheduleOnly) {

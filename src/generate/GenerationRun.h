@@ -18,7 +18,11 @@ enum class RunOutcome
 {
     Completed, // every step ran, the completion step included
     Stopped,   // a check failed or the Summary was cancelled: nothing changed
-    Failed     // an error ended the run part-way (already reported through the host)
+    Failed,    // an error ended the run part-way (already reported through the host)
+    // Every page was made but their upload failed or was stopped (reported through the host): the
+    // project must be left as it was before the build, as after Failed, so that the next build makes
+    // the same pages again; the pages are in the output folder for an upload without a build.
+    UploadIncomplete
 };
 
 // How a run ended and what it worked with: the article pages it recorded, its output folder and its

@@ -3,6 +3,8 @@
 #include "Disk.h"
 #include "TextHelpers.h"
 
+#include <QDir>
+
 namespace {
 
 // The text has a folder part: something up to and including its last separator (or, on Windows, a
@@ -30,8 +32,25 @@ QString wantedOutputFolder(const QString& targetDirectory, const QString& progra
                                           : TextHelpers::WithTrailingSeparator(programFolder) + targetDirectory;
 }
 
-QString resolveOutputFolder(const QString& targetDirectory, const QString& programFolder)
+OutputFolder resolveOutputFolder(const QString& targetDirectory, const QString& programFolder, bool make)
 {
-    const QString wanted = wantedOutputFolder(targetDirectory, programFolder);
-    return Disk::current().makeFolder(wanted) ? wanted : TextHelpers::WithTrailingSeparator(programFolder);
+    const QString p = TextHelpers::WithTrailingSeparator(programFolder);
+    Disk& disk = Disk::current();
+    if (!hasFolderPart(targetDirectory)) {
+        const QString beside = p + targetDirectory;
+        if (make && !disk.makeFolder(beside)) {
+            return {p, QStringLiteral("The output folder %1 could not be made: the pages go into the program's data "
+                                      "folder, %2")
+                           .arg(QDir::toNativeSeparators(beside), QDir::toNativeSeparators(p))};
+        }
+        return {beside, QStringLiteral("The output folder \"%1\" is no path: the pages go into the folder of that "
+                                       "name in the program's data folder, %2")
+                            .arg(targetDirectory, QDir::toNativeSeparators(beside))};
+    }
+    if (!make || disk.makeFolder(targetDirectory)) {
+        return {targetDirectory, {}};
+    }
+    return {p, QStringLiteral("The output folder %1 could not be made: the pages go into the program's data "
+                              "folder, %2")
+                   .arg(QDir::toNativeSeparators(targetDirectory), QDir::toNativeSeparators(p))};
 }

@@ -28,7 +28,10 @@ struct RunPhases
     // feed) and lists them in state.SiteFilePaths.
     std::function<bool(Project& project, RunState& state, RunHost& host, QString* error)> writeSiteFiles;
 
-    // Uploads what the run produced, or registers the project for scheduled uploads. Reports its own
-    // failures through the host; the run completes either way.
-    std::function<void(Project& project, RunState& state, RunHost& host)> uploadOrSchedule;
+    // Uploads what the run produced, or registers the project for scheduled uploads, reporting its own
+    // failures through the host. False when an upload did not complete (it failed or was stopped): the
+    // run then ends as RunOutcome::UploadIncomplete, so that the project stays as before the build and
+    // the next build makes the same pages again. A registration that failed still completes the run
+    // (it leaves the continuation as it was anyway).
+    std::function<bool(Project& project, RunState& state, RunHost& host)> uploadOrSchedule;
 };

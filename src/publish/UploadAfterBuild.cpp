@@ -69,6 +69,15 @@ QList<PublishFile> filesOfBuild(const Project& project, const RunState& state, S
 bool UploadBuild(const Project& project, const RunState& state, RunHost& host, FtpClient& client,
                  const UploadBuildOptions& options)
 {
+    const bool changedOnly = project.settings.UploadChangedOnly || options.changedOnly;
+    const QList<PublishFile> files = filesOfBuild(project, state, changedOnly ? SendWhen::Changed : SendWhen::Always);
+    return UploadFiles(project, files, int(state.ArticlePagePaths.size() + state.DirectoryPagePaths.size()), host,
+                       client, options, state.WithdrawnSiteFiles);
+}
+
+bool UploadFiles(const Project& project, const QList<PublishFile>& files, int counted, RunHost& host, FtpClient& client,
+                 const UploadBuildOptions& options)
+{
     const ProjectSettings& settings = project.settings;
     ApplyFtpSettings(settings, client.settings());
     if (options.conversationLog) {
@@ -77,13 +86,11 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
     if (options.notice) {
         client.settings().notice = options.notice;
     }
-    const qsizetype articles = state.ArticlePagePaths.size();
-    const int maximum = int(articles + state.DirectoryPagePaths.size());
+    const int maximum = counted;
     host.setStatusText(UsesSftp(settings) ? QStringLiteral("Preparing to upload by SFTP...")
                                           : QStringLiteral("Preparing to upload by FTP..."));
     host.setProgress(0, maximum);
 
-    const bool changedOnly = settings.UploadChangedOnly || options.changedOnly;
     PublishOptions publishing;
     publishing.projectPath = project.Untitled ? QString() : project.ProjectPath;
     publishing.log = options.log;
@@ -129,10 +136,9 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
         sftpClient.settings().askPassphrase = options.askPassphrase;
     }
     Publisher publisher(sftp ? static_cast<RemoteFolder&>(sftpFolder) : ftpFolder, publishing);
-    const bool sent = publisher.open(RemoteDirectory(settings.FTPDirectory)) &&
-                      publisher.send(filesOfBuild(project, state, changedOnly ? SendWhen::Changed : SendWhen::Always));
+    const bool sent = publisher.open(RemoteDirectory(settings.FTPDirectory)) && publisher.send(files);
     if (sent) {
-        publisher.removeWithdrawn(state.WithdrawnSiteFiles);
+        publisher.removeWithdrawn(withdrawn);
     }
     const bool closed = publisher.close();
     if (options.counts) {

@@ -45,3 +45,9 @@ struct UploadBuildOptions
 // client's time-outs and options' logs (the FTP client is then not used).
 bool UploadBuild(const Project& project, const RunState& state, RunHost& host, FtpClient& client,
                  const UploadBuildOptions& options = {});
+
+// Puts files into the project's remote directory on one session, as UploadBuild does: the progress
+// bar counts the first `counted` files. True when every file was put; otherwise one "Warning" through
+// the host names every file that failed.
+bool UploadFiles(const Project& project, const QList<PublishFile>& files, int counted, RunHost& host, FtpClient& client,
+                 const UploadBuildOptions& options = {});

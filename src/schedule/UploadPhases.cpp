@@ -13,15 +13,23 @@ bool UploadOrSchedule(Project& project, RunState& state, RunHost& host, FtpClien
                                               : UploadBuild(project, state, host, client, options);
 }
 
+bool uploadOrSchedulePhase(Project& project, RunState& state, RunHost& host, FtpClient& client,
+                           const UploadBuildOptions& options, bool* succeeded)
+{
+    const bool registers = project.settings.chkEnableSchedule;
+    const bool done = UploadOrSchedule(project, state, host, client, options);
+    if (succeeded) {
+        *succeeded = done;
+    }
+    return done || registers;
+}
+
 RunPhases fullPhases(const UploadBuildOptions& options, bool* succeeded)
 {
     RunPhases phases = directoryPhases();
     phases.uploadOrSchedule = [options, succeeded](Project& project, RunState& state, RunHost& host) {
         FtpClient client;
-        const bool done = UploadOrSchedule(project, state, host, client, options);
-        if (succeeded) {
-            *succeeded = done;
-        }
+        return uploadOrSchedulePhase(project, state, host, client, options, succeeded);
     };
     return phases;
 }

@@ -14,6 +14,12 @@
 bool UploadOrSchedule(Project& project, RunState& state, RunHost& host, FtpClient& client,
                       const UploadBuildOptions& options = {});
 
+// RunPhases::uploadOrSchedule on client: UploadOrSchedule, false when an upload was wanted and did not
+// complete (failed or stopped), so that the run leaves the project as before the build. succeeded,
+// when given, is UploadOrSchedule's answer (a failed registration is no success, yet the run completes).
+bool uploadOrSchedulePhase(Project& project, RunState& state, RunHost& host, FtpClient& client,
+                           const UploadBuildOptions& options = {}, bool* succeeded = nullptr);
+
 // Every phase of a generation run: the directory pages, their links, the linked page, and
 // UploadOrSchedule at the end of a "Process And Upload All Files Now!" run, on a connection of its own
 // with the client's default time-outs. succeeded, when given, is set by that ending.

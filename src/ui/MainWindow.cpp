@@ -1092,12 +1092,16 @@ void MainWindow::finishRun(const Project& runProject, RunOutcome outcome, bool u
     }
     // After a stop the run asked nothing more, so this is the one word about how it ended.
     QString text;
-    if (outcome != RunOutcome::Completed) {
+    if (outcome == RunOutcome::UploadIncomplete) {
+        // The pages the server did not get are on this computer only: the project stays where it was,
+        // so that the next build makes them again rather than going on past them.
+        text = QStringLiteral("The upload was stopped. Every page was built and is on this computer; the project is "
+                              "as it was before the build, so the next build makes the same pages again.");
+    } else if (outcome != RunOutcome::Completed) {
         text = QStringLiteral("The build was stopped. The pages written so far stay; the project is as it was before "
                               "the build.");
-    } else if (uploaded) {
-        text = QStringLiteral("The upload was stopped. Every page was built and the project has moved on as after a "
-                              "build; the pages not yet uploaded are only on this computer.");
+    } else if (uploaded && !m_project.settings.chkEnableSchedule) {
+        text = QStringLiteral("Every page was built and uploaded before the build could stop.");
     } else {
         text = QStringLiteral("Every page was built before the build could stop.");
     }

@@ -1,5 +1,6 @@
 #include "CommandRun.h"
 #include "TestFiles.h"
+#include "UploadTestSite.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,7 @@ private slots:
     void noSaveAndSkip();
     void failures_data();
     void failures();
+    void failedUploadLeavesTheProjectAsBefore();
 };
 
 void BuildCommandTest::init()
@@ -123,6 +125,51 @@ void BuildCommandTest::failures()
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2(r.errorText().contains(message), qPrintable(r.errorText()));
     QVERIFY(!QFile::exists(site + QStringLiteral("/one.html")));
+}
+
+// A build whose upload did not complete saves nothing, so the next build makes the same pages again
+// rather than going on past pages the server never got (which once put one article on two directory
+// pages); "upload" sends what the build left in the output folder.
+void BuildCommandTest::failedUploadLeavesTheProjectAsBefore()
+{
+    const QString serverRoot = dir.filePath(QStringLiteral("server"));
+    QVERIFY(QDir().mkpath(serverRoot));
+    FtpTestServer ftp;
+    QVERIFY2(ftp.startPyftpdlib(serverRoot), qPrintable(ftp.errorString()));
+    TestSite site = TestSite::make(dir.filePath(QStringLiteral("upload-site")), 3);
+    site.pointAt(ftp, QStringLiteral("www")); // not there yet
+    QVERIFY(site.save());
+    const QByteArray before = readFile(site.projectPath);
+
+    const ProgramRun failed =
+        runCommand({QStringLiteral("build"), site.projectPath, QStringLiteral("--yes"), QStringLiteral("--upload")});
+    QCOMPARE(failed.exitCode, 1);
+    QVERIFY2(failed.errorText().contains(QStringLiteral("the project was not saved")) &&
+                 failed.errorText().contains(QStringLiteral("quorvel upload")),
+             qPrintable(failed.errorText()));
+    QCOMPARE(readFile(site.projectPath), before);
+    QVERIFY(QFile::exists(site.outputFolder() + QStringLiteral("/dogs-2.html")));
+
+    QVERIFY(QDir().mkpath(serverRoot + QStringLiteral("/www")));
+    const ProgramRun uploaded = runCommand({QStringLiteral("upload"), site.projectPath});
+    QVERIFY2(uploaded.exitCode == 0, qPrintable(uploaded.errorText()));
+    QVERIFY2(uploaded.outputText().contains(QDir::toNativeSeparators(site.outputFolder())),
+             qPrintable(uploaded.outputText()));
+    QCOMPARE(fileNames(serverRoot + QStringLiteral("/www")), fileNames(site.outputFolder()));
+    QCOMPARE(readFile(site.projectPath), before);
+
+    // The next build starts where the failed one did: the same two directory pages, no third.
+    const ProgramRun again = runCommand({QStringLiteral("build"), site.projectPath, QStringLiteral("--yes"),
+                                         QStringLiteral("--upload"), QStringLiteral("--overwrite=all")});
+    QVERIFY2(again.exitCode == 0, qPrintable(again.errorText()));
+    QVERIFY2(again.outputText().contains(QStringLiteral("Pages: ") + QDir::toNativeSeparators(site.outputFolder())),
+             qPrintable(again.outputText()));
+    QVERIFY(!QFile::exists(site.outputFolder() + QStringLiteral("/dogs-3.html")));
+    QVERIFY(readFile(site.projectPath).contains("AddToLast=1"));
+
+    const ProgramRun usage = runCommand({QStringLiteral("upload"), site.projectPath, QStringLiteral("--fast")});
+    QCOMPARE(usage.exitCode, 2);
+    QVERIFY(usage.errorText().contains(QStringLiteral("Usage: quorvel upload PROJECT.prj")));
 }
 
 QTEST_GUILESS_MAIN(BuildCommandTest)

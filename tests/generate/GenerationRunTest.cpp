@@ -268,7 +268,10 @@ void GenerationRunTest::processAndUploadRecordsSkippedPages()
     host.overwriteAnswers = {OverwriteAnswer::Skip};
     QStringList uploaded;
     RunPhases phases;
-    phases.uploadOrSchedule = [&](Project&, RunState& state, RunHost&) { uploaded = state.ArticlePagePaths; };
+    phases.uploadOrSchedule = [&](Project&, RunState& state, RunHost&) {
+        uploaded = state.ArticlePagePaths;
+        return true;
+    };
     QCOMPARE(runGeneration(project, host, RunStart::ProcessAndUpload, phases), RunOutcome::Completed);
     QCOMPARE(readFile(out(QStringLiteral("a1.html"))), QByteArray("old"));
     QCOMPARE(uploaded, (QStringList{out(QStringLiteral("a1.html")), out(QStringLiteral("a2.html"))}));
@@ -283,7 +286,10 @@ void GenerationRunTest::scheduleOnlyWritesNothing()
     host.questionAnswer = MessageAnswer::Yes;
     bool scheduleOnly = false;
     RunPhases phases;
-    phases.uploadOrSchedule = [&](Project&, RunState& state, RunHost&) { scheduleOnly = state.ScheduleOnly; };
+    phases.uploadOrSchedule = [&](Project&, RunState& state, RunHost&) {
+        scheduleOnly = state.ScheduleOnly;
+        return true;
+    };
     QCOMPARE(runGeneration(project, host, RunStart::ProcessAndUpload, phases), RunOutcome::Completed);
     QCOMPARE(host.messages.first().title, QStringLiteral("Question")); // untitled: asked to save first
     QCOMPARE(host.saves, 1);
@@ -307,7 +313,10 @@ void GenerationRunTest::autoRunOverwritesSilently()
         state.DirectoryPagePaths = {QStringLiteral("/d/1.html")};
         return true;
     };
-    phases.uploadOrSchedule = [&](Project&, RunState&, RunHost&) { uploadCalled = true; };
+    phases.uploadOrSchedule = [&](Project&, RunState&, RunHost&) {
+        uploadCalled = true;
+        return true;
+    };
     project.settings.DirectoryTemplate = project.settings.HTMLTemplate;
     QCOMPARE(runGeneration(project, host, RunStart::Scheduled, phases), RunOutcome::Completed);
     QVERIFY(host.messages.isEmpty());
@@ -401,7 +410,10 @@ void GenerationRunTest::phasesRunInOrder()
         return true;
     };
     phases.linkPageToDirectory = [&](Project&, RunState&, QString*) { return calls << QStringLiteral("link"), true; };
-    phases.uploadOrSchedule = [&](Project&, RunState&, RunHost&) { calls << QStringLiteral("upload"); };
+    phases.uploadOrSchedule = [&](Project&, RunState&, RunHost&) {
+        calls << QStringLiteral("upload");
+        return true;
+    };
     ArticleRunHost host;
     QCOMPARE(runGeneration(project, host, RunStart::Process, phases), RunOutcome::Completed);
     QCOMPARE(calls, (QStringList{QStringLiteral("pages Tips 4 1 1 "), QStringLiteral("links tips-4.html 0/3"),

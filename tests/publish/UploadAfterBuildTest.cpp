@@ -6,6 +6,7 @@
 #include "GenerationRun.h"
 #include "IniDocument.h"
 #include "ScheduleList.h"
+#include "UploadOutputFolder.h"
 #include "UploadPhases.h"
 #include "UploadTestSite.h"
 
@@ -37,7 +38,7 @@ RunPhases phasesWith(FtpClient& client)
 {
     RunPhases phases = directoryPhases();
     phases.uploadOrSchedule = [&client](Project& project, RunState& state, RunHost& host) {
-        UploadOrSchedule(project, state, host, client);
+        return uploadOrSchedulePhase(project, state, host, client);
     };
     return phases;
 }
@@ -165,7 +166,7 @@ private slots:
         RecordingHost host;
         FtpClient client;
         QCOMPARE(runGeneration(site.project, host, RunStart::ProcessAndUpload, phasesWith(client)),
-                 RunOutcome::Completed);
+                 RunOutcome::UploadIncomplete);
         const QStringList titles = host.messageTitles();
         QCOMPARE(titles.count(QStringLiteral("Warning")), 1);
         const QString warning = host.messageTexts().at(titles.indexOf(QStringLiteral("Warning")));
@@ -181,7 +182,8 @@ private slots:
         }
         pages.sort();
         QCOMPARE(pages, pagesOnServer);
-        QCOMPARE(host.messages.last().text, QStringLiteral("3 files have been processed.")); // the run completed
+        // The run did not complete: its caller leaves the project as before the build.
+        QCOMPARE(host.messages.last().title, QStringLiteral("Warning"));
     }
 
     // Every page went up but the upload record could not be written: the warning says so, and does not
@@ -228,8 +230,61 @@ private slots:
         RecordingHost host;
         FtpClient client;
         QCOMPARE(runGeneration(site.project, host, RunStart::ProcessAndUpload, phasesWith(client)),
-                 RunOutcome::Completed);
+                 RunOutcome::UploadIncomplete);
         QCOMPARE(readFile(commandLog).count("PASS "), 1);
+    }
+
+    // An upload that failed leaves its pages in the output folder; sent again without a build, every
+    // file the folder holds goes up, article pages before the directory pages that link to them and the
+    // sitemap last, and no temporary file of this program goes with them.
+    void uploadWithoutBuildSendsWhatTheOutputFolderHolds()
+    {
+        QTemporaryDir root;
+        const QString serverRoot = root.filePath(QStringLiteral("server"));
+        QDir().mkpath(serverRoot);
+        const QString commandLog = root.filePath(QStringLiteral("commands.txt"));
+        FtpTestServer ftp;
+        QVERIFY2(ftp.startPyftpdlib(serverRoot, {QStringLiteral("--command-log"), commandLog}),
+                 qPrintable(ftp.errorString()));
+        TestSite site = TestSite::make(root.filePath(QStringLiteral("site")), 3);
+        site.pointAt(ftp, QStringLiteral("www"));
+        RecordingHost host;
+        FtpClient client;
+        QCOMPARE(runGeneration(site.project, host, RunStart::ProcessAndUpload, phasesWith(client)),
+                 RunOutcome::UploadIncomplete); // no folder "www" on the server
+        QVERIFY(fileNames(serverRoot).isEmpty());
+        writeFile(site.outputFolder() + QStringLiteral("/a-dog.jpg"), "picture");
+        writeFile(site.outputFolder() + QStringLiteral("/sitemap.xml"), "<urlset/>");
+        writeFile(site.outputFolder() + QStringLiteral("/article1.html.quorvel-save-Ab12Cd"), "<html><h1>Hea");
+
+        QVERIFY(QDir().mkpath(serverRoot + QStringLiteral("/www")));
+        RecordingHost again;
+        FtpClient second;
+        QString folder;
+        QVERIFY2(UploadOutputFolder(site.project, again, second, {}, &folder),
+                 qPrintable(again.messageTexts().join(u'\n')));
+        QCOMPARE(folder, site.outputFolder());
+        const QString remote = serverRoot + QStringLiteral("/www");
+        const QStringList everyFile{"a-dog.jpg",   "article0.html", "article1.html", "article2.html",
+                                    "dogs-1.html", "dogs-2.html",   "sitemap.xml"};
+        QCOMPARE(fileNames(remote), QSet<QString>(everyFile.begin(), everyFile.end()));
+        for (const QString& name : fileNames(remote)) {
+            QCOMPARE(readFile(remote + u'/' + name), readFile(site.outputFolder() + u'/' + name));
+        }
+        QStringList stored;
+        for (const QByteArray& line : readFile(commandLog).split('\n')) {
+            if (line.startsWith("STOR ")) {
+                stored.append(QString::fromUtf8(line.mid(5)).section(QStringLiteral(".quorvel-part"), 0, 0));
+            }
+        }
+        QCOMPARE(stored, everyFile);
+
+        // With nothing there to send, it says so and names the folder.
+        site.project.settings.TargetDirectory = root.filePath(QStringLiteral("site/never-built"));
+        RecordingHost none;
+        QVERIFY(!UploadOutputFolder(site.project, none, second));
+        QVERIFY2(none.messageTexts().join(u'\n').contains(QStringLiteral("never-built")),
+                 qPrintable(none.messageTexts().join(u'\n')));
     }
 
     void scheduleModeOnASavedProjectRegistersAtOnce()

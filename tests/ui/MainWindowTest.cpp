@@ -166,6 +166,7 @@ private slots:
     void unhandledExceptionsAreDiscarded();
     void stopOrCloseDuringBuild_data();
     void stopOrCloseDuringBuild();
+    void failedUploadLeavesTheProjectAsBefore();
     void scheduleControlsOnFtpPage();
     void disabledControlsLookDisabled();
     void articlesPerPageIsClamped_data();
@@ -943,6 +944,44 @@ struct StoppableBuild
 };
 
 } // namespace
+
+// The pages the server never got would be passed over by the next build if the project moved on: it
+// stays as before the build, as after a stop, and the window says why.
+void MainWindowTest::failedUploadLeavesTheProjectAsBefore()
+{
+    MainWindow window;
+    window.show();
+    StoppableBuild build(window);
+    QFile::remove(build.page("beta")); // nothing to ask
+    QTemporaryDir serverRoot;
+    FtpTestServer ftp;
+    QVERIFY2(ftp.startPyftpdlib(serverRoot.path()), qPrintable(ftp.errorString()));
+    ProjectSettings& s = window.project().settings;
+    s.FTPHostname = QStringLiteral("127.0.0.1");
+    s.FTPPort = QString::number(ftp.port());
+    s.FTPUsername = ftp.user();
+    s.FTPPassword = ftp.password();
+    s.FTPEncryption = 0;
+    s.FTPDirectory = QStringLiteral("missing");
+    window.showProject();
+    m_messages.answer = MessageAnswer::Ok;
+
+    whenModalShown([&](QWidget* summary) { summary->findChild<QPushButton*>(QStringLiteral("btnProcess"))->click(); });
+    child<QPushButton>(window, "btnProcessAndUpload")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isWorking(), 30000);
+
+    QVERIFY(QFile::exists(build.page("gamma")));
+    QVERIFY(!window.project().continuation.AddToLast);
+    QVERIFY(window.project().continuation.HeadlineList.isEmpty());
+    QCOMPARE(window.project().settings.Prefix, 7);
+    QStringList texts;
+    for (const auto& m : std::as_const(m_messages.shown)) {
+        texts.append(m.text);
+    }
+    QVERIFY2(texts.join(u'\n').contains(QStringLiteral("could not be established")), qPrintable(texts.join(u'\n')));
+    QVERIFY(!texts.contains(QStringLiteral("3 files have been processed.")));
+    window.project().Unchanged = true;
+}
 
 void MainWindowTest::stopOrCloseDuringBuild_data()
 {
