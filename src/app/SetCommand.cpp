@@ -4,6 +4,9 @@
 #include "SettingAssignment.h"
 #include "Terminal.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -25,6 +28,39 @@ QString describePages(const QStringList& pages)
     return text;
 }
 
+bool isLocalPathSetting(const SettingRow* row)
+{
+    for (QString ProjectSettings::*member : {&ProjectSettings::TargetDirectory, &ProjectSettings::HTMLTemplate,
+                                             &ProjectSettings::DirectoryTemplate, &ProjectSettings::LinkToAD}) {
+        if (row && row->kind == SettingKind::Text && row->text.setting == member) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A relative path is taken from the project file's folder, where a person typing it beside the project
+// means it, and checked and stored whole: a build reads the stored text from wherever it runs (the
+// window, a scheduler), and a relative output folder would send the pages into the program's data
+// folder.
+QStringList withRelativePathsResolved(const QStringList& arguments, const QString& projectPath)
+{
+    const QDir projectFolder = QFileInfo(projectPath).absoluteDir();
+    QStringList resolved;
+    for (const QString& argument : arguments) {
+        const qsizetype equals = argument.indexOf(u'=');
+        const QString value = equals < 0 ? QString() : argument.mid(equals + 1);
+        if (equals > 0 && isLocalPathSetting(settingForName(argument.left(equals))) && !value.trimmed().isEmpty() &&
+            QDir::isRelativePath(value)) {
+            resolved.append(argument.left(equals + 1) +
+                            QDir::toNativeSeparators(QDir::cleanPath(projectFolder.absoluteFilePath(value))));
+        } else {
+            resolved.append(argument);
+        }
+    }
+    return resolved;
+}
+
 } // namespace
 
 int runSetCommand(const CommandArguments& arguments)
@@ -38,7 +74,8 @@ int runSetCommand(const CommandArguments& arguments)
     }
     QList<SettingAssignment> assignments;
     QString errors;
-    if (!parseAssignments(operands.mid(1), &assignments, &errors)) {
+    if (!parseAssignments(withRelativePathsResolved(operands.mid(1), CommandSupport::absolutePath(operands.first())),
+                          &assignments, &errors)) {
         Terminal::print(stderr, QStringLiteral("quorvel set: ") + CommandSupport::absolutePath(operands.first()) +
                                     QStringLiteral(" was not changed:\n") + errors);
         return 2;

@@ -1,4 +1,5 @@
 #include "CommandRun.h"
+#include "DataFolder.h"
 #include "TestFiles.h"
 #include "UploadTestSite.h"
 
@@ -32,6 +33,8 @@ private slots:
     void failures_data();
     void failures();
     void failedUploadLeavesTheProjectAsBefore();
+    void pagesOutsideTheOutputFolderAreNamed_data();
+    void pagesOutsideTheOutputFolderAreNamed();
 };
 
 void BuildCommandTest::init()
@@ -170,6 +173,43 @@ void BuildCommandTest::failedUploadLeavesTheProjectAsBefore()
     const ProgramRun usage = runCommand({QStringLiteral("upload"), site.projectPath, QStringLiteral("--fast")});
     QCOMPARE(usage.exitCode, 2);
     QVERIFY(usage.errorText().contains(QStringLiteral("Usage: quorvel upload PROJECT.prj")));
+}
+
+void BuildCommandTest::pagesOutsideTheOutputFolderAreNamed_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("pagesIn"); // below the data folder
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("parent is a file") << dir.filePath(QStringLiteral("one.txt/site")) << QString()
+                                      << QStringLiteral("could not be made");
+    QTest::newRow("bare name") << QStringLiteral("bare-site") << QStringLiteral("bare-site")
+                               << QStringLiteral("is no path");
+}
+
+// A stored project may still name an output folder that is no path or cannot be made: its pages go
+// into the data folder as they always did, but the build says so and where, rather than reporting a
+// plain success.
+void BuildCommandTest::pagesOutsideTheOutputFolderAreNamed()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, pagesIn);
+    QFETCH(QString, warning);
+    QByteArray text = readFile(project);
+    text.replace(QByteArray("TargetDirectory=" + site.toLocal8Bit()),
+                 QByteArray("TargetDirectory=" + target.toLocal8Bit()));
+    write(QStringLiteral("p.prj"), text);
+    const QString folder = QDir(dataFolder()).filePath(pagesIn);
+    const ProgramRun r =
+        runCommand({QStringLiteral("build"), project, QStringLiteral("--yes"), QStringLiteral("--no-save")});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.errorText().contains(warning) && r.errorText().contains(QDir::toNativeSeparators(folder)),
+             qPrintable(r.errorText()));
+    QVERIFY2(r.outputText().contains(QStringLiteral("Pages: ") + QDir::toNativeSeparators(folder)),
+             qPrintable(r.outputText()));
+    QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("one.html"))));
+    for (const char* name : {"one.html", "two.html", "notes-1.html"}) {
+        QFile::remove(QDir(folder).filePath(QString::fromLatin1(name)));
+    }
 }
 
 QTEST_GUILESS_MAIN(BuildCommandTest)

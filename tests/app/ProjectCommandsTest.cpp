@@ -279,7 +279,10 @@ void ProjectCommandsTest::setValues_data()
     row("link text choice", {"chkUseHD=1"}, {"chkUseADPN=0", "chkUseHD=1"});
     row("link text choice off", {"chkUseADPN=no"}, {"chkUseADPN=0", "chkUseHD=1"});
     row("underscore", {"radioUnderscore=1"}, {"radioDash=0", "radioUnderscore=1"});
-    row("path kept as given", {"HTMLTemplate=templates/a b.tpl"}, {"HTMLTemplate=templates/a b.tpl"});
+    // A relative path means the project file's folder (@ below), wherever a later build runs from.
+    row("relative paths from the project's folder", {"HTMLTemplate=templates/a b.tpl", "TargetDirectory=../site"},
+        {"HTMLTemplate=@/templates/a b.tpl", "TargetDirectory=@@/site"});
+    row("absolute path kept as given", {"LinkToAD=/srv/www/index.html"}, {"LinkToAD=/srv/www/index.html"});
     row("value with =", {"MetaDescription=a=b"}, {"MetaDescription=a=b"});
     row("last of two wins", {"NrArticles=5", "NrArticles=6"}, {"NrArticles=6"});
 }
@@ -295,8 +298,12 @@ void ProjectCommandsTest::setValues()
     QVERIFY2(r.standardError.isEmpty() || r.standardError.contains("does not exist (yet)"),
              r.standardError.constData());
     const QStringList lines = showLines(project);
-    for (const QString& line : shown) {
-        QVERIFY2(lines.contains(line), qPrintable(line));
+    const QFileInfo projectFile(project);
+    for (QString line : shown) {
+        line.replace(QStringLiteral("@@"),
+                     QDir::toNativeSeparators(projectFile.absoluteDir().absolutePath().section(u'/', 0, -2)));
+        line.replace(u'@', QDir::toNativeSeparators(projectFile.absolutePath()));
+        QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" in\n") + lines.join(u'\n')));
     }
 }
 
