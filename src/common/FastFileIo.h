@@ -26,8 +26,10 @@ Result holdsExactly(const QString& path, const QByteArray& bytes, bool* holds);
 
 enum class Replace
 {
-    New,     // a file that is not expected to be there: no look first (one that is there is replaced)
-    Existing // over the file that is there, keeping its permissions; a symbolic link is Unsupported
+    New, // a file that is not expected to be there: no look first (one that is there is replaced)
+    // Over the file that is there, keeping its permissions. A symbolic link to a file is Unsupported
+    // (SafeSave writes through it); one that leads nowhere is replaced, never followed.
+    Existing
 };
 
 // Puts the bytes under path so that path always names the old file or the new one, whole: they are

@@ -195,19 +195,23 @@ Result writeAll(const QString& path, const QByteArray& bytes, QString* cause, Re
     if (replace == Replace::Existing) {
         struct stat info;
         if (::lstat(native.constData(), &info) == 0) {
-            if (S_ISLNK(info.st_mode)) {
+            // A link that leads nowhere is replaced by the file, never followed to make its target
+            // (which could be anywhere); one that leads to a file is written through, by SafeSave.
+            struct stat target;
+            if (S_ISLNK(info.st_mode) && ::stat(native.constData(), &target) == 0) {
                 return Result::Unsupported;
             }
             if (S_ISDIR(info.st_mode)) {
                 *cause = qt_error_string(EISDIR);
                 return Result::Failed;
             }
-            if (!S_ISREG(info.st_mode)) {
+            if (S_ISREG(info.st_mode)) {
+                mode = info.st_mode & 07777;
+                keepMode = true;
+            } else if (!S_ISLNK(info.st_mode)) {
                 *cause = QStringLiteral("is not a regular file");
                 return Result::Failed;
             }
-            mode = info.st_mode & 07777;
-            keepMode = true;
         }
     }
     QByteArray temporary;

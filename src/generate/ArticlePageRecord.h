@@ -47,8 +47,8 @@ class LoadedArticlePageRecord
 public:
     struct Entry
     {
-        QByteArray sourceId; // the article file's identity when it was read
-        int prefixAfter = 0; // the prefix counter after the article's page was named
+        QByteArray sourceId;     // the article file's identity when it was read
+        int prefixAfter = 0;     // the prefix counter after the article's page was named
         QByteArray headline;     // ArticleEntry::Headline
         QByteArray pageHeadline; // ArticlePage::headline
         QByteArray description;  // ArticleEntry::Description
@@ -93,8 +93,8 @@ private:
     QByteArray m_context;
     QByteArray m_header; // what every record of this context begins with
     qint64 m_nowMs = 0;
-    bool m_counterInNames = false;  // page names carry the prefix counter: entries are kept under it
-    QStringList m_trustedFolders;   // the article folders whose file system keeps trustworthy times (few)
+    bool m_counterInNames = false; // page names carry the prefix counter: entries are kept under it
+    QStringList m_trustedFolders;  // the article folders whose file system keeps trustworthy times (few)
     bool m_outputTrusted = false;
     QByteArray m_loaded; // the file as read, when it begins with m_header
     // Where each entry of m_loaded lies, by its key (source path in UTF-8, a NUL and the prefix counter,

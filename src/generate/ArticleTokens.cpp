@@ -1,5 +1,4 @@
 #include "ArticlePage.h"
-
 #include "TextHelpers.h"
 
 #include <QHash>

@@ -29,6 +29,8 @@ public:
     void list(const QString& folder);
     Presence presence(const Name& name) const;
     void noteWritten(const Name& name);
+    // Forgets the listing: every later presence is Unsure (after a question, the folder may have changed).
+    void forget() { m_listed = false; }
 
 private:
     bool m_listed = false;

@@ -428,7 +428,11 @@ bool GenerationRun::shouldWritePage(const QString& pagePath, ExistingPages::Pres
     if (!pageExists(pagePath, presence)) {
         return true;
     }
-    switch (m_host.askOverwrite(pagePath)) {
+    const OverwriteAnswer answer = m_host.askOverwrite(pagePath);
+    // While the question was open the user may have removed pages or made new ones: from now on every
+    // page is looked at when its turn comes, not judged by the listing taken when the run began.
+    m_existingPages.forget();
+    switch (answer) {
     case OverwriteAnswer::Overwrite:
         return true;
     case OverwriteAnswer::Skip:
@@ -443,17 +447,12 @@ bool GenerationRun::shouldWritePage(const QString& pagePath, ExistingPages::Pres
     return true;
 }
 
+// A name the listing holds is looked at again before anyone is asked about it: the file may have gone
+// since the run began, and a symbolic link that leads nowhere is no page to keep.
 bool GenerationRun::pageExists(const QString& pagePath, ExistingPages::Presence presence) const
 {
-    switch (presence) {
-    case ExistingPages::Presence::Absent:
-        return false;
-    case ExistingPages::Presence::Present:
-        return true;
-    case ExistingPages::Presence::Unsure:
-        break;
-    }
-    return Disk::current().look(pagePath, Disk::Links::Followed).exists();
+    return presence != ExistingPages::Presence::Absent &&
+           Disk::current().look(pagePath, Disk::Links::Followed).exists();
 }
 
 // The article's page becomes part of the site this run builds: its entry on the directory pages, and

@@ -88,8 +88,8 @@ private:
     RecordLookup m_lookup;
     int m_prefixCounter = 0;
     qsizetype m_next = 0;
-    qsizetype m_workerEnd = 0; // the worker reads the articles before this one; the calling thread the rest
-    PreparedArticle m_current; // without a worker
+    qsizetype m_workerEnd = 0;       // the worker reads the articles before this one; the calling thread the rest
+    PreparedArticle m_current;       // without a worker
     bool m_startWorkerLater = false; // the worker starts at the first article the record does not hold
     std::unique_ptr<Worker> m_worker;
 };

@@ -10,7 +10,24 @@
 #include <QLocale>
 #include <QTest>
 
+#include <functional>
+#include <utility>
+
 namespace {
+
+// Does what a user may do while a question is open, then answers as set up.
+class ChangingHost : public RecordingHost
+{
+public:
+    std::function<void()> whileAsked;
+    OverwriteAnswer askOverwrite(const QString& path) override
+    {
+        if (whileAsked) {
+            std::exchange(whileAsked, nullptr)();
+        }
+        return RecordingHost::askOverwrite(path);
+    }
+};
 
 // The article phase counts to 100 on every bar it shows.
 class ArticleRunHost : public RecordingHost
@@ -40,6 +57,8 @@ private slots:
     void overwriteAnswers_data();
     void overwriteAnswers();
     void pagesWrittenByTheRunAreAskedAbout();
+    void pagesChangedDuringAQuestionAreLookedAtAgain();
+    void danglingLinkIsNoPage();
     void processAndUploadRecordsSkippedPages();
     void scheduleOnlyWritesNothing();
     void autoRunOverwritesSilently();
@@ -447,6 +466,43 @@ void GenerationRunTest::phaseErrorEndsRun()
     QVERIFY(host.controlsEnabled);
 }
 
+// The listing taken when the run began is stale once a question was open: a page removed meanwhile is
+// not asked about, and one made meanwhile is asked about rather than overwritten.
+void GenerationRunTest::pagesChangedDuringAQuestionAreLookedAtAgain()
+{
+    addArticles(5);
+    writeFile(out(QStringLiteral("a2.html")), "old");
+    writeFile(out(QStringLiteral("a4.html")), "old");
+    ChangingHost host;
+    host.whileAsked = [this] {
+        QVERIFY(QFile::remove(out(QStringLiteral("a4.html"))));
+        writeFile(out(QStringLiteral("a5.html")), "the user's own");
+    };
+    host.overwriteAnswers = {OverwriteAnswer::Overwrite, OverwriteAnswer::Skip};
+    QCOMPARE(runGeneration(project, host, RunStart::Process, {}), RunOutcome::Completed);
+    QCOMPARE(host.overwriteAsked, (QStringList{out(QStringLiteral("a2.html")), out(QStringLiteral("a5.html"))}));
+    QVERIFY(readFile(out(QStringLiteral("a4.html"))).contains("Body"));
+    QCOMPARE(readFile(out(QStringLiteral("a5.html"))), QByteArray("the user's own"));
+}
+
+// A symbolic link that leads nowhere is no page: nobody is asked about it (so "Skip All" is not given
+// for it, which would skip every later page too), and the page replaces the link rather than making
+// a file wherever the link points.
+void GenerationRunTest::danglingLinkIsNoPage()
+{
+    addArticles(2);
+    QVERIFY(QDir().mkpath(out(QString())));
+    QVERIFY(QFile::link(path(QStringLiteral("nowhere/page.html")), out(QStringLiteral("a1.html"))));
+    ArticleRunHost host;
+    host.overwriteAnswer = OverwriteAnswer::SkipAll;
+    QCOMPARE(runGeneration(project, host, RunStart::Process, {}), RunOutcome::Completed);
+    QVERIFY(host.overwriteAsked.isEmpty());
+    QVERIFY(!QFileInfo(out(QStringLiteral("a1.html"))).isSymLink());
+    QVERIFY(readFile(out(QStringLiteral("a1.html"))).contains("Body"));
+    QVERIFY(readFile(out(QStringLiteral("a2.html"))).contains("Body"));
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("nowhere"))));
+}
+
 void GenerationRunTest::outputFolderFallsBack()
 {
     // QUORVEL_HOME stands for the program's folder.
@@ -457,6 +513,8 @@ void GenerationRunTest::outputFolderFallsBack()
     ArticleRunHost host;
     QCOMPARE(runGeneration(project, host, RunStart::Process, {}), RunOutcome::Completed);
     QVERIFY(QFileInfo::exists(home + QStringLiteral("/bare-site/a1.html")));
+    QVERIFY2(host.messageTexts().first().contains(QDir::toNativeSeparators(home + QStringLiteral("/bare-site"))),
+             qPrintable(host.messageTexts().join(u'\n')));
 
     // A folder that cannot be made (a file is in the way) means the program's folder.
     writeFile(path(QStringLiteral("blocker")), "x");
@@ -464,6 +522,8 @@ void GenerationRunTest::outputFolderFallsBack()
     ArticleRunHost second;
     QCOMPARE(runGeneration(project, second, RunStart::Process, {}), RunOutcome::Completed);
     QVERIFY(QFileInfo::exists(home + QStringLiteral("/a1.html")));
+    QVERIFY2(second.messageTexts().first().contains(QStringLiteral("could not be made")),
+             qPrintable(second.messageTexts().join(u'\n')));
     QFile::remove(home + QStringLiteral("/a1.html"));
     QDir(home + QStringLiteral("/bare-site")).removeRecursively();
 }
