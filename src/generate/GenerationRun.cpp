@@ -9,6 +9,7 @@
 #include "Disk.h"
 #include "ExistingPages.h"
 #include "OutputFolder.h"
+#include "OutputFolderLock.h"
 #include "PageName.h"
 #include "PreparedArticles.h"
 #include "SummaryRows.h"
@@ -174,6 +175,7 @@ private:
     RunState m_state;
     ArticleTemplate m_articleTemplate;
     QString m_folderPrefix; // the output folder with its trailing separator
+    OutputFolderLock m_outputLock; // held until the run ends: no other build writes there meanwhile
     ExistingPages m_existingPages;
     qsizetype m_articleCount = 0; // the article files listed when the run began
     // Once "Overwrite All" or "Skip All" was chosen, that answer stands for every later page, also
@@ -237,6 +239,12 @@ bool GenerationRun::loadArticleTemplate()
     }
     const OutputFolder output = resolveOutputFolder(m_settings.TargetDirectory, dataFolder());
     m_state.OutputFolder = output.path;
+    // A registration for scheduled publishing writes no page.
+    if (!m_state.ScheduleOnly && !m_outputLock.tryLock(m_state.OutputFolder, &m_error)) {
+        restoreControls(m_host);
+        warn(m_host, m_error);
+        return false;
+    }
     if (!output.warning.isEmpty()) {
         warn(m_host, output.warning);
     }

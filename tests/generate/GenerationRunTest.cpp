@@ -1,6 +1,7 @@
 #include "GenerationRun.h"
 
 #include "ArticleRunFixture.h"
+#include "OutputFolderLock.h"
 #include "RecordingHost.h"
 #include "SummaryRows.h"
 #include "TestFiles.h"
@@ -59,6 +60,7 @@ private slots:
     void pagesWrittenByTheRunAreAskedAbout();
     void pagesChangedDuringAQuestionAreLookedAtAgain();
     void danglingLinkIsNoPage();
+    void secondBuildIntoOneFolderIsRefused();
     void processAndUploadRecordsSkippedPages();
     void scheduleOnlyWritesNothing();
     void autoRunOverwritesSilently();
@@ -501,6 +503,29 @@ void GenerationRunTest::danglingLinkIsNoPage()
     QVERIFY(readFile(out(QStringLiteral("a1.html"))).contains("Body"));
     QVERIFY(readFile(out(QStringLiteral("a2.html"))).contains("Body"));
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("nowhere"))));
+}
+
+// Two builds into one folder at once would leave pages of neither: the second is refused before it
+// writes, naming the folder, and may build once the first has ended.
+void GenerationRunTest::secondBuildIntoOneFolderIsRefused()
+{
+    addArticles(2);
+    QVERIFY(QDir().mkpath(out(QString())));
+    {
+        OutputFolderLock first;
+        QString error;
+        QVERIFY(first.tryLock(out(QString()), &error));
+        ArticleRunHost host;
+        QCOMPARE(runGeneration(project, host, RunStart::Process, {}), RunOutcome::Failed);
+        QVERIFY2(host.messageTexts().join(u'\n').contains(QStringLiteral("Another build is writing into the output "
+                                                                         "folder ") +
+                                                          QDir::toNativeSeparators(path(QStringLiteral("out")))),
+                 qPrintable(host.messageTexts().join(u'\n')));
+        QVERIFY(QDir(out(QString())).isEmpty());
+    }
+    ArticleRunHost after;
+    QCOMPARE(runGeneration(project, after, RunStart::Process, {}), RunOutcome::Completed);
+    QVERIFY(QFileInfo::exists(out(QStringLiteral("a2.html"))));
 }
 
 void GenerationRunTest::outputFolderFallsBack()
