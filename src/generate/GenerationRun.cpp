@@ -12,6 +12,7 @@
 #include "OutputFolderLock.h"
 #include "PageName.h"
 #include "PreparedArticles.h"
+#include "ProtectedInputs.h"
 #include "SummaryRows.h"
 #include "TextHelpers.h"
 #include "WordDocument.h"
@@ -121,7 +122,7 @@ public:
             m_host.setStatusVisible(true);
         };
         const WordDocumentBatch documents(m_project.FilesListBox, conversion);
-        if (!loadArticleTemplate() || !writeArticlePages() || !runDirectoryPhases()) {
+        if (!loadArticleTemplate() || !noPageOverAnInput() || !writeArticlePages() || !runDirectoryPhases()) {
             return {RunOutcome::Failed, m_state};
         }
         if (m_processAndUpload && m_phases.uploadOrSchedule && !m_phases.uploadOrSchedule(m_project, m_state, m_host)) {
@@ -137,6 +138,7 @@ private:
     bool summaryAccepted();
     void begin();
     bool loadArticleTemplate();
+    bool noPageOverAnInput();
     bool writeArticlePages();
     bool writeArticlesInOrder(PreparedArticles& articles);
     bool writeArticlePage(const PreparedArticle& taken);
@@ -174,8 +176,9 @@ private:
 
     RunState m_state;
     ArticleTemplate m_articleTemplate;
-    QString m_folderPrefix; // the output folder with its trailing separator
+    QString m_folderPrefix;        // the output folder with its trailing separator
     OutputFolderLock m_outputLock; // held until the run ends: no other build writes there meanwhile
+    std::optional<ProtectedInputs> m_inputs;
     ExistingPages m_existingPages;
     qsizetype m_articleCount = 0; // the article files listed when the run began
     // Once "Overwrite All" or "Skip All" was chosen, that answer stands for every later page, also
@@ -256,6 +259,22 @@ bool GenerationRun::loadArticleTemplate()
     }
     m_newRecord.emplace(m_lastRecord);
     return true;
+}
+
+// Refuses the run before it writes when a page would replace one of the files it reads.
+bool GenerationRun::noPageOverAnInput()
+{
+    m_inputs.emplace(m_project, m_state.OutputFolder);
+    if (m_state.ScheduleOnly) {
+        return true; // writes no page
+    }
+    const QString collision = m_inputs->collisionBeforeWriting(m_project);
+    if (collision.isEmpty()) {
+        return true;
+    }
+    restoreControls(m_host);
+    warn(m_host, collision);
+    return false;
 }
 
 bool GenerationRun::writeArticlePages()
@@ -357,9 +376,15 @@ GenerationRun::PageMade GenerationRun::makePage(const PreparedArticle& taken, Ex
     // Looked at before the page is compared. A page that is written is not recorded until a later
     // build finds it unchanged: its identity from before the write could come back with a restored
     // copy of the folder, holding the old bytes.
-    const QByteArray pageId = !wasAbsent && m_lastRecord.takesPageIdentities()
-                                  ? m_lastRecord.pageIdentity(Disk::current().look(pagePath))
-                                  : QByteArray();
+    const FileLook pageLook = wasAbsent ? FileLook{} : Disk::current().look(pagePath);
+    const QByteArray pageId =
+        !wasAbsent && m_lastRecord.takesPageIdentities() ? m_lastRecord.pageIdentity(pageLook) : QByteArray();
+    if (const QString collision = m_inputs->collisionAt(taken.pageName.exact, pagePath, pageLook);
+        !collision.isEmpty()) {
+        restoreControls(m_host);
+        warn(m_host, collision);
+        return PageMade::Failed;
+    }
     if (taken.recorded) {
         if (!pageId.isEmpty() && pageId == taken.recorded->pageId) {
             m_newRecord->keep(taken.entry.SourcePath, taken.prefixBefore, *taken.recorded);

@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace {
 
 // The text has a folder part: something up to and including its last separator (or, on Windows, a
@@ -53,4 +55,13 @@ OutputFolder resolveOutputFolder(const QString& targetDirectory, const QString& 
     return {p, QStringLiteral("The output folder %1 could not be made: the pages go into the program's data "
                               "folder, %2")
                    .arg(QDir::toNativeSeparators(targetDirectory), QDir::toNativeSeparators(p))};
+}
+
+bool isSiteFileName(const QString& name)
+{
+    if (name == u"feed.xml" || name == u"robots.txt" || name == u"sitemap.xml") {
+        return true;
+    }
+    return name.size() > 12 && name.startsWith(u"sitemap-") && name.endsWith(u".xml") &&
+           std::all_of(name.begin() + 8, name.end() - 4, [](QChar c) { return c >= u'0' && c <= u'9'; });
 }

@@ -19,3 +19,8 @@ struct OutputFolder
 OutputFolder resolveOutputFolder(const QString& targetDirectory, const QString& programFolder, bool make = true);
 // The folder resolveOutputFolder() would use when it can be made, made or not.
 QString wantedOutputFolder(const QString& targetDirectory, const QString& programFolder);
+
+// True for the names of the files that describe the site, which a build writes into the output folder
+// beside the pages when it has a site address (src/directory: Sitemap, AtomFeed): "sitemap.xml",
+// "sitemap-N.xml", "feed.xml" and "robots.txt".
+bool isSiteFileName(const QString& fileName);

@@ -2,6 +2,8 @@
 
 #include "TextHelpers.h"
 
+#include <algorithm>
+
 QString DirectoryPageFileName(const QString& name, int number, const QString& extension)
 {
     QString base = name;
@@ -14,6 +16,19 @@ QString DirectoryPageFileName(const QString& name, int number, const QString& ex
         }
     }
     return base + u'-' + QString::number(number) + extension;
+}
+
+bool isDirectoryPageFileName(const QString& fileName, const QString& name, const QString& extension)
+{
+    const QString example = DirectoryPageFileName(name, 1, extension);
+    const QString prefix = example.left(example.size() - extension.size() - 1);
+    if (fileName.size() <= prefix.size() + extension.size() ||
+        !TextHelpers::pathsEqual(fileName.left(prefix.size()), prefix) ||
+        !TextHelpers::pathsEqual(fileName.right(extension.size()), extension)) {
+        return false;
+    }
+    const QString number = fileName.mid(prefix.size(), fileName.size() - prefix.size() - extension.size());
+    return std::all_of(number.begin(), number.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 QString DirectoryNameFromSetting(const QString& articleDirectoryName)

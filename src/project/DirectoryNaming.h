@@ -8,5 +8,9 @@
 // output folder.
 QString DirectoryPageFileName(const QString& name, int number, const QString& extension);
 
+// True when fileName is DirectoryPageFileName(name, N, extension) for some page number N (compared as
+// the file system compares names).
+bool isDirectoryPageFileName(const QString& fileName, const QString& name, const QString& extension);
+
 // The name a fresh directory gets: the title-cased setting, or "Articles" when it is empty.
 QString DirectoryNameFromSetting(const QString& articleDirectoryName);

@@ -1,6 +1,5 @@
 #include "UploadOutputFolder.h"
 
-#include "AtomFeed.h"
 #include "DataFolder.h"
 #include "DirectoryNaming.h"
 #include "Disk.h"
@@ -22,41 +21,18 @@ enum class Group
     SiteFile
 };
 
-// name is "base-N" + extension: a directory page of the directory called base.
-bool isDirectoryPageOf(const QString& name, const QString& directoryName, const QString& extension)
-{
-    const QString example = DirectoryPageFileName(directoryName, 1, extension);
-    const QString prefix = example.left(example.size() - extension.size() - 1);
-    if (!TextHelpers::pathsEqual(name.left(prefix.size()), prefix) ||
-        !TextHelpers::pathsEqual(name.right(extension.size()), extension)) {
-        return false;
-    }
-    const QString number = name.mid(prefix.size(), name.size() - prefix.size() - extension.size());
-    return !number.isEmpty() &&
-           std::all_of(number.begin(), number.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
-bool isSiteFile(const QString& name)
-{
-    if (name == FeedFileName || name == u"robots.txt" || name == u"sitemap.xml") {
-        return true;
-    }
-    return name.startsWith(u"sitemap-") && name.endsWith(u".xml") &&
-           std::all_of(name.begin() + 8, name.end() - 4, [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
 Group groupOf(const Project& project, const QString& name)
 {
     const ProjectSettings& s = project.settings;
-    if (isSiteFile(name)) {
+    if (isSiteFileName(name)) {
         return Group::SiteFile;
     }
     if (s.chkLinkToAD && TextHelpers::pathsEqual(name, TextHelpers::fileNameOf(s.LinkToAD))) {
         return Group::LinkedPage;
     }
     const QString& pending = project.continuation.LHeadline;
-    if (isDirectoryPageOf(name, DirectoryNameFromSetting(s.ArticleDirectoryName), s.FileExtension) ||
-        (!pending.isEmpty() && isDirectoryPageOf(name, pending, s.FileExtension))) {
+    if (isDirectoryPageFileName(name, DirectoryNameFromSetting(s.ArticleDirectoryName), s.FileExtension) ||
+        (!pending.isEmpty() && isDirectoryPageFileName(name, pending, s.FileExtension))) {
         return Group::DirectoryPage;
     }
     return Group::Page;

@@ -9,12 +9,25 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QMap>
 #include <QTest>
 
 #include <functional>
 #include <utility>
 
 namespace {
+
+// The bytes of every file in the test's folder and in its output folder.
+QMap<QString, QByteArray> filesIn(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& sub : QStringList{folder, folder + QStringLiteral("/out")}) {
+        for (const QString& name : QDir(sub).entryList(QDir::Files | QDir::System | QDir::Hidden)) {
+            files.insert(sub + u'/' + name, readFile(sub + u'/' + name));
+        }
+    }
+    return files;
+}
 
 // Does what a user may do while a question is open, then answers as set up.
 class ChangingHost : public RecordingHost
@@ -61,6 +74,8 @@ private slots:
     void pagesChangedDuringAQuestionAreLookedAtAgain();
     void danglingLinkIsNoPage();
     void secondBuildIntoOneFolderIsRefused();
+    void noPageOverAFileTheBuildReads_data();
+    void noPageOverAFileTheBuildReads();
     void processAndUploadRecordsSkippedPages();
     void scheduleOnlyWritesNothing();
     void autoRunOverwritesSilently();
@@ -526,6 +541,56 @@ void GenerationRunTest::secondBuildIntoOneFolderIsRefused()
     ArticleRunHost after;
     QCOMPARE(runGeneration(project, after, RunStart::Process, {}), RunOutcome::Completed);
     QVERIFY(QFileInfo::exists(out(QStringLiteral("a2.html"))));
+}
+
+void GenerationRunTest::noPageOverAFileTheBuildReads_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("named"); // the file the message names
+    QTest::newRow("output folder is the article folder, pages .txt") << "article folder"
+                                                                     << "a1.txt";
+    QTest::newRow("through a link to the output folder") << "linked folder"
+                                                         << "a1.txt";
+    QTest::newRow("directory template named as a directory page") << "directory template"
+                                                                  << "articles-1.html";
+    QTest::newRow("project file named as a page") << "project file"
+                                                  << "a2.html";
+    QTest::newRow("page is a link to an article") << "page links to article"
+                                                  << "a2.txt";
+}
+
+// A page never replaces an article, a template or the project file: the run is refused, naming it,
+// and every file stays as it was (a page that is a link to one is refused at its write).
+void GenerationRunTest::noPageOverAFileTheBuildReads()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, named);
+    addArticles(2);
+    ProjectSettings& s = project.settings;
+    if (how == QLatin1String("article folder")) {
+        s.TargetDirectory = dir.path();
+        s.FileExtension = QStringLiteral(".txt");
+    } else if (how == QLatin1String("linked folder")) {
+        QVERIFY(QFile::link(dir.path(), path(QStringLiteral("out"))));
+        s.FileExtension = QStringLiteral(".txt");
+    } else if (how == QLatin1String("directory template")) {
+        writeFile(out(QStringLiteral("articles-1.html")), "<h1>%MAPNAME%</h1>%LISTOFARTICLES%");
+        s.DirectoryTemplate = out(QStringLiteral("articles-1.html"));
+    } else if (how == QLatin1String("project file")) {
+        writeFile(out(QStringLiteral("a2.html")), "[ProjectSpecific]\r\n");
+        project.ProjectPath = out(QStringLiteral("a2.html"));
+        project.Untitled = false;
+    } else if (how == QLatin1String("page links to article")) {
+        QVERIFY(QDir().mkpath(out(QString())));
+        QVERIFY(QFile::link(path(QStringLiteral("a2.txt")), out(QStringLiteral("a1.html"))));
+    }
+    const QMap<QString, QByteArray> before = filesIn(dir.path());
+    ArticleRunHost host;
+    host.overwriteAnswer = OverwriteAnswer::OverwriteAll;
+    QCOMPARE(runGeneration(project, host, RunStart::Process, {}), RunOutcome::Failed);
+    const QString text = host.messageTexts().join(u'\n');
+    QVERIFY2(text.contains(QStringLiteral("would be written over")) && text.contains(named), qPrintable(text));
+    QCOMPARE(filesIn(dir.path()), before);
 }
 
 void GenerationRunTest::outputFolderFallsBack()
