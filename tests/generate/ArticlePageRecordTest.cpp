@@ -333,7 +333,9 @@ void ArticlePageRecordTest::callsToTheDiskPerArticle_data()
     QTest::newRow("first build") << 1 << true << QList<int>{1, 1, 0, 1};
     QTest::newRow("pages there, not yet recorded") << 2 << true << QList<int>{2, 1, 1, 0};
     QTest::newRow("from the record") << 3 << true << QList<int>{2, 0, 0, 0};
-    QTest::newRow("pages there, file times not trusted") << 3 << false << QList<int>{1, 1, 1, 0};
+    // The page is looked at where no identity is taken too: a page that is a symbolic link to an
+    // article must not be written through.
+    QTest::newRow("pages there, file times not trusted") << 3 << false << QList<int>{2, 1, 1, 0};
 }
 
 // What each article costs on the disk, measured as the difference between sites of 20 and 10 articles
