@@ -303,7 +303,7 @@ void ArticlePipelineTest::sameRunOnOneThreadAndTwo_data()
     QTest::newRow("UTF-16 and 8-bit articles with odd breaks") << QStringLiteral("utf16") << true;
     QTest::newRow("no description, underscores") << QStringLiteral("nodescription") << true;
     QTest::newRow("pages there before: questions and skips") << QStringLiteral("questions") << true;
-    QTest::newRow("an article written over by an earlier page") << QStringLiteral("sharedfolder") << false;
+    QTest::newRow("articles in the output folder") << QStringLiteral("sharedfolder") << false;
     // The worker reads up to the link; the calling thread reads the link, in its turn, and what follows.
     QTest::newRow("a linked article written over by an earlier page") << QStringLiteral("linkedarticle") << true;
     QTest::newRow("two articles") << QStringLiteral("short2") << true;
@@ -358,9 +358,11 @@ void ArticlePipelineTest::setUpCase(const QString& name)
         }
         writeFile(out(QStringLiteral("A40.html")), "old, another case");
     } else if (name == QLatin1String("sharedfolder")) {
-        // "p.md" makes the page p.txt over the article p.txt listed after it, which then reads the page.
+        // The articles lie in the output folder (a page over one of them is refused before the run
+        // writes): read in turn all the same. "p.md" and "p.txt" make the same page, the second over
+        // the first.
         s.TargetDirectory = dir.path();
-        s.FileExtension = QStringLiteral(".txt");
+        s.FileExtension = QStringLiteral(".html");
         writeFile(path(QStringLiteral("p.md")), "Desc\nHead p\nBody of p.md\n");
         writeFile(path(QStringLiteral("p.txt")), "Desc\nHead\nBody of p.txt\n");
         project.FilesListBox.insert(10, path(QStringLiteral("p.md")));
