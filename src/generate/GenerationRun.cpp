@@ -13,6 +13,7 @@
 #include "PageName.h"
 #include "PreparedArticles.h"
 #include "ProtectedInputs.h"
+#include "SafeSave.h"
 #include "SummaryRows.h"
 #include "TextHelpers.h"
 #include "WordDocument.h"
@@ -250,6 +251,11 @@ bool GenerationRun::loadArticleTemplate()
     }
     if (!output.warning.isEmpty()) {
         warn(m_host, output.warning);
+    }
+    // Pages go in under temporary names: a killed build may have left some, which no one else writes
+    // while this build holds the folder.
+    if (!m_state.ScheduleOnly) {
+        SafeSave::removeLeftoversInFolder(m_state.OutputFolder);
     }
     m_folderPrefix = TextHelpers::WithTrailingSeparator(m_state.OutputFolder);
     m_existingPages.list(m_state.OutputFolder);

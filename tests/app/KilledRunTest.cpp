@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -29,6 +30,9 @@ class KilledRunTest : public QObject
 
 private slots:
     void killedBuild();
+    void killedBuildLeavesWholePages_data();
+    void killedBuildLeavesWholePages();
+    void savesWhereChmodIsNotImplemented();
     void killedScheduledRun();
 };
 
@@ -49,11 +53,15 @@ struct KilledRun
     QString errorText;
 };
 
-KilledRun runProgram(const QStringList& arguments, const KillPoint& kill = {}, const QString& watchedFile = {})
+KilledRun runProgram(const QStringList& arguments, const KillPoint& kill = {}, const QString& watchedFile = {},
+                     bool chmodFails = false)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (!kill.savePoint.isEmpty()) {
+    if (chmodFails) {
+        environment.insert(QStringLiteral("QUORVEL_CHMOD_FAILS"), QStringLiteral("1"));
+    }
+    if (!kill.savePoint.isEmpty() || chmodFails) {
         environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QUORVEL_KILL_SHIM));
         environment.insert(QStringLiteral("QUORVEL_KILL_FILE"), watchedFile);
         environment.insert(QStringLiteral("QUORVEL_KILL_POINT"), kill.savePoint);
@@ -196,6 +204,102 @@ void KilledRunTest::killedBuild()
     }
     qInfo("%s", qPrintable(figures.text("quorvel build")));
     QVERIFY(figures.inSave >= 3);
+}
+
+// The files of a folder by name (no sub-folders).
+QMap<QString, QByteArray> filesOf(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        files.insert(name, readFile(folder + u'/' + name));
+    }
+    return files;
+}
+
+void KilledRunTest::killedBuildLeavesWholePages_data()
+{
+    QTest::addColumn<bool>("overOldPages");
+    QTest::newRow("into an empty folder") << false;
+    QTest::newRow("over the pages of an earlier build") << true;
+}
+
+// Many users serve the output folder as it is: a build killed at any moment leaves every page its
+// old or its new whole self (or, in an empty folder, not there yet), never cut; the next build
+// removes what the killed one left beside the pages.
+void KilledRunTest::killedBuildLeavesWholePages()
+{
+    QFETCH(bool, overOldPages);
+    QTemporaryDir root;
+    TestSite site = TestSite::make(root.filePath(QStringLiteral("site")), 300);
+    QVERIFY(site.save());
+    const QString tpl = site.project.settings.HTMLTemplate;
+    const QStringList build{QStringLiteral("build"), site.projectPath, QStringLiteral("--yes"),
+                            QStringLiteral("--no-save")};
+    // The old pages, by a template of another size; then the new ones, as the killed builds would make them.
+    writeFile(tpl, "<html><title>old</title><h1>%MAINHEADLINE%</h1>%MAINBODY%</html>");
+    QVERIFY(runProgram(build).exitCode == 0);
+    const QMap<QString, QByteArray> oldPages = filesOf(site.outputFolder());
+    writeFile(tpl, "<html><title>a new, longer title</title><h1>%MAINHEADLINE%</h1>%MAINBODY%</html>");
+    QVERIFY(QDir(site.outputFolder()).removeRecursively());
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(runProgram(build).exitCode == 0);
+    const qint64 fullMs = timer.elapsed();
+    const QMap<QString, QByteArray> newPages = filesOf(site.outputFolder());
+    QCOMPARE(newPages.keys(), oldPages.keys());
+
+    int kills = 0;
+    for (const KillPoint& kill : killPoints(fullMs, 12, 20270104)) {
+        QVERIFY(QDir(site.outputFolder()).removeRecursively());
+        QVERIFY(QDir().mkpath(site.outputFolder()));
+        if (overOldPages) {
+            for (auto it = oldPages.cbegin(); it != oldPages.cend(); ++it) {
+                writeFile(site.outputFolder() + u'/' + it.key(), it.value());
+            }
+        }
+        const KilledRun killed = runProgram(build, kill, QStringLiteral("article150.html"));
+        const QString when =
+            kill.savePoint.isEmpty() ? QString::number(kill.afterMs) + QStringLiteral(" ms") : kill.savePoint;
+        QVERIFY2(killed.killed || kill.savePoint.isEmpty(), qPrintable(when)); // the shim must hit its point
+        kills += killed.killed ? 1 : 0;
+        const QMap<QString, QByteArray> left = filesOf(site.outputFolder());
+        for (auto it = left.cbegin(); it != left.cend(); ++it) {
+            if (it.key().contains(QLatin1String(".quorvel-save-"))) {
+                continue; // a killed write's temporary file
+            }
+            QVERIFY2(newPages.contains(it.key()), qPrintable(when + u' ' + it.key()));
+            QVERIFY2(it.value() == newPages[it.key()] || (overOldPages && it.value() == oldPages[it.key()]),
+                     qPrintable(when + QStringLiteral(": a cut or mixed page ") + it.key()));
+        }
+        if (kill.savePoint == QLatin1String("after-rename")) {
+            QCOMPARE(left.value(QStringLiteral("article150.html")), newPages[QStringLiteral("article150.html")]);
+        } else if (!kill.savePoint.isEmpty()) {
+            QVERIFY2(left.value(QStringLiteral("article150.html")) ==
+                         (overOldPages ? oldPages[QStringLiteral("article150.html")] : QByteArray()),
+                     qPrintable(when));
+        }
+        const KilledRun next = runProgram(build);
+        QVERIFY2(next.exitCode == 0, qPrintable(when + QStringLiteral(": ") + next.errorText));
+        QCOMPARE(filesOf(site.outputFolder()), newPages);
+    }
+    QVERIFY(kills >= 4);
+}
+
+// A file system that keeps no permissions (FAT through FUSE) answers chmod with "Function not
+// implemented": pages and the project file are saved all the same.
+void KilledRunTest::savesWhereChmodIsNotImplemented()
+{
+    QTemporaryDir root;
+    TestSite site = TestSite::make(root.filePath(QStringLiteral("site")), 3);
+    QVERIFY(site.save());
+    const QStringList build{QStringLiteral("build"), site.projectPath, QStringLiteral("--yes")};
+    QVERIFY(runProgram(build).exitCode == 0);
+    writeFile(site.articles[0], "Headline changed\r\nBody.\r\n");
+    const QByteArray before = readFile(site.projectPath);
+    const KilledRun again = runProgram(build, {}, {}, true);
+    QVERIFY2(again.exitCode == 0, qPrintable(again.errorText));
+    QVERIFY(readFile(site.projectPath) != before);
+    QVERIFY(readFile(site.outputFolder() + QStringLiteral("/article0.html")).contains("Headline changed"));
 }
 
 // A scheduled turn of a project that has published 100 articles and has 40 waiting, ten of each

@@ -6,12 +6,16 @@
 //   half-written   half of the first write into the temporary file is done
 //   before-rename  the temporary file is complete, the old file still in place
 //   after-rename   the new file is in place
+// With QUORVEL_CHMOD_FAILS set, every chmod answers "Function not implemented" (ENOSYS), as a FAT
+// file system mounted through FUSE does.
+#include <cerrno>
 #include <csignal>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -122,6 +126,33 @@ int rename(const char* from, const char* to)
         die();
     }
     return result;
+}
+
+int fchmod(int fd, mode_t mode)
+{
+    if (getenv("QUORVEL_CHMOD_FAILS")) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return real<int(int, mode_t)>("fchmod")(fd, mode);
+}
+
+int chmod(const char* path, mode_t mode)
+{
+    if (getenv("QUORVEL_CHMOD_FAILS")) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return real<int(const char*, mode_t)>("chmod")(path, mode);
+}
+
+int fchmodat(int dirfd, const char* path, mode_t mode, int flags)
+{
+    if (getenv("QUORVEL_CHMOD_FAILS")) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return real<int(int, const char*, mode_t, int)>("fchmodat")(dirfd, path, mode, flags);
 }
 
 } // extern "C"
