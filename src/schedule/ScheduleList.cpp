@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryFile>
 
 QString scheduleFilePath()
@@ -107,6 +108,39 @@ bool ScheduleLock::acquire(int timeoutMs, QString* error)
 void ScheduleLock::release()
 {
     m_lock.unlock();
+}
+
+void ScheduleLock::showProgress()
+{
+    if (m_sinceMark.isValid() && m_sinceMark.elapsed() < 5000) {
+        return;
+    }
+    m_sinceMark.start();
+    (void)MarkLockFileProgress(m_lockPath);
+}
+
+QString ScheduleLock::stalledHolder(qint64 stalledMs) const
+{
+    const QFileInfo info(m_lockPath);
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    // Where the holder cannot mark its progress, its quiet says nothing.
+    if (!LockFilesShowProgress() || !info.isFile() || !QLockFile(m_lockPath).getLockInfo(&pid, &host, &application)) {
+        return {};
+    }
+    const QDateTime lastSign = info.lastModified();
+    const qint64 quietMs = lastSign.msecsTo(QDateTime::currentDateTime());
+    if (quietMs < stalledMs) {
+        return {};
+    }
+    return QStringLiteral("The schedule list has been held by another copy of the program (process %1 on %2) "
+                          "that has shown no progress for %3 minutes, since %4: it may hang, for instance on a "
+                          "server that never answers. Stop that process if it does not end; the lock file is %5.")
+        .arg(pid)
+        .arg(host)
+        .arg(quietMs / 60000)
+        .arg(QLocale::system().toString(lastSign, QLocale::ShortFormat), QDir::toNativeSeparators(m_lockPath));
 }
 
 bool ScheduleList::read(const QString& path, QString* error)

@@ -7,6 +7,7 @@
 #include <QByteArrayList>
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLockFile>
 #include <QString>
 #include <QStringList>
@@ -36,9 +37,18 @@ public:
     [[nodiscard]] bool acquire(int timeoutMs, QString* error);
     void release();
 
+    // Called by the holder as its work moves on (at most one mark every few seconds reaches the disk),
+    // so that a copy that finds the lock held can tell a long run from one that hangs.
+    void showProgress();
+
+    // After acquire() failed: when the holder has shown no progress for stalledMs, a message naming
+    // it (process and machine) and how long it has been quiet; otherwise empty.
+    QString stalledHolder(qint64 stalledMs) const;
+
 private:
     QString m_lockPath;
     QLockFile m_lock;
+    QElapsedTimer m_sinceMark;
 };
 
 // The schedule list in memory, with what it looked like when read so that it is written back only

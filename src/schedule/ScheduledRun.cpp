@@ -489,6 +489,7 @@ bool ScheduledRun::connectToServer(const QString& remoteDirectory, QString* erro
         publishing.conversationLog = m_options.conversationLog;
         publishing.notice = publishing.log;
     }
+    publishing.progress = [this](const QString&, int, int) { m_host.processEvents(); }; // marks progress
     m_publisher.emplace(*m_folder, publishing);
     if (!m_publisher->open(remoteDirectory)) {
         return fail(error, m_publisher->errorString());
@@ -680,8 +681,28 @@ bool RunScheduledUploads(const ScheduledRunOptions& options, ScheduledRunResult*
     const QString schedulePath = scheduleFilePath();
     ScheduleLock lock(schedulePath);
     if (!lock.acquire(options.lockTimeoutMs, error)) {
+        // Nothing else would tell the user that every scheduled run from now on waits for a hung one.
+        if (const QString stalled = lock.stalledHolder(options.stalledLockMs); !stalled.isEmpty()) {
+            ErrorLog log;
+            QString logError;
+            if (log.load(ErrorLog::defaultPath(), &logError)) {
+                log.addEntry(schedulePath, stalled, options.clock ? options.clock() : QDateTime::currentDateTime());
+                (void)log.save(&logError);
+            }
+            if (error) {
+                *error = stalled;
+            }
+        }
         return false;
     }
+    // Every item a project's turn moves on with marks the lock file, for a copy that waits for it.
+    ScheduledRunOptions marking = options;
+    marking.processEvents = [&lock, pending = options.processEvents] {
+        lock.showProgress();
+        if (pending) {
+            pending();
+        }
+    };
     ScheduleList list;
     if (!list.read(schedulePath, error)) {
         return false;
@@ -694,7 +715,7 @@ bool RunScheduledUploads(const ScheduledRunOptions& options, ScheduledRunResult*
     }
 
     const QByteArrayList sections = list.document().sectionNames();
-    ScheduledRun run(options, list, log, out);
+    ScheduledRun run(marking, list, log, out);
     for (qsizetype i = 0; i < sections.size(); ++i) {
         const QString projectPath = CodePage::decode(sections[i]);
         const QString status =
@@ -703,9 +724,7 @@ bool RunScheduledUploads(const ScheduledRunOptions& options, ScheduledRunResult*
         if (options.progress) {
             options.progress(status, int(i + 1), int(sections.size()));
         }
-        if (options.processEvents) {
-            options.processEvents();
-        }
+        marking.processEvents();
         run.serve(projectPath, sections[i]);
         ++out.projects;
     }

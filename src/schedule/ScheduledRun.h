@@ -26,6 +26,9 @@ struct ScheduledRunOptions
     std::function<int(int bound)> randomIndex;
     // How long to wait for another copy of the program that holds "Schedule.ini".
     int lockTimeoutMs = 60000;
+    // A copy that has held it this long without a sign of progress (a run marks its progress as its
+    // articles and files move on) is named in "Errors.txt": it may hang.
+    qint64 stalledLockMs = 15 * 60 * 1000;
     int connectTimeoutMs = 30000;
     int readTimeoutMs = 60000;
     // The phases of each project's generation run (default: directoryPhases()).

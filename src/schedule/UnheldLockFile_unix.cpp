@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool RemoveUnheldLockFile(const QString& path)
@@ -16,4 +17,14 @@ bool RemoveUnheldLockFile(const QString& path)
     const bool removed = free && QFile::remove(path); // removed while this process holds the flock
     ::close(fd);
     return removed;
+}
+
+bool MarkLockFileProgress(const QString& path)
+{
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), nullptr, 0) == 0;
+}
+
+bool LockFilesShowProgress()
+{
+    return true;
 }

@@ -679,6 +679,35 @@ private slots:
         QVERIFY(Run::at(T0, 500).started);
         QCOMPARE(readFile(scheduleFilePath()), contents);
     }
+
+    // A run that holds the lock and has shown no progress for long (its lock file not marked) may hang:
+    // the next run names it in Errors.txt, where the user looks, instead of only giving up.
+    void lockHeldWithoutProgressIsNamedInTheErrorsFile()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("a held lock file keeps no mark of progress here");
+#endif
+        writeFile(scheduleFilePath(), "[/nowhere/p.prj]\r\nNrFiles=1\r\nFile0=/x.txt\r\n\r\n");
+        const QString lockPath = scheduleFilePath() + QStringLiteral(".lock");
+        QLockFile first(lockPath);
+        QVERIFY(first.tryLock(0));
+        const Run working = Run::at(T0, 100);
+        QVERIFY(!working.started);
+        QVERIFY(!QFile::exists(ErrorLog::defaultPath())); // a run that has just marked its progress
+
+        QFile file(lockPath);
+        QVERIFY(file.open(QIODevice::Append));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        file.close();
+        const Run stuck = Run::at(T0, 100);
+        QVERIFY(!stuck.started);
+        QVERIFY2(stuck.error.contains(QStringLiteral("no progress for 60 minutes")), qPrintable(stuck.error));
+        const QString logged = errorsText();
+        QVERIFY2(logged.contains(QStringLiteral("process %1 ").arg(QCoreApplication::applicationPid())) &&
+                     logged.contains(QDir::toNativeSeparators(lockPath)),
+                 qPrintable(logged));
+        first.unlock();
+    }
 };
 
 QTEST_GUILESS_MAIN(ScheduledRunTest)
