@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -114,6 +115,45 @@ int createTemporary(const QByteArray& native, mode_t mode, QByteArray* temporary
     return -1;
 }
 
+#ifdef O_TMPFILE
+// A page that was not there goes in as a file without a name, written whole and then linked under its
+// name: a kill leaves nothing (the unnamed file goes with the process), and it costs no temporary name
+// to create and rename away. Done, or Unsupported where the file system has no unnamed files, /proc is
+// not mounted, or a file of that name has appeared meanwhile (the caller then takes the temporary
+// name's way, which replaces it).
+FastFileIo::Result writeUnnamedThenLink(const QByteArray& native, const QByteArray& bytes, QString* cause)
+{
+    const qsizetype slash = native.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : native.left(slash);
+    int fd;
+    do {
+        fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return FastFileIo::Result::Unsupported;
+    }
+    if (!writeFully(fd, bytes.constData(), bytes.size())) {
+        *cause = qt_error_string(errno);
+        closeKeepingErrno(fd);
+        return FastFileIo::Result::Failed;
+    }
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    const bool linked = ::linkat(AT_FDCWD, self, AT_FDCWD, native.constData(), AT_SYMLINK_FOLLOW) == 0;
+    const int linkError = errno;
+    if (::close(fd) != 0 && linked) {
+        *cause = qt_error_string(errno); // the bytes did not all reach the disk: the page must not stay
+        (void)::unlink(native.constData());
+        return FastFileIo::Result::Failed;
+    }
+    if (!linked) {
+        errno = linkError;
+        return FastFileIo::Result::Unsupported;
+    }
+    return FastFileIo::Result::Done;
+}
+#endif
+
 } // namespace
 
 namespace FastFileIo {
@@ -214,6 +254,13 @@ Result writeAll(const QString& path, const QByteArray& bytes, QString* cause, Re
             }
         }
     }
+#ifdef O_TMPFILE
+    if (replace == Replace::New) {
+        if (const Result unnamed = writeUnnamedThenLink(native, bytes, cause); unnamed != Result::Unsupported) {
+            return unnamed;
+        }
+    }
+#endif
     QByteArray temporary;
     const int fd = createTemporary(native, keepMode ? (mode & 0600) : mode, &temporary);
     if (fd < 0) {

@@ -250,6 +250,9 @@ void KilledRunTest::killedBuildLeavesWholePages()
 
     int kills = 0;
     for (const KillPoint& kill : killPoints(fullMs, 12, 20270104)) {
+        if (!overOldPages && !kill.savePoint.isEmpty()) {
+            continue; // a new page goes in as a file without a name, linked whole: no save point to hit
+        }
         QVERIFY(QDir(site.outputFolder()).removeRecursively());
         QVERIFY(QDir().mkpath(site.outputFolder()));
         if (overOldPages) {
