@@ -115,6 +115,30 @@ int createTemporary(const QByteArray& native, mode_t mode, QByteArray* temporary
     return -1;
 }
 
+// Renames the finished temporary file onto path. Over a file that is there, the two are exchanged in
+// one step and the old file, now under the temporary name, is removed: ext4 answers a rename onto an
+// existing file by writing the new file out to the disk at once (so that a crash cannot leave it
+// empty), which made a rebuild of changed pages four times slower; an exchange does not. A kill
+// between the exchange and the removal leaves the old page under a temporary name, which the next
+// build removes. Where the system cannot exchange, a plain rename.
+bool putInPlace(const QByteArray& temporary, const QByteArray& native, bool existed)
+{
+#ifdef RENAME_EXCHANGE
+    if (existed) {
+        if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, native.constData(), RENAME_EXCHANGE) == 0) {
+            (void)::unlink(temporary.constData());
+            return true;
+        }
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOENT) {
+            return false;
+        }
+    }
+#else
+    (void)existed;
+#endif
+    return ::rename(temporary.constData(), native.constData()) == 0;
+}
+
 #ifdef O_TMPFILE
 // A page that was not there goes in as a file without a name, written whole and then linked under its
 // name: a kill leaves nothing (the unnamed file goes with the process), and it costs no temporary name
@@ -278,7 +302,7 @@ Result writeAll(const QString& path, const QByteArray& bytes, QString* cause, Re
     } else {
         written = ::close(fd) == 0;
     }
-    if (!written || ::rename(temporary.constData(), native.constData()) != 0) {
+    if (!written || !putInPlace(temporary, native, keepMode)) {
         *cause = qt_error_string(errno);
         const int saved = errno;
         (void)::unlink(temporary.constData());
