@@ -128,6 +128,22 @@ int rename(const char* from, const char* to)
     return result;
 }
 
+// A page written over another is exchanged with its temporary file (then removed): the same points.
+int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)
+{
+    const bool watched = getenv("QUORVEL_KILL_FILE") && strcmp(baseName(to), getenv("QUORVEL_KILL_FILE")) == 0 &&
+                         isWatchedTemporary(from);
+    if (watched && armedFor("before-rename") && isTheSaveToKill()) {
+        die();
+    }
+    const int result =
+        real<int(int, const char*, int, const char*, unsigned)>("renameat2")(fromFolder, from, toFolder, to, flags);
+    if (watched && armedFor("after-rename") && isTheSaveToKill()) {
+        die();
+    }
+    return result;
+}
+
 int fchmod(int fd, mode_t mode)
 {
     if (getenv("QUORVEL_CHMOD_FAILS")) {
