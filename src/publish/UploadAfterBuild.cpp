@@ -76,7 +76,7 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
 }
 
 bool UploadFiles(const Project& project, const QList<PublishFile>& files, int counted, RunHost& host, FtpClient& client,
-                 const UploadBuildOptions& options)
+                 const UploadBuildOptions& options, const QStringList& withdrawn)
 {
     const ProjectSettings& settings = project.settings;
     ApplyFtpSettings(settings, client.settings());

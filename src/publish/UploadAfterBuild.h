@@ -47,7 +47,8 @@ bool UploadBuild(const Project& project, const RunState& state, RunHost& host, F
                  const UploadBuildOptions& options = {});
 
 // Puts files into the project's remote directory on one session, as UploadBuild does: the progress
-// bar counts the first `counted` files. True when every file was put; otherwise one "Warning" through
-// the host names every file that failed.
+// bar counts the first `counted` files; once all were put, the remote names in withdrawn (site files
+// the build no longer needs) are removed. True when every file was put; otherwise one "Warning"
+// through the host names every file that failed.
 bool UploadFiles(const Project& project, const QList<PublishFile>& files, int counted, RunHost& host, FtpClient& client,
-                 const UploadBuildOptions& options = {});
+                 const UploadBuildOptions& options = {}, const QStringList& withdrawn = {});

@@ -42,7 +42,8 @@ Group groupOf(const Project& project, const QString& name)
 // (or left by a killed run), a page on its way to a server.
 bool isTemporaryFile(const QString& name)
 {
-    return SafeSave::isTemporaryName(name) || name.contains(QLatin1String(".quorvel-part"));
+    return SafeSave::isTemporaryName(name) || name.endsWith(QLatin1String(".quorvel-part")) ||
+           name.endsWith(QLatin1String(".quorvel-old"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "GenerationRun.h"
 #include "IniDocument.h"
 #include "ScheduleList.h"
+#include "TemporaryName.h"
 #include "UploadOutputFolder.h"
 #include "UploadPhases.h"
 #include "UploadTestSite.h"
@@ -274,7 +275,9 @@ private slots:
         QStringList stored;
         for (const QByteArray& line : readFile(commandLog).split('\n')) {
             if (line.startsWith("STOR ")) {
-                stored.append(QString::fromUtf8(line.mid(5)).section(QStringLiteral(".quorvel-part"), 0, 0));
+                const QString name = QString::fromUtf8(line.mid(5)).trimmed();
+                const std::optional<OwnTemporaryName> own = ParseOwnTemporaryName(name);
+                stored.append(own ? own->page : name);
             }
         }
         QCOMPARE(stored, everyFile);
