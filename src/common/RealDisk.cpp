@@ -86,7 +86,7 @@ bool RealDisk::write(const QString& path, const QByteArray& bytes, Write how, QS
     // A symbolic link, or a platform without the fast form: replaced whole all the same. Thousands of
     // pages may take this way into one folder: the folder is searched for killed saves' leftovers
     // once, not after each page.
-    return SafeSave::write(path, bytes, cause, {SafeSave::Leftovers::OncePerFolder, {}});
+    return SafeSave::write(path, bytes, cause, {SafeSave::Leftovers::OncePerFolder, {}, false});
 }
 
 bool RealDisk::list(const QString& folder, QStringList* names)

@@ -63,9 +63,9 @@ bool createTemporary(QFile& file, const QString& finalPath, QFileDevice::Permiss
     return false;
 }
 
-// Fills the open temporary file and forces it to the disk, leaving it open (and so marked in use);
+// Fills the open temporary file and, when asked, forces it to the disk, leaving it open (and so marked in use);
 // false with *cause set.
-bool fillTemporary(QFile& file, const QByteArray& bytes, const QFileInfo& existing, QString* cause)
+bool fillTemporary(QFile& file, const QByteArray& bytes, const QFileInfo& existing, bool forceToDisk, QString* cause)
 {
     if (!SafeSave::writeWhole(file, bytes) || !file.flush()) {
         *cause = file.errorString();
@@ -74,7 +74,7 @@ bool fillTemporary(QFile& file, const QByteArray& bytes, const QFileInfo& existi
     if (existing.exists() && !SafeSaveFiles::keepPermissions(file, existing.filePath(), cause)) {
         return false;
     }
-    return SafeSaveFiles::syncToDisk(file, cause);
+    return !forceToDisk || SafeSaveFiles::syncToDisk(file, cause);
 }
 
 // True the first time a folder is asked about in this run (by any thread).
@@ -115,7 +115,7 @@ bool write(const QString& path, const QByteArray& bytes, QString* cause, const O
     if (!createTemporary(file, finalPath, permissions, cause)) {
         return false;
     }
-    const bool filled = fillTemporary(file, bytes, existing, cause);
+    const bool filled = fillTemporary(file, bytes, existing, options.forceToDisk, cause);
     if (filled && options.beforeReplace) {
         options.beforeReplace(file.fileName());
     }

@@ -33,6 +33,9 @@ struct Options
     Leftovers leftovers = Leftovers::OfThisFile;
     // Called with the finished temporary file's path just before it is renamed (for tests).
     std::function<void(const QString& temporaryPath)> beforeReplace;
+    // Force the bytes to the disk before the rename. Off for pages, which come by the thousand and
+    // must survive a kill or a full disk, not a power cut.
+    bool forceToDisk = true;
 };
 
 // Writes bytes into path (into the file a symbolic link points at, when path is one), keeping an
