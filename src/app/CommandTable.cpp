@@ -23,7 +23,9 @@ const Command commands[] = {
      "on filling the last directory page. On a terminal it shows the Summary and asks before it replaces an\n"
      "article page, and one line shows how far the build (and the upload) got, how fast and how long is\n"
      "left; elsewhere each step is one plain line. At the end one summary goes to standard output: the\n"
-     "build, then the upload, then the time taken.\n"
+     "build, with the folder the pages are in, then the upload, then the time taken. A build whose upload\n"
+     "fails or is stopped does not save the project, so that the next build makes the same pages again;\n"
+     "\"quorvel upload\" sends them without building.\n"
      "\nExit codes: 0 done, 1 failed or stopped (the cause is on standard error), 2 wrong usage.",
      {{"--yes", nullptr, "do not show the Summary"},
       {"--overwrite", "ask|all|skip", "answer \"File Already Exists\" (all when no terminal is attached)", false,

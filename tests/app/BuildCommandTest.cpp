@@ -59,10 +59,12 @@ void BuildCommandTest::buildsAndContinues()
 {
     const ProgramRun first = run({project, QStringLiteral("--yes")});
     QCOMPARE(first.exitCode, 0);
-    // One summary on standard output, the build's line first; progress as plain lines on standard error.
+    // One summary on standard output, the build's line first, then where the pages are; progress as
+    // plain lines on standard error.
     QVERIFY2(first.outputText().startsWith(
                  QStringLiteral("Build: 2 article page(s) (2 written, 0 left as they were), 1 directory page(s); 2 "
-                                "files have been processed.\nTime: ")),
+                                "files have been processed.\nPages: %1\nTime: ")
+                     .arg(QDir::toNativeSeparators(site))),
              qPrintable(first.outputText()));
     QVERIFY2(first.errorText().endsWith(QStringLiteral("Build: 2/2 articles\n")), qPrintable(first.errorText()));
     QVERIFY(!first.errorText().contains(u'\r') && !first.errorText().contains(u'\x1b'));
