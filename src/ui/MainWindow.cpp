@@ -1057,7 +1057,7 @@ void MainWindow::runGenerationFrom(bool andUpload)
     phases.uploadOrSchedule = [inner = phases.uploadOrSchedule, reachedUpload](Project& project, RunState& state,
                                                                                RunHost& host) {
         *reachedUpload = true;
-        inner(project, state, host);
+        return inner(project, state, host);
     };
     const RunStart start = andUpload ? RunStart::ProcessAndUpload : RunStart::Process;
     m_stopClicked = false;
@@ -1096,7 +1096,8 @@ void MainWindow::finishRun(const Project& runProject, RunOutcome outcome, bool u
         // The pages the server did not get are on this computer only: the project stays where it was,
         // so that the next build makes them again rather than going on past them.
         text = QStringLiteral("The upload was stopped. Every page was built and is on this computer; the project is "
-                              "as it was before the build, so the next build makes the same pages again.");
+                              "as it was before the build, so the next build makes the same pages again. \"Upload "
+                              "Again\" sends them without building.");
     } else if (outcome != RunOutcome::Completed) {
         text = QStringLiteral("The build was stopped. The pages written so far stay; the project is as it was before "
                               "the build.");
