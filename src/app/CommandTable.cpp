@@ -41,8 +41,8 @@ const Command commands[] = {
      &runBuildCommand},
     {"upload",
      "PROJECT.prj",
-     "send what the output folder holds to the project's FTP server, without building",
-     "Sends what the project's output folder holds to its FTP server, as the upload after a build does,\n"
+     "send what the output folder holds to the project's server (FTP or SFTP), without building",
+     "Sends what the project's output folder holds to its server, as the upload after a build does,\n"
      "without building: after a \"build --upload\" whose upload failed or was stopped (that build left the\n"
      "project as it was, and its pages in the output folder). Every file directly in the folder goes, the\n"
      "article pages and the user's own files first, then the directory pages, the linked page, the sitemap\n"
