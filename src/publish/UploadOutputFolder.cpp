@@ -62,7 +62,9 @@ bool filesOfOutputFolder(const Project& project, const QString& folder, SendWhen
         if (isTemporaryFile(name) || !disk.look(prefix + name, Disk::Links::Followed).isFile()) {
             continue;
         }
-        groups[int(groupOf(project, name))].append({prefix + name, name, when});
+        const int group = int(groupOf(project, name));
+        // The group is the stage too: with several sessions, no later group starts before the earlier is in.
+        groups[group].append({prefix + name, name, when, group});
     }
     files->clear();
     for (const QList<PublishFile>& group : groups) {
