@@ -280,7 +280,14 @@ private slots:
                 stored.append(own ? own->page : name);
             }
         }
-        QCOMPARE(stored, everyFile);
+        // Several sessions may take the files of one stage in any order, never a later stage first.
+        QCOMPARE(QSet<QString>(stored.begin(), stored.end()), QSet<QString>(everyFile.begin(), everyFile.end()));
+        const auto stageOf = [](const QString& name) {
+            return name.startsWith(QLatin1String("dogs-")) ? 1 : name == QLatin1String("sitemap.xml") ? 2 : 0;
+        };
+        for (qsizetype i = 1; i < stored.size(); ++i) {
+            QVERIFY2(stageOf(stored[i - 1]) <= stageOf(stored[i]), qPrintable(stored.join(u' ')));
+        }
 
         // With nothing there to send, it says so and names the folder.
         site.project.settings.TargetDirectory = root.filePath(QStringLiteral("site/never-built"));
