@@ -266,7 +266,7 @@ void MainWindow::connectProjectButtons()
         {"btnLoad", [this] { btnLoadClick(); }},
         {"btnSave", [this] { (void)btnSaveClick(); }},
         {"btnSaveAs", [this] { (void)btnSaveAsClick(); }},
-        {"btnHelp", [this] { openWebPage(WebSite::helpPage()); }},
+        {"btnHelp", [this] { openWebPage(WebSite::helpPage(QCoreApplication::applicationDirPath())); }},
         {"btnVisitWebsite", [this] { openWebPage(WebSite::homePage()); }},
         {"btnResources", [this] { openWebPage(WebSite::homePage()); }},
     };
@@ -947,7 +947,8 @@ void MainWindow::btnAddToListClick()
     for (int row : rows) {
         // The file as it is now, not as the list last saw it.
         const QString path = QDir::toNativeSeparators(m_fileModel->filePath(m_fileModel->index(row, 0, root)));
-        if (!QFileInfo(path).isFile()) {
+        // A project file beside the articles is never one of them (a build would read its settings as text).
+        if (!QFileInfo(path).isFile() || path.endsWith(QLatin1String(".prj"), Qt::CaseInsensitive)) {
             continue;
         }
         QString refusal;

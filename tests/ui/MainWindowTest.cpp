@@ -652,14 +652,14 @@ void MainWindowTest::articleListAddRemoveEmpty()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "site.PRJ"}) {
         writeFile(dir.filePath(QString::fromLatin1(name)), "Headline\r\nBody\r\n");
     }
     MainWindow window;
     window.setArticleFolder(dir.path());
     auto* shellList = child<QTreeView>(window, "ShellListView");
     auto* model = qobject_cast<QFileSystemModel*>(shellList->model());
-    QTRY_COMPARE(model->rowCount(shellList->rootIndex()), 3);
+    QTRY_COMPARE(model->rowCount(shellList->rootIndex()), 4);
     // The list is sorted by name once the folder is read.
     QTRY_COMPARE(model->index(0, 0, shellList->rootIndex()).data().toString(), QStringLiteral("a.txt"));
     auto select = [&](const QStringList& names) {
@@ -677,8 +677,9 @@ void MainWindowTest::articleListAddRemoveEmpty()
     QCOMPARE(list->count(), 0);
     QVERIFY(window.project().Unchanged);
 
-    // Two files, in list order; the selection is cleared.
-    select({QStringLiteral("c.txt"), QStringLiteral("a.txt")});
+    // Two files, in list order (a project file among the selected is no article); the selection is
+    // cleared.
+    select({QStringLiteral("c.txt"), QStringLiteral("site.PRJ"), QStringLiteral("a.txt")});
     add->click();
     const QString a = QDir::toNativeSeparators(dir.filePath(QStringLiteral("a.txt")));
     const QString c = QDir::toNativeSeparators(dir.filePath(QStringLiteral("c.txt")));

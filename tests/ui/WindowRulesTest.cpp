@@ -1,6 +1,7 @@
 // Rules the whole window keeps: readable colours in light and dark, a size that fits small and scaled
 // screens, an accessible name on every control, and the keyboard shortcuts.
 #include "MainWindow.h"
+#include "WebSite.h"
 #include "WindowColors.h"
 #include "WindowPlacement.h"
 
@@ -19,6 +20,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 class WindowRulesTest : public QObject
@@ -178,6 +180,21 @@ private slots:
 
     // The window with its title bar and a desktop panel fits the small screens people use, and every
     // page can be reached there: what does not fit scrolls.
+    // Help opens the guide installed beside the program, and the web site's help only without it.
+    void helpOpensTheInstalledGuide()
+    {
+        QTemporaryDir prefix;
+        const QString bin = prefix.filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(bin));
+        QVERIFY(WebSite::helpPage(bin).startsWith(QStringLiteral("https://")));
+        const QString guide = prefix.filePath(QStringLiteral("share/doc/quorvel/guide.md"));
+        QVERIFY(QDir().mkpath(QFileInfo(guide).path()));
+        QFile file(guide);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QCOMPARE(WebSite::helpPage(bin), QUrl::fromLocalFile(guide).toString());
+    }
+
     void minimumSizeFitsSmallScreens_data()
     {
         QTest::addColumn<QSize>("screen");
