@@ -1,12 +1,14 @@
 #!/bin/sh
 # SFTP upload benchmark: 1,000 pages of about 5 KB to OpenSSH's sshd on loopback over one session, timed
 # against `lftp -e "mirror -R --parallel=1"` over sftp:// and OpenSSH's `sftp -b` putting the same
-# files, in the same run. Each round empties the server's folder before each upload. Prints the best
-# round of each and the program's ratio to the faster of the two (below 1.0 = faster).
+# files, in the same run; then on several sessions against `lftp --parallel` with as many. Each round
+# empties the server's folder before each upload. Prints the best round of each and the program's ratio
+# to the faster of the others (below 1.0 = faster).
 #
 #   bench/run-sftp-upload-bench.sh [WORK_FOLDER]        (default: /tmp/quorvel-sftp-bench)
 #
-# BENCH_FILES=N changes the number of pages, BENCH_ROUNDS=N the rounds (best round counts).
+# BENCH_FILES=N changes the number of pages, BENCH_ROUNDS=N the rounds (best round counts),
+# BENCH_SESSIONS=N the sessions of the second row (4).
 # sshd needs root and unshare: it runs in a private mount namespace with its own /run, with host and
 # user keys made in WORK_FOLDER and ForceCommand internal-sftp; nothing is written outside WORK_FOLDER.
 # The server started here is stopped on exit.
@@ -17,6 +19,7 @@ root=$(dirname "$here")
 work=${1:-/tmp/quorvel-sftp-bench}
 files=${BENCH_FILES:-1000}
 rounds=${BENCH_ROUNDS:-3}
+sessions=${BENCH_SESSIONS:-4}
 python=/usr/bin/python3
 
 mkdir -p "$work"
@@ -103,32 +106,42 @@ check() { # WHO
     for f in "$pages"/*; do echo "put $f"; done
 } >"$work/batch"
 
-time_round() { # -> "quorvel lftp sftp"
+upload_quorvel() { # SESSIONS -> seconds
     find "$remote" -mindepth 1 -delete
-    q=$(SSH_AUTH_SOCK= "$bench" 127.0.0.1 "$port" "$user" "$keys/user" "$work/known_hosts" "$remote" "$pages" |
-        awk '{print $4}')
-    check quorvel
+    SSH_AUTH_SOCK= "$bench" 127.0.0.1 "$port" "$user" "$keys/user" "$work/known_hosts" "$remote" "$pages" "$1" |
+        awk '{print $4}'
+    check "quorvel ($1 sessions)"
+}
+upload_lftp() { # PARALLEL -> seconds
     find "$remote" -mindepth 1 -delete
     start=$(now)
-    lftp -e "set sftp:connect-program 'ssh -a -x -i $keys/user $ssh_options'; set net:max-retries 1; mirror -R --parallel=1 $pages $remote; quit" \
+    lftp -e "set sftp:connect-program 'ssh -a -x -i $keys/user $ssh_options'; set net:max-retries 1; mirror -R --parallel=$1 $pages $remote; quit" \
         "sftp://$user:@127.0.0.1:$port" >/dev/null
     end=$(now)
-    l=$(echo "$start $end" | awk '{printf "%.3f", $2 - $1}')
-    check lftp
+    echo "$start $end" | awk '{printf "%.3f\n", $2 - $1}'
+    check "lftp --parallel=$1"
+}
+
+time_round() { # -> "quorvel lftp sftp quorvel-N lftp-N"
+    q=$(upload_quorvel 1)
+    l=$(upload_lftp 1)
     find "$remote" -mindepth 1 -delete
     start=$(now)
     sftp -q -b "$work/batch" -i "$keys/user" -P "$port" $ssh_options "$user@127.0.0.1" >/dev/null
     end=$(now)
     s=$(echo "$start $end" | awk '{printf "%.3f", $2 - $1}')
     check "sftp -b"
-    echo "$q $l $s"
+    qn=$(upload_quorvel "$sessions")
+    ln=$(upload_lftp "$sessions")
+    echo "$q $l $s $qn $ln"
 }
 
-best="999999 999999 999999"
+best="999999 999999 999999 999999 999999"
 i=0
 while [ $i -lt "$rounds" ]; do
-    best=$(echo "$best $(time_round)" | awk '{ for (k = 1; k <= 3; k++) printf "%s ", ($(k + 3) < $k) ? $(k + 3) : $k }')
+    best=$(echo "$best $(time_round)" | awk '{ for (k = 1; k <= 5; k++) printf "%s ", ($(k + 5) < $k) ? $(k + 5) : $k }')
     i=$((i + 1))
 done
-printf '%-6s %-10s %-8s %-10s %s\n' files quorvel-s lftp-s sftp-b-s quorvel/faster
-echo "$files $best" | awk '{ f = ($3 < $4) ? $3 : $4; printf "%-6d %-10.3f %-8.3f %-10.3f %.2f\n", $1, $2, $3, $4, $2 / f }'
+printf '%-6s %-9s %-10s %-8s %-10s %s\n' files sessions quorvel-s lftp-s sftp-b-s quorvel/faster
+echo "$files $best" | awk '{ f = ($3 < $4) ? $3 : $4; printf "%-6d %-9d %-10.3f %-8.3f %-10.3f %.2f\n", $1, 1, $2, $3, $4, $2 / f }'
+echo "$files $sessions $best" | awk '{ printf "%-6d %-9d %-10.3f %-8.3f %-10s %.2f\n", $1, $2, $6, $7, "-", $6 / $7 }'

@@ -1,5 +1,10 @@
 #include "SftpRemoteFolder.h"
 
+#include "SecretWipe.h"
+
+#include <mutex>
+#include <optional>
+
 RemoteAccount SftpRemoteFolder::account() const
 {
     const SftpClientSettings& settings = m_client.settings();
@@ -79,4 +84,61 @@ bool SftpRemoteFolder::remove(const QString& name)
 RemoteFailure SftpRemoteFolder::failure() const
 {
     return {m_client.errorString(), m_client.failureMayPass()};
+}
+
+namespace {
+
+// What every further session of one upload logs in with. Shared by the factory and the first session's
+// passphrase prompt; the secrets in it are wiped when the last of them goes.
+struct SessionModel
+{
+    SftpClientSettings settings; // without askPassphrase
+    std::mutex mutex;
+    std::optional<QString> typedPassphrase; // the first session's answer, under mutex
+
+    SessionModel() = default;
+    SessionModel(const SessionModel&) = delete;
+    SessionModel& operator=(const SessionModel&) = delete;
+    ~SessionModel()
+    {
+        WipeSecret(settings.password);
+        WipeSecret(settings.passphrase);
+        if (typedPassphrase) {
+            WipeSecret(*typedPassphrase);
+        }
+    }
+};
+
+} // namespace
+
+RemoteFolderFactory SftpSessionsLike(SftpClientSettings& settings)
+{
+    auto model = std::make_shared<SessionModel>();
+    model->settings = settings;
+    model->settings.askPassphrase = nullptr;
+    if (settings.askPassphrase) {
+        settings.askPassphrase = [model, ask = std::move(settings.askPassphrase)](const QString& keyFile) {
+            std::optional<QString> typed = ask(keyFile);
+            std::lock_guard lock(model->mutex);
+            if (model->typedPassphrase) {
+                WipeSecret(*model->typedPassphrase);
+            }
+            model->typedPassphrase = typed;
+            return typed;
+        };
+    }
+    return [model](const SessionLogs& logs) {
+        auto client = std::make_unique<SftpClient>();
+        SftpClientSettings& s = client->settings();
+        s = model->settings;
+        s.conversationLog = model->settings.conversationLog ? logs.conversation : nullptr;
+        // A person answers once, for the first session: these sessions work on threads of their own,
+        // and asking again (or from several at once) would only repeat the question.
+        s.askPassphrase = [model](const QString& keyFile) {
+            (void)keyFile;
+            std::lock_guard lock(model->mutex);
+            return model->typedPassphrase;
+        };
+        return std::unique_ptr<RemoteFolder>(std::make_unique<SftpRemoteFolder>(std::move(client)));
+    };
 }

@@ -111,8 +111,8 @@ bool UploadFiles(const Project& project, const QList<PublishFile>& files, int co
             options.progress(progress);
         }
     };
+    publishing.sessions = settings.FTPConnections;
     if (!sftp) {
-        publishing.sessions = settings.FTPConnections;
         publishing.moreSessions = FtpSessionsLike(client.settings());
     }
     publishing.conversationLog = client.settings().conversationLog;
@@ -134,6 +134,7 @@ bool UploadFiles(const Project& project, const QList<PublishFile>& files, int co
         ApplySftpSettings(settings, sftpClient.settings());
         CarryConnectionOptions(client.settings(), sftpClient.settings());
         sftpClient.settings().askPassphrase = options.askPassphrase;
+        publishing.moreSessions = SftpSessionsLike(sftpClient.settings());
     }
     Publisher publisher(sftp ? static_cast<RemoteFolder&>(sftpFolder) : ftpFolder, publishing);
     const bool sent = publisher.open(RemoteDirectory(settings.FTPDirectory)) && publisher.send(files);

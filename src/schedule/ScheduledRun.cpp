@@ -483,12 +483,11 @@ bool ScheduledRun::connectToServer(const QString& remoteDirectory, QString* erro
     publishing.projectPath = m_projectPath;
     publishing.log = [this](const QString& line) { report(line); };
     publishing.retryPausesMs = m_options.retryPausesMs;
-    if (m_folder == &m_ftpFolder) {
-        publishing.sessions = m_sessions;
-        publishing.moreSessions = FtpSessionsLike(m_client.settings());
-        publishing.conversationLog = m_options.conversationLog;
-        publishing.notice = publishing.log;
-    }
+    publishing.sessions = m_sessions;
+    publishing.moreSessions =
+        m_folder == &m_ftpFolder ? FtpSessionsLike(m_client.settings()) : SftpSessionsLike(m_sftpClient.settings());
+    publishing.conversationLog = m_options.conversationLog;
+    publishing.notice = publishing.log;
     publishing.progress = [this](const QString&, int, int) { m_host.processEvents(); }; // marks progress
     m_publisher.emplace(*m_folder, publishing);
     if (!m_publisher->open(remoteDirectory)) {

@@ -82,6 +82,16 @@ void setLibsshTimeout(ssh_session session, int ms)
     ssh_options_set(session, SSH_OPTIONS_TIMEOUT_USEC, &microseconds);
 }
 
+// libssh sets up its cryptography and its locks once per process, and that must be done before two
+// threads use it. Loaded as a shared library it does so itself; linked statically it must be asked.
+// The static makes that happen once whichever client comes first; uploads make their first client on
+// the caller's thread before any session thread starts. Never undone: sessions may live until exit.
+void initialiseLibssh()
+{
+    static const bool initialised = ssh_init() == SSH_OK;
+    (void)initialised;
+}
+
 } // namespace
 
 struct SftpClient::Impl
@@ -384,7 +394,10 @@ bool SftpClient::Impl::logIn()
     return refuse(message + u'.');
 }
 
-SftpClient::SftpClient() : d(std::make_unique<Impl>()) {}
+SftpClient::SftpClient() : d(std::make_unique<Impl>())
+{
+    initialiseLibssh();
+}
 
 SftpClient::~SftpClient()
 {

@@ -32,7 +32,8 @@ struct SftpHostKeyCheck
 // A blocking SFTP client on libssh: one SSH session with one SFTP channel, working in one folder.
 // Every failing call returns false (or -1, or nothing) and leaves a message in errorString(); a call
 // that lost the session (or waited longer than the read time-out) ends it, and failureMayPass() is
-// then true.
+// then true. A client is used by one thread at a time (libssh's rule for a session); clients on
+// different threads work at once.
 class SftpClient
 {
 public:

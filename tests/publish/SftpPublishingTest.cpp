@@ -1,11 +1,14 @@
 // Publishing by SFTP against OpenSSH's sshd and asyncssh on loopback: the safe put with and without the
-// atomic rename, connections dropped in the middle of a page, --changed-only, the built program's
+// atomic rename, connections dropped in the middle of a page, several sessions at once, --changed-only,
+// the built program's
 // test-connection (trusting a host key on purpose) and build --upload, the window's connection test,
 // a killed upload, and scheduled turns (a drip of three, then a host key that changed).
 
 #include "CodePage.h"
+#include "DirectoryPhases.h"
 #include "ErrorLog.h"
 #include "FtpSettings.h"
+#include "GenerationRun.h"
 #include "IniDocument.h"
 #include "ProgramRun.h"
 #include "Publisher.h"
@@ -27,6 +30,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <csignal>
 
 namespace {
@@ -48,6 +52,11 @@ QString leftoverOf(const QString& folder, const QString& page)
         }
     }
     return {};
+}
+
+int sshdLogins(const SshTestServer& sshd)
+{
+    return int(sshd.sshdLog().count("Accepted publickey"));
 }
 
 QByteArray storedValue(const QString& projectPath, const char* key)
@@ -216,6 +225,53 @@ private slots:
             QCOMPARE(readFile(remote.filePath(file.remoteName)), QByteArray(5000, 'n'));
         }
         QCOMPARE(fileNames(remote.path()), fileNames(local.path()));
+    }
+
+    // Connections=3 after a build: every page goes up whole, on several sessions (sshd counts their
+    // log-ins: the one that lists the folder, then up to three), each checking the host key against
+    // known_hosts and opening the key file with the passphrase the person typed once, for the first.
+    void severalSessionsUploadEveryPage()
+    {
+        QTemporaryDir root;
+        const QString serverRoot = root.filePath(QStringLiteral("server"));
+        QDir().mkpath(serverRoot);
+        TestSite site = TestSite::make(root.filePath(QStringLiteral("site")), 30);
+        pointAt(site, m_sshd, serverRoot, m_sshd.userKeyWithPassphrase());
+        site.project.settings.FTPConnections = 3;
+        std::atomic<int> asked{0};
+        QStringList log;
+        QString conversation;
+        UploadBuildOptions options;
+        options.askPassphrase = [&asked](const QString&) {
+            ++asked;
+            return std::optional<QString>(SshTestServer::passphrase());
+        };
+        options.log = [&log](const QString& line) { log.append(line); };
+        options.conversationLog = [&conversation](const QString& line) { conversation += line + u'\n'; };
+        FtpClient timeouts;
+        timeouts.settings().connectTimeoutMs = 5000;
+        timeouts.settings().readTimeoutMs = 5000;
+        bool uploaded = false;
+        RunPhases phases = directoryPhases();
+        phases.uploadOrSchedule = [&](Project& project, RunState& state, RunHost& host) {
+            uploaded = UploadBuild(project, state, host, timeouts, options);
+            return uploaded;
+        };
+        const int loginsBefore = sshdLogins(m_sshd);
+        RecordingHost host;
+        QCOMPARE(runGeneration(site.project, host, RunStart::ProcessAndUpload, phases), RunOutcome::Completed);
+        QVERIFY2(uploaded, qPrintable(host.messageTexts().join(u'\n') + log.join(u'\n')));
+
+        QVERIFY2(log.contains(QStringLiteral("Uploading on up to 3 connections at once.")),
+                 qPrintable(log.join(u'\n')));
+        const int logins = sshdLogins(m_sshd) - loginsBefore;
+        QVERIFY2(logins >= 3 && logins <= 4, qPrintable(QString::number(logins)));
+        QCOMPARE(asked.load(), 1);
+        QVERIFY(!conversation.contains(SshTestServer::passphrase()));
+        QCOMPARE(fileNames(serverRoot), fileNames(site.outputFolder()));
+        for (const QString& name : fileNames(serverRoot)) {
+            QCOMPARE(readFile(serverRoot + u'/' + name), readFile(site.outputFolder() + u'/' + name));
+        }
     }
 
     // The built program: test-connection names an unknown key and stores one only through --trust with
@@ -387,8 +443,9 @@ private slots:
         QCOMPARE(fileNames(serverRoot), fileNames(site.outputFolder()));
     }
 
-    // Three scheduled turns publish one article each through sshd; then the host key the project
-    // trusts is no longer the server's: the turn is refused, both keys named in Errors.txt, nothing asked.
+    // Three scheduled turns publish one article each through sshd, on Connections=3; then the host key
+    // the project trusts is no longer the server's: the turn is refused, both keys named in Errors.txt,
+    // nothing asked.
     void scheduledDripThenChangedKey()
     {
         QTemporaryDir root;
@@ -396,6 +453,7 @@ private slots:
         QDir().mkpath(serverRoot);
         TestSite site = TestSite::make(root.filePath(QStringLiteral("site")), 4);
         pointAt(site, m_sshd, serverRoot, m_sshd.userKey());
+        site.project.settings.FTPConnections = 3;
         QVERIFY(site.save());
         QString error;
         QVERIFY2(RegisterProject(site.projectPath, site.articles, 0, &error, T0.addDays(-1)), qPrintable(error));
@@ -412,15 +470,20 @@ private slots:
             (void)RunScheduledUploads(options, &result, &runError);
             return result;
         };
+        QStringList said;
         for (int turn = 0; turn < 3; ++turn) {
             QStringList lines;
             const ScheduledRunResult result = turnAt(T0.addDays(turn), &lines);
             QVERIFY2(result.failedProjects == 0, qPrintable(lines.join(u'\n')));
+            said += lines;
             QVERIFY2(QFile::exists(serverRoot + QStringLiteral("/article") + QString::number(turn) +
                                    QStringLiteral(".html")),
                      qPrintable(lines.join(u'\n')));
         }
         QVERIFY(errorsText().isEmpty());
+        // A turn's send of more than one page shares them among the project's sessions.
+        QVERIFY2(said.contains(QStringLiteral("Uploading on up to 3 connections at once.")),
+                 qPrintable(said.join(u'\n')));
 
         // The fourth article still waits; known_hosts now names another key for the server.
         QString otherFingerprint;

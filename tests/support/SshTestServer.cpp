@@ -194,6 +194,11 @@ bool SshTestServer::launchSshd(bool* portTaken)
     return false;
 }
 
+QByteArray SshTestServer::sshdLog() const
+{
+    return readAll(m_workDir.filePath(QStringLiteral("sshd.out")));
+}
+
 bool SshTestServer::startSshd()
 {
     stop();

@@ -52,6 +52,9 @@ public:
     // A fresh host key in the object's folder (for "another key under the same name").
     QString makeHostKey(const QString& name, QString* fingerprint) const;
 
+    // What sshd logged so far (its log-ins: "Accepted publickey for USER from ..."); empty for asyncssh.
+    QByteArray sshdLog() const;
+
     QString errorString() const { return m_error; }
     QString skipReason() const { return m_skipReason; }
 
