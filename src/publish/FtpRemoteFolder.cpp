@@ -88,7 +88,7 @@ bool FtpRemoteFolder::remove(const QString& name)
 
 RemoteFailure FtpRemoteFolder::failure() const
 {
-    return {m_client.errorString(), m_client.failureMayPass()};
+    return {m_client.errorString(), m_client.failureMayPass(), !m_client.security().refusedReason.isEmpty()};
 }
 
 RemoteFolderFactory FtpSessionsLike(FtpClientSettings& settings)

@@ -145,12 +145,18 @@ bool SessionPool::openSession(int session, RemoteFolder& folder, const std::func
         if (folder.open(m_directory)) {
             return true;
         }
+        const RemoteFailure failure = folder.failure();
         std::lock_guard lock(m_mutex);
+        if (failure.peerDistrusted) {
+            // The first session trusted this server; a later one was shown another certificate or key.
+            m_pending.distrusted.append(failure.message);
+            return false;
+        }
         if (!std::exchange(m_refusalTold, true)) {
             m_pending.log.append(
                 QStringLiteral("%1 did not accept another session (%2); the upload goes on with the sessions it "
                                "accepted.")
-                    .arg(folder.peer(), folder.failure().message));
+                    .arg(folder.peer(), failure.message));
         }
         return false;
     }
@@ -252,8 +258,8 @@ SessionPool::Events SessionPool::take(int timeoutMs)
 {
     std::unique_lock lock(m_mutex);
     m_events.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
-        return !m_pending.results.empty() || !m_pending.log.isEmpty() || !m_pending.notices.isEmpty() ||
-               !m_pending.conversation.isEmpty() || m_live == 0;
+        return !m_pending.results.empty() || !m_pending.log.isEmpty() || !m_pending.distrusted.isEmpty() ||
+               !m_pending.notices.isEmpty() || !m_pending.conversation.isEmpty() || m_live == 0;
     });
     return std::exchange(m_pending, Events());
 }

@@ -96,6 +96,7 @@ public:
     {
         std::vector<PageResult> results;
         QStringList log;          // for the user (retries, refused sessions)
+        QStringList distrusted;   // later sessions refused over the server's certificate or host key
         QStringList notices;      // the sessions' notices (SessionLogs::notice)
         QStringList conversation; // each line tagged with its session
     };

@@ -304,6 +304,11 @@ void Publisher::collect(SendState& state, int waitMs)
     for (const QString& line : std::as_const(events.log)) {
         note(line);
     }
+    // Not a session limit to work around: the upload fails with it, so that it is seen (and a
+    // scheduled turn puts it into Errors.txt), though the pages went up on the trusted sessions.
+    for (const QString& line : std::as_const(events.distrusted)) {
+        m_failures.append(line);
+    }
     for (const QString& line : std::as_const(events.notices)) {
         if (m_options.notice) {
             m_options.notice(line);

@@ -12,6 +12,9 @@ struct RemoteFailure
 {
     QString message;
     bool mayPass = false;
+    // The server's certificate or host key was refused: a sign that someone may be in between, never
+    // a mere limit on sessions.
+    bool peerDistrusted = false;
 };
 
 // The account a remote folder is reached with: what the upload record of that folder is kept under.

@@ -83,7 +83,9 @@ bool SftpRemoteFolder::remove(const QString& name)
 
 RemoteFailure SftpRemoteFolder::failure() const
 {
-    return {m_client.errorString(), m_client.failureMayPass()};
+    const SftpHostKeyCheck& key = m_client.hostKey();
+    return {m_client.errorString(), m_client.failureMayPass(),
+            !key.type.isEmpty() && key.verdict != HostKeyVerdict::Accepted};
 }
 
 namespace {

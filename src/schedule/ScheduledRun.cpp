@@ -487,14 +487,22 @@ bool ScheduledRun::connectToServer(const QString& remoteDirectory, QString* erro
     publishing.moreSessions =
         m_folder == &m_ftpFolder ? FtpSessionsLike(m_client.settings()) : SftpSessionsLike(m_sftpClient.settings());
     publishing.conversationLog = m_options.conversationLog;
-    publishing.notice = publishing.log;
+    // Any session of the turn that went on in clear text counts, not only the first: the log says it
+    // once as the project's notice (serve()).
+    publishing.notice = [this](const QString& line) {
+        if (line == ClearTextNotice()) {
+            m_sentInClear = true;
+        } else {
+            report(line);
+        }
+    };
     publishing.progress = [this](const QString&, int, int) { m_host.processEvents(); }; // marks progress
     m_publisher.emplace(*m_folder, publishing);
     if (!m_publisher->open(remoteDirectory)) {
         return fail(error, m_publisher->errorString());
     }
     // Nobody watches a scheduled run: the log says it, as a notice (serve()).
-    m_sentInClear = m_folder == &m_ftpFolder && m_client.security().sentInClear;
+    m_sentInClear = m_sentInClear || (m_folder == &m_ftpFolder && m_client.security().sentInClear);
     return true;
 }
 

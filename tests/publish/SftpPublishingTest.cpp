@@ -274,6 +274,41 @@ private slots:
         }
     }
 
+    // The first sessions meet the trusted key, a later one another key under the same address: that
+    // session is not used, and the upload fails naming it (it is no limit on sessions to work around),
+    // though every page went up whole on the trusted sessions.
+    void laterSessionWithAnotherKeyFailsTheUpload()
+    {
+        QTemporaryDir local;
+        QTemporaryDir remote;
+        SshTestServer server;
+        QString otherFingerprint;
+        const QString otherKey = server.makeHostKey(QStringLiteral("other_host_key"), &otherFingerprint);
+        QVERIFY2(server.startAsyncssh(remote.path(), {QStringLiteral("--other-host-key"), otherKey,
+                                                      QStringLiteral("--other-key-from"), QStringLiteral("3")}),
+                 qPrintable(server.errorString()));
+        SftpClient client;
+        pointAt(client, server);
+        PublishOptions options;
+        options.sessions = 3;
+        options.moreSessions = SftpSessionsLike(client.settings());
+        QList<PublishFile> files;
+        for (int n = 1; n <= 12; ++n) {
+            const QString name = QStringLiteral("page%1.html").arg(n);
+            writeFile(local.filePath(name), QByteArray(3000, char('a' + n)));
+            files.append({local.filePath(name), name, SendWhen::Always});
+        }
+        SftpRemoteFolder folder(client);
+        Publisher publisher(folder, options);
+        QVERIFY2(publisher.open(QString()), qPrintable(publisher.errorString()));
+        QVERIFY(!publisher.send(files));
+        QVERIFY2(publisher.errorString().contains(otherFingerprint), qPrintable(publisher.errorString()));
+        publisher.close();
+        for (const PublishFile& file : std::as_const(files)) {
+            QCOMPARE(readFile(remote.filePath(file.remoteName)), readFile(file.localPath));
+        }
+    }
+
     // The built program: test-connection names an unknown key and stores one only through --trust with
     // exactly that key; build --upload then publishes, with --verbose showing no secret, and
     // --changed-only sends nothing the second time.

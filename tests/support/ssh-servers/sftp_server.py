@@ -5,7 +5,9 @@ Prints "READY <port>" once it listens. Serves --root (as the client's "/") to on
 Faults: --no-posix-rename (the server offers no atomic rename, and its plain rename refuses an existing
 name, as OpenSSH's does), --drop-at-write N (the connection ends in the middle of the Nth write, once),
 --stall-at-write N (the Nth write never gets an answer, once), --refuse-write PATTERN (writes into
-matching names are refused with a message holding control characters), --auth-banner TEXT.
+matching names are refused with a message holding control characters), --auth-banner TEXT,
+--other-host-key KEY --other-key-from N (the Nth connection and those after it meet a server with
+another host key on the same port, as when someone takes over the connections in between).
 """
 
 import argparse
@@ -28,6 +30,8 @@ parser.add_argument("--drop-at-write", type=int, default=0)
 parser.add_argument("--stall-at-write", type=int, default=0)
 parser.add_argument("--refuse-write", default="")
 parser.add_argument("--auth-banner", default="")
+parser.add_argument("--other-host-key", default="")
+parser.add_argument("--other-key-from", type=int, default=0)
 args = parser.parse_args()
 
 if args.no_posix_rename:
@@ -82,11 +86,40 @@ class Sftp(asyncssh.SFTPServer):
         os.replace(self.map_path(oldpath), self.map_path(newpath))
 
 
-async def main():
-    server = await asyncssh.listen(
-        "127.0.0.1", 0, server_host_keys=[args.host_key], server_factory=Server, sftp_factory=Sftp,
+async def serve(host_key):
+    return await asyncssh.listen(
+        "127.0.0.1", 0, server_host_keys=[host_key], server_factory=Server, sftp_factory=Sftp,
         allow_scp=False)
+
+
+async def pipe(reader, writer):
+    try:
+        while data := await reader.read(65536):
+            writer.write(data)
+            await writer.drain()
+    except (ConnectionError, asyncio.CancelledError):
+        pass
+    finally:
+        writer.close()
+
+
+async def main():
+    server = await serve(args.host_key)
     port = server.sockets[0].getsockname()[1]
+    if args.other_host_key:
+        other = await serve(args.other_host_key)
+        ports = (port, other.sockets[0].getsockname()[1])
+        connections = 0
+
+        async def forward(reader, writer):
+            nonlocal connections
+            connections += 1
+            target = ports[1] if connections >= args.other_key_from else ports[0]
+            up_reader, up_writer = await asyncio.open_connection("127.0.0.1", target)
+            await asyncio.gather(pipe(reader, up_writer), pipe(up_reader, writer))
+
+        front = await asyncio.start_server(forward, "127.0.0.1", 0)
+        port = front.sockets[0].getsockname()[1]
     print("READY %d" % port, flush=True)
     await asyncio.Event().wait()
 
