@@ -147,6 +147,25 @@ QByteArray firstParagraph(const QByteArray& html)
     return paragraph.trimmed();
 }
 
+// The heading without its links: the headline is itself a link on directory pages and in the LATEST
+// block, and a link inside a link ends the outer one in every browser.
+QByteArray withoutLinks(QByteArray html)
+{
+    for (qsizetype at = html.indexOf('<'); at >= 0; at = html.indexOf('<', at)) {
+        const QByteArrayView rest = QByteArrayView(html).sliced(at);
+        const bool opening = rest.size() > 2 && (rest[1] == 'a' || rest[1] == 'A') &&
+                             (rest[2] == ' ' || rest[2] == '>' || rest[2] == '\t' || rest[2] == '\n');
+        const bool closing = rest.size() > 3 && rest[1] == '/' && (rest[2] == 'a' || rest[2] == 'A') && rest[3] == '>';
+        const qsizetype end = (opening || closing) ? html.indexOf('>', at) : -1;
+        if (end < 0) {
+            ++at;
+            continue;
+        }
+        html.remove(at, end + 1 - at);
+    }
+    return html;
+}
+
 } // namespace
 
 bool isMarkdownArticle(const QString& path)
@@ -185,7 +204,7 @@ ArticleReadResult parseMarkdownArticle(const QString& path, const TextFile::Deco
         qsizetype from = 0;
         qsizetype to = 0;
         if (firstHeading(html, &heading, &from, &to)) {
-            e.Headline = heading;
+            e.Headline = withoutLinks(heading);
             html.remove(from, to - from);
         }
     }

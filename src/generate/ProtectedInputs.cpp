@@ -89,7 +89,9 @@ QString ProtectedInputs::collisionBeforeWriting(const Project& project) const
              (!continued.isEmpty() && isDirectoryPageFileName(name, continued, s.FileExtension)));
         const bool linkedCopy = s.chkLinkToAD && TextHelpers::pathsEqual(name, TextHelpers::fileNameOf(s.LinkToAD)) &&
                                 !TextHelpers::pathsEqual(*it, s.LinkToAD);
-        if (directoryPage || linkedCopy || isSiteFileName(name)) {
+        // The sitemap, the feed and robots.txt are written only for a site address.
+        const bool siteFile = !s.SiteAddress.trimmed().isEmpty() && isSiteFileName(name);
+        if (directoryPage || linkedCopy || siteFile) {
             return message(name, *it);
         }
     }

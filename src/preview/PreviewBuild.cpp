@@ -88,7 +88,20 @@ PreviewBuildResult buildPreview(const PreviewBuildOptions& options, PreviewFolde
     }
     result.watched = filesOfSite(project, options.projectPath);
 
-    result.outputFolder = wantedOutputFolder(project.settings.TargetDirectory, dataFolder());
+    // The output folder is copied in so that the preview shows what the next build makes of it. No output
+    // folder set (a new project) would name the data folder itself, and one that holds the data folder
+    // would copy Schedule.ini, the projects and the previews into the served folder: nothing is copied.
+    const QString data = QDir::cleanPath(QDir(dataFolder()).absolutePath());
+    QString source;
+    if (!project.settings.TargetDirectory.trimmed().isEmpty()) {
+        source =
+            QDir::cleanPath(QDir(wantedOutputFolder(project.settings.TargetDirectory, dataFolder())).absolutePath());
+        if (TextHelpers::pathsEqual(source, data) ||
+            TextHelpers::pathsEqual(source + u'/', data.left(source.size() + 1))) {
+            source.clear();
+        }
+    }
+    result.outputFolder = source;
     if (!folder.mirror(result.outputFolder, &result.error)) {
         return result;
     }

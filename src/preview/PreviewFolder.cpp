@@ -1,6 +1,7 @@
 #include "PreviewFolder.h"
 
 #include "DataFolder.h"
+#include "TextHelpers.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -41,7 +42,8 @@ bool copyFile(const QFileInfo& source, const QString& target, QString* error)
 }
 
 // One level of the mirror: files and folders of source into target, then what target has besides.
-bool mirrorLevel(const QString& source, const QString& target, QString* error)
+// skip: a folder never copied (the preview's own, should it lie inside the source).
+bool mirrorLevel(const QString& source, const QString& target, const QString& skip, QString* error)
 {
     if (!QDir().mkpath(target)) {
         *error = fileCause(target, QStringLiteral("the preview folder could not be made"));
@@ -51,12 +53,12 @@ bool mirrorLevel(const QString& source, const QString& target, QString* error)
     const QDir::Filters filter = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     const QFileInfoList entries = source.isEmpty() ? QFileInfoList() : QDir(source).entryInfoList(filter, QDir::NoSort);
     for (const QFileInfo& entry : entries) {
-        if (entry.isSymLink()) {
-            continue; // served pages never lead out of the preview folder
+        if (entry.isSymLink() || TextHelpers::pathsEqual(QDir::cleanPath(entry.absoluteFilePath()), skip)) {
+            continue; // served pages never lead out of the preview folder, nor into itself
         }
         const QString copy = target + u'/' + entry.fileName();
         if (entry.isDir()) {
-            if (!mirrorLevel(entry.filePath(), copy, error)) {
+            if (!mirrorLevel(entry.filePath(), copy, skip, error)) {
                 return false;
             }
         } else if (entry.isFile()) {
@@ -121,8 +123,9 @@ bool PreviewFolder::acquire(QString* error)
 
 bool PreviewFolder::mirror(const QString& source, QString* error)
 {
-    if (!QFileInfo(source).isDir()) {
-        return mirrorLevel(QString(), m_path, error); // nothing to copy: whatever an earlier preview left goes
+    const QString own = QDir::cleanPath(QDir(m_path).absolutePath());
+    if (source.isEmpty() || !QFileInfo(source).isDir()) {
+        return mirrorLevel(QString(), m_path, own, error); // nothing to copy: what an earlier preview left goes
     }
-    return mirrorLevel(source, m_path, error);
+    return mirrorLevel(source, m_path, own, error);
 }

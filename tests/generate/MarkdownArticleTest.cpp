@@ -104,6 +104,11 @@ private slots:
             << QByteArray() << QByteArray("Growing Tomatoes") << QByteArray() << QByteArray("Intro.")
             << QByteArray(
                    "The <em>real</em> title||%AUTHOR%|<p>Intro.</p>\r\n<p>Text.</p>\r\n<h1>Another</h1>\r\n\r\n");
+        // The headline is a link on directory pages: a link of its own would end that one.
+        QTest::newRow("heading with a link")
+            << QByteArray("# Cats & *dogs* [home](http://x.org/)\n\nText.")
+            << QByteArray("Cats &amp; <em>dogs</em> home") << QByteArray() << QByteArray("Growing Tomatoes")
+            << QByteArray() << QByteArray("Text.") << noPage;
         QTest::newRow("CR LF and a closing ...")
             << QByteArray("---\r\ntitle: T\r\n...\r\nBody.\r\n") << QByteArray("T") << QByteArray()
             << QByteArray("Growing Tomatoes") << QByteArray() << QByteArray("Body.") << noPage;

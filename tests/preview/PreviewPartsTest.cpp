@@ -2,11 +2,16 @@
 // refused), the reload script in a page, and the articles a drip preview shows.
 
 #include "DripPlan.h"
+#include "PreviewBuild.h"
+#include "PreviewFolder.h"
 #include "PreviewRequest.h"
 #include "ReloadScript.h"
 #include "TestFiles.h"
+#include "UploadTestSite.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -146,6 +151,32 @@ private slots:
         QVERIFY2(planDrip(schedule, project, turns, &plan, &error, now), qPrintable(error));
         QCOMPARE(plan.published, (QStringList{QStringLiteral("/a/p1.txt"), QStringLiteral("/a/p2.txt")}));
         QCOMPARE(plan.upcoming, upcoming);
+    }
+
+    // A project without an output folder (a new one) would name the data folder as the folder to copy:
+    // nothing of the data folder (the schedule, other projects, the previews themselves) reaches the
+    // served folder.
+    void withoutAnOutputFolderNothingOfTheDataFolderIsServed()
+    {
+        QTemporaryDir home;
+        const QByteArray before = qgetenv("QUORVEL_HOME");
+        qputenv("QUORVEL_HOME", QFile::encodeName(home.path()));
+        const auto restore = qScopeGuard([&] { qputenv("QUORVEL_HOME", before); });
+        writeFile(home.filePath(QStringLiteral("Errors.txt")), "an error");
+        writeFile(home.filePath(QStringLiteral("other.prj")), "[FTPSpecific]\r\nHostname=x\r\n");
+        TestSite site = TestSite::make(home.filePath(QStringLiteral("site")), 2);
+        site.project.settings.TargetDirectory.clear();
+        QVERIFY(site.save());
+        PreviewFolder folder(site.projectPath);
+        QString error;
+        QVERIFY2(folder.acquire(&error), qPrintable(error));
+        const PreviewBuildResult result = buildPreview({site.projectPath}, folder);
+        QVERIFY2(result.completed, qPrintable(result.error));
+        const QStringList served = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QVERIFY2(!served.contains(QStringLiteral("Errors.txt")) && !served.contains(QStringLiteral("other.prj")) &&
+                     !served.contains(QStringLiteral("Previews")),
+                 qPrintable(served.join(u' ')));
+        QVERIFY(served.contains(QStringLiteral("article0.html")));
     }
 
     void dripOfAnUnregisteredProject()

@@ -257,6 +257,11 @@ private slots:
         writeFile(site.outputFolder() + QStringLiteral("/a-dog.jpg"), "picture");
         writeFile(site.outputFolder() + QStringLiteral("/sitemap.xml"), "<urlset/>");
         writeFile(site.outputFolder() + QStringLiteral("/article1.html.quorvel-save-Ab12Cd"), "<html><h1>Hea");
+        // What the build reads, kept beside the pages, is no part of the site: a project file (it holds
+        // the log-in) and an article listed from there.
+        writeFile(site.outputFolder() + QStringLiteral("/other.prj"), "[FTPSpecific]\r\nHostname=x\r\n");
+        writeFile(site.outputFolder() + QStringLiteral("/notes.txt"), "Desc\nHead\nBody\n");
+        site.project.FilesListBox.append(site.outputFolder() + QStringLiteral("/notes.txt"));
 
         QVERIFY(QDir().mkpath(serverRoot + QStringLiteral("/www")));
         RecordingHost again;
@@ -295,6 +300,14 @@ private slots:
         QVERIFY(!UploadOutputFolder(site.project, none, second));
         QVERIFY2(none.messageTexts().join(u'\n').contains(QStringLiteral("never-built")),
                  qPrintable(none.messageTexts().join(u'\n')));
+
+        // No output folder set (a new project): the data folder it would name is never sent.
+        site.project.settings.TargetDirectory.clear();
+        RecordingHost unset;
+        QVERIFY(!UploadOutputFolder(site.project, unset, second));
+        QVERIFY2(unset.messageTexts().join(u'\n').contains(QStringLiteral("The output folder is empty")),
+                 qPrintable(unset.messageTexts().join(u'\n')));
+        QCOMPARE(fileNames(remote), QSet<QString>(everyFile.begin(), everyFile.end()));
     }
 
     void scheduleModeOnASavedProjectRegistersAtOnce()
