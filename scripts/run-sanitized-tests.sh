@@ -28,5 +28,9 @@ cmake --build "$build_dir"
 # libraries report none: what they keep until exit stays reachable, so no suppressions are needed).
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:color=never"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:report_error_type=1:color=never"
+if [ ${#selection[@]} -gt 0 ]; then
+  slow=$(ctest --test-dir "$build_dir" -N -L slow | sed -n 's/^ *Test *#[0-9]*: //p' | tr '\n' ' ')
+  echo "run-sanitized-tests: left out, labelled slow (they wait on real peers; the ThreadSanitizer run has them): $slow"
+fi
 # Three at a time on two cores, as in the normal run: the tests wait on servers and child programs.
 ctest --test-dir "$build_dir" --output-on-failure -j3 "${selection[@]}" "$@"
