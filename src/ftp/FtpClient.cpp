@@ -213,6 +213,70 @@ FtpRenameOutcome FtpClient::rename(const QString& from, const QString& to)
     return outcome;
 }
 
+bool FtpClient::sendsCommandsTogether() const
+{
+    return d->control.sendsPairsTogether();
+}
+
+std::vector<qint64> FtpClient::sizes(const QStringList& remoteNames)
+{
+    std::vector<qint64> sizes;
+    if (remoteNames.size() < 2 || !d->control.sendsPairsTogether()) {
+        for (const QString& name : remoteNames) {
+            sizes.push_back(size(name));
+        }
+        return sizes;
+    }
+    QList<QPair<const char*, QString>> commands;
+    for (const QString& name : remoteNames) {
+        commands.append({"SIZE", name});
+    }
+    if (!d->begin() || !d->control.sendAllTogether(commands)) {
+        return std::vector<qint64>(std::size_t(remoteNames.size()), -1);
+    }
+    for (qsizetype i = 0; i < remoteNames.size(); ++i) {
+        sizes.push_back(FtpSizeInReply(d->control.isOpen() ? d->control.readReply() : std::nullopt));
+    }
+    if (!d->control.isOpen()) {
+        d->failed();
+    }
+    return sizes;
+}
+
+std::vector<FtpRenameOutcome> FtpClient::renames(const QList<QPair<QString, QString>>& fromTo)
+{
+    std::vector<FtpRenameOutcome> outcomes;
+    if (fromTo.size() < 2 || !d->control.sendsPairsTogether()) {
+        for (const auto& [from, to] : fromTo) {
+            outcomes.push_back(rename(from, to));
+        }
+        return outcomes;
+    }
+    if (!d->begin()) {
+        return std::vector<FtpRenameOutcome>(std::size_t(fromTo.size()), FtpRenameOutcome::Failed);
+    }
+    QList<QPair<const char*, QString>> commands;
+    for (const auto& [from, to] : fromTo) {
+        commands.append({"RNFR", from});
+        commands.append({"RNTO", to});
+    }
+    // As in rename(): the next transfer's port comes with the last rename's reply.
+    if (d->settings.passive) {
+        d->control.sendWithNextWrite(FtpDataConnection::passiveVerb(d->control));
+    }
+    const bool sent = d->control.sendAllTogether(commands);
+    d->control.sendWithNextWrite(nullptr);
+    for (const auto& [from, to] : fromTo) {
+        outcomes.push_back(sent && d->control.isOpen()
+                               ? FtpRenameReplies(d->control, from, to, &d->failureCode, d->settings.notice)
+                               : FtpRenameOutcome::Failed);
+    }
+    if (!outcomes.empty() && outcomes.back() == FtpRenameOutcome::Renamed) {
+        d->failureCode = -1;
+    }
+    return outcomes;
+}
+
 bool FtpClient::remove(const QString& remoteName)
 {
     return d->begin() && (FtpRemoveFile(d->control, remoteName) || d->failed());

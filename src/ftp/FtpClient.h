@@ -6,10 +6,14 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 // A blocking FTP client: one control connection at a time, binary transfers, the proxy log-in
 // conventions. Every failing call returns false and leaves a message in errorString().
@@ -35,6 +39,14 @@ public:
     qint64 size(const QString& remoteName);
     // RNFR and RNTO in the current directory (FtpRename in FtpRemoteFiles.h).
     FtpRenameOutcome rename(const QString& from, const QString& to);
+    // False once this server was seen to read only the first command of a write.
+    bool sendsCommandsTogether() const;
+    // SIZE of each name, all in one write (one at a time when this server reads one command a write):
+    // the replies come in order, so K sizes cost one round trip. -1 as size() gives it.
+    std::vector<qint64> sizes(const QStringList& remoteNames);
+    // RNFR+RNTO of each pair, all pairs in one write (one pair at a time when this server reads one
+    // command a write); each outcome as rename() gives it, and the next transfer's port asked for along.
+    std::vector<FtpRenameOutcome> renames(const QList<QPair<QString, QString>>& fromTo);
     // DELE in the current directory.
     [[nodiscard]] bool remove(const QString& remoteName);
     // The plain files of the current directory and their sizes: MLSD when FEAT lists MLST, else LIST

@@ -365,6 +365,32 @@ bool FtpControlConnection::sendTogether(const char* verb, const QString& argumen
     return writeLines(lines, verb, m_settings.readTimeoutMs);
 }
 
+bool FtpControlConnection::sendAllTogether(const QList<QPair<const char*, QString>>& commands)
+{
+    if (commands.isEmpty()) {
+        return isOpen();
+    }
+    QByteArray lines;
+    QStringList logged;
+    const char* const armed = m_armed;
+    if (!passOverAhead()) {
+        return false;
+    }
+    for (const auto& [verb, argument] : commands) {
+        if (!appendLine(verb, argument, &lines, &logged)) {
+            return false;
+        }
+    }
+    if (armed && !appendLine(armed, QString(), &lines, &logged)) {
+        return false;
+    }
+    m_ahead = armed;
+    for (const QString& entry : logged) {
+        log(entry);
+    }
+    return writeLines(lines, commands.first().first, m_settings.readTimeoutMs);
+}
+
 bool FtpControlConnection::sendPairsApart()
 {
     const bool first = !m_pairsApart;
@@ -489,4 +515,5 @@ bool FtpControlConnection::tryExtendedCommands() const
 void FtpControlConnection::noteExtendedCommandsRefused()
 {
     m_extendedRefused = true;
+    m_passiveAccepted = false;
 }

@@ -6,6 +6,8 @@
 
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QList>
+#include <QPair>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QString>
@@ -56,6 +58,21 @@ public:
     // either argument is refused.
     [[nodiscard]] bool sendTogether(const char* verb, const QString& argument, const char* nextVerb,
                                     const QString& nextArgument);
+    // Sends several commands in one write; their replies are then read in order with readReply(). The
+    // same rule as for a pair: no command may depend on an earlier one's reply the client has not seen
+    // (SIZE after SIZE, RNFR+RNTO pairs, PASV before STOR: a STOR whose PASV failed is refused by the
+    // server itself). Nothing is sent (or logged) when any argument is refused.
+    [[nodiscard]] bool sendAllTogether(const QList<QPair<const char*, QString>>& commands);
+    // Whether STOR may go in the same write as its PASV/EPSV: once the port request it goes with was
+    // accepted before (some servers queue a STOR that came without a port, and would then take the
+    // next data connection for it), and until a server refuses a STOR sent that way.
+    bool storesWithPassive() const { return !m_storeApart && m_passiveAccepted; }
+    // The port request (passiveVerb) was accepted.
+    void notePassiveAccepted() { m_passiveAccepted = true; }
+    // True while no STOR sent with its PASV has been accepted yet: a refusal then may be the server's
+    // objection to the pair, and the STOR is sent again alone.
+    bool storeWithPassiveUnproven() const { return !m_storeWithPassiveSeen; }
+    void noteStoreWithPassive(bool accepted) { (accepted ? m_storeWithPassiveSeen : m_storeApart) = true; }
     // False once a peer lost the second reply of a pair sent together (see sendTogether): some servers
     // and proxies read only the first command of a write. Kept across reconnections.
     bool sendsPairsTogether() const { return !m_pairsApart; }
@@ -152,6 +169,9 @@ private:
     bool m_peerIsIpv6 = false; // a real IPv6 address, not an IPv4 one mapped into IPv6
     bool m_extendedRefused = false;
     bool m_pairsApart = false;
+    bool m_storeApart = false;
+    bool m_passiveAccepted = false; // the port request of the verb used now
+    bool m_storeWithPassiveSeen = false;
     bool m_clearTextLogIn = false;
     bool m_failureFinal = false;
     const char* m_armed = nullptr;    // goes with the next write

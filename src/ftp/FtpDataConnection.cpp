@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace {
 
 bool isUnknownCommand(int code)
@@ -209,14 +211,35 @@ bool FtpDataConnection::openPassive()
     return connectToPort(*port);
 }
 
+bool FtpDataConnection::openPassiveSendingStore(const QString& remoteName, bool* storeSent)
+{
+    m_storeAlong = remoteName;
+    m_storeSent = false;
+    const bool opened = openPassive();
+    m_storeAlong.clear();
+    *storeSent = m_storeSent;
+    return opened;
+}
+
 // The reply to verb: the one sent ahead with the last command (FtpControlConnection::sendWithNextWrite),
-// else a new command's.
+// else a new command's (with the STOR to send along, once).
 std::optional<FtpReply> FtpDataConnection::passiveReply(const char* verb)
 {
     if (auto ahead = m_control.takeAheadReply(verb)) {
         return ahead;
     }
-    return m_control.isOpen() ? m_control.command(verb) : std::nullopt;
+    if (!m_control.isOpen()) {
+        return std::nullopt;
+    }
+    if (m_storeAlong.isEmpty()) {
+        return m_control.command(verb);
+    }
+    const QString name = std::exchange(m_storeAlong, QString());
+    if (!m_control.sendAllTogether({{verb, QString()}, {"STOR", name}})) {
+        return std::nullopt;
+    }
+    m_storeSent = true;
+    return m_control.readReply();
 }
 
 FtpDataConnection::ExtendedAnswer FtpDataConnection::askEpsvPort(std::optional<int>* port)
@@ -227,6 +250,12 @@ FtpDataConnection::ExtendedAnswer FtpDataConnection::askEpsvPort(std::optional<i
     }
     if (isUnknownCommand(reply->code)) {
         m_control.noteExtendedCommandsRefused();
+        if (m_storeSent) {
+            // The STOR sent with it may wait on the server for a data connection: out of step.
+            m_control.fail(m_control.peer() + QStringLiteral(" refused passive mode (EPSV): ") +
+                           QuotedReply(reply->text));
+            return ExtendedAnswer::Failed;
+        }
         return ExtendedAnswer::Unknown;
     }
     if (reply->code != 229) {
@@ -239,6 +268,7 @@ FtpDataConnection::ExtendedAnswer FtpDataConnection::askEpsvPort(std::optional<i
                        QuotedReply(reply->text));
         return ExtendedAnswer::Failed;
     }
+    m_control.notePassiveAccepted();
     return ExtendedAnswer::Accepted;
 }
 
@@ -257,6 +287,7 @@ bool FtpDataConnection::askPasvPort(std::optional<int>* port)
         return m_control.fail(m_control.peer() + QStringLiteral(" sent a PASV reply without an address: ") +
                               QuotedReply(reply->text));
     }
+    m_control.notePassiveAccepted();
     return true;
 }
 

@@ -37,6 +37,11 @@ public:
     // (FtpControlConnection::sendWithNextWrite), whose reply openPassive() then takes.
     static const char* passiveVerb(const FtpControlConnection& control);
     [[nodiscard]] bool openPassive();
+    // openPassive() that, when it has to ask for a port (no reply sent ahead is kept), sends "STOR
+    // remoteName" in the same write: the port's reply and the STOR's come one round trip later, not
+    // two. *storeSent tells whether it went; its reply is then the caller's to read, and on failure
+    // the conversation may be out of step (a STOR reply still to come).
+    [[nodiscard]] bool openPassiveSendingStore(const QString& remoteName, bool* storeSent);
     [[nodiscard]] bool openActive();
     // Active mode, after the transfer command: waits (up to the read time-out) for the server.
     [[nodiscard]] bool acceptFromServer();
@@ -81,5 +86,7 @@ private:
     // QSslSocket loads the TLS library, which a plain connection has no use for.
     std::unique_ptr<QTcpSocket> m_socket;
     bool m_passive = true;
+    QString m_storeAlong; // sent with the next port request, when one is sent
+    bool m_storeSent = false;
     std::unique_ptr<QTcpServer> m_listener; // active mode: waits for the server to connect
 };

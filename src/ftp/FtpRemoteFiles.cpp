@@ -83,7 +83,11 @@ bool readAll(FtpControlConnection& control, FtpDataConnection& data, QByteArray*
 
 qint64 FtpRemoteSize(FtpControlConnection& control, const QString& remoteName)
 {
-    const auto reply = control.command("SIZE", remoteName);
+    return FtpSizeInReply(control.command("SIZE", remoteName));
+}
+
+qint64 FtpSizeInReply(const std::optional<FtpReply>& reply)
+{
     if (!reply || reply->code != 213) {
         return -1;
     }
@@ -186,14 +190,12 @@ std::optional<QByteArray> FtpRetrieveListing(FtpControlConnection& control, bool
 // a server refuses an RNTO that follows a refused RNFR ("503 bad sequence", as RFC 959 and the servers
 // tried say). Every RNFR is followed by its RNTO, so no accepted RNFR is ever left over for a later
 // RNTO to use.
-FtpRenameOutcome FtpRename(FtpControlConnection& control, const QString& from, const QString& to, int* code,
-                           const Notice& notice)
+namespace {
+
+// The replies to RNFR and RNTO, the RNTO already sent when together.
+FtpRenameOutcome readRenameReplies(FtpControlConnection& control, const QString& from, const QString& to, bool together,
+                                   int* code, const Notice& notice)
 {
-    *code = 0;
-    const bool together = control.sendsPairsTogether();
-    if (!(together ? control.sendTogether("RNFR", from, "RNTO", to) : control.send("RNFR", from))) {
-        return FtpRenameOutcome::Failed;
-    }
     const auto rnfr = control.readReply();
     if (!rnfr) {
         return FtpRenameOutcome::Failed;
@@ -231,4 +233,24 @@ FtpRenameOutcome FtpRename(FtpControlConnection& control, const QString& from, c
         return FtpRenameOutcome::Unsupported;
     }
     return rnto->code >= 500 && control.isOpen() ? FtpRenameOutcome::Refused : FtpRenameOutcome::Failed;
+}
+
+} // namespace
+
+FtpRenameOutcome FtpRename(FtpControlConnection& control, const QString& from, const QString& to, int* code,
+                           const Notice& notice)
+{
+    *code = 0;
+    const bool together = control.sendsPairsTogether();
+    if (!(together ? control.sendTogether("RNFR", from, "RNTO", to) : control.send("RNFR", from))) {
+        return FtpRenameOutcome::Failed;
+    }
+    return readRenameReplies(control, from, to, together, code, notice);
+}
+
+FtpRenameOutcome FtpRenameReplies(FtpControlConnection& control, const QString& from, const QString& to, int* code,
+                                  const Notice& notice)
+{
+    *code = 0;
+    return readRenameReplies(control, from, to, true, code, notice);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FtpReply.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -48,3 +50,9 @@ enum class FtpRenameOutcome
 // go one at a time for the rest of the session).
 FtpRenameOutcome FtpRename(FtpControlConnection& control, const QString& from, const QString& to, int* code,
                            const std::function<void(const QString&)>& notice);
+// The replies to an RNFR from + RNTO to already sent together (among others in one write), read as
+// FtpRename reads them.
+FtpRenameOutcome FtpRenameReplies(FtpControlConnection& control, const QString& from, const QString& to, int* code,
+                                  const std::function<void(const QString&)>& notice);
+// The size in a reply to SIZE: 213, else -1.
+qint64 FtpSizeInReply(const std::optional<FtpReply>& reply);

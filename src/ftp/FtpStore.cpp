@@ -58,9 +58,10 @@ bool sendFile(FtpControlConnection& control, QIODevice& source, const QString& s
     return true;
 }
 
-bool startStore(FtpControlConnection& control, const QString& remoteName)
+// The reply to a STOR already sent.
+bool storeStarted(FtpControlConnection& control, const QString& remoteName)
 {
-    const auto start = control.command("STOR", remoteName);
+    const auto start = control.readReply();
     if (!start) {
         return false;
     }
@@ -108,11 +109,33 @@ bool FtpStoreFile(FtpControlConnection& control, bool passive, QIODevice& source
                                 .arg(remoteName.simplified(), control.peer()));
     }
     FtpDataConnection data(control);
-    if (!(passive ? data.openPassive() : data.openActive())) {
+    bool storeSent = false;
+    const bool opened = !passive                      ? data.openActive()
+                        : control.storesWithPassive() ? data.openPassiveSendingStore(remoteName, &storeSent)
+                                                      : data.openPassive();
+    if (!opened) {
+        if (storeSent && control.isOpen()) {
+            control.abort(); // the STOR's reply is still to come: the conversation is out of step
+        }
         return false;
     }
-    if (!startStore(control, remoteName)) {
+    if (!storeSent && !control.send("STOR", remoteName)) {
         return false;
+    }
+    if (!storeStarted(control, remoteName)) {
+        const int code = control.lastReplyCode();
+        const bool outOfStep = code == 425 || (code >= 500 && code <= 503);
+        if (storeSent && outOfStep && control.isOpen() && control.storeWithPassiveUnproven()) {
+            // Maybe this server objects to a STOR in the write of its PASV (no data connection yet, bad
+            // sequence): once alone, and so from now on. A refusal of the file itself is told as it is.
+            control.noteStoreWithPassive(false);
+            data.close();
+            return FtpStoreFile(control, passive, source, sourceName, remoteName);
+        }
+        return false;
+    }
+    if (storeSent) {
+        control.noteStoreWithPassive(true);
     }
     if (!data.beginTransfer()) {
         control.abort(); // the server still waits for the data connection; the conversation is out of step

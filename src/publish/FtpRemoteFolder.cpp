@@ -64,9 +64,11 @@ qint64 FtpRemoteFolder::size(const QString& name)
     return m_client.size(name);
 }
 
-RemoteRename FtpRemoteFolder::rename(const QString& from, const QString& to)
+namespace {
+
+RemoteRename remoteRename(FtpRenameOutcome outcome)
 {
-    switch (m_client.rename(from, to)) {
+    switch (outcome) {
     case FtpRenameOutcome::Renamed:
         return RemoteRename::Renamed;
     case FtpRenameOutcome::Refused:
@@ -79,6 +81,35 @@ RemoteRename FtpRemoteFolder::rename(const QString& from, const QString& to)
         break;
     }
     return RemoteRename::Failed;
+}
+
+} // namespace
+
+RemoteRename FtpRemoteFolder::rename(const QString& from, const QString& to)
+{
+    return remoteRename(m_client.rename(from, to));
+}
+
+// Eight pages a group: with a round trip for the group's sizes and one for its renames, a page costs
+// a quarter on top of its transfer's two, and a Stop still waits for at most eight pages a
+// session.
+int FtpRemoteFolder::pagesPerGroup() const
+{
+    return m_client.sendsCommandsTogether() ? 8 : 1;
+}
+
+std::vector<qint64> FtpRemoteFolder::sizes(const QStringList& names)
+{
+    return m_client.sizes(names);
+}
+
+std::vector<RemoteRename> FtpRemoteFolder::renames(const QList<QPair<QString, QString>>& fromTo)
+{
+    std::vector<RemoteRename> outcomes;
+    for (const FtpRenameOutcome outcome : m_client.renames(fromTo)) {
+        outcomes.push_back(remoteRename(outcome));
+    }
+    return outcomes;
 }
 
 bool FtpRemoteFolder::remove(const QString& name)

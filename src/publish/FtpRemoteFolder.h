@@ -28,6 +28,9 @@ public:
     qint64 size(const QString& name) override;
     RemoteRename rename(const QString& from, const QString& to) override;
     [[nodiscard]] bool remove(const QString& name) override;
+    int pagesPerGroup() const override;
+    std::vector<qint64> sizes(const QStringList& names) override;
+    std::vector<RemoteRename> renames(const QList<QPair<QString, QString>>& fromTo) override;
 
     RemoteFailure failure() const override;
 

@@ -1,6 +1,8 @@
 #include "PublishSessions.h"
 
 #include "BackgroundThread.h"
+#include "TemporaryName.h"
+#include "TextHelpers.h"
 
 #include <QThread>
 
@@ -22,7 +24,7 @@ QString retryLine(const QString& what, const QString& why, int pauseMs)
 
 PageOutcome PutPageWithRetries(RemoteFolder& folder, const QString& directory, const QByteArray& bytes,
                                const QString& name, SharedPutMode& mode, const QList<int>& retryPausesMs,
-                               int* failedInARow, const std::function<void(const QString&)>& log)
+                               int* failedInARow, const std::function<void(const QString&)>& log, int triesDone)
 {
     constexpr int PagesFailingInARowEndingASession = 3;
     const qsizetype tries = *failedInARow > 0 ? 0 : retryPausesMs.size();
@@ -31,7 +33,7 @@ PageOutcome PutPageWithRetries(RemoteFolder& folder, const QString& directory, c
             log(line);
         }
     };
-    for (int attempt = 0;; ++attempt) {
+    for (int attempt = triesDone;; ++attempt) {
         RemoteFailure failure;
         if (folder.isOpen() || folder.open(directory)) {
             PutSession session{mode.direct ? PutMode::Direct : PutMode::ViaTemporaryName, mode.randomPart};
@@ -67,6 +69,80 @@ PageOutcome PutPageWithRetries(RemoteFolder& folder, const QString& directory, c
         folder.close();
         QThread::msleep(ulong(pauseMs));
     }
+}
+
+std::vector<std::optional<PageOutcome>> PutPagesWithRetries(RemoteFolder& folder, const QString& directory,
+                                                            const std::vector<PageTask>& tasks, SharedPutMode& mode,
+                                                            const QList<int>& retryPausesMs, int* failedInARow,
+                                                            const std::function<void(const QString&)>& log)
+{
+    std::vector<std::optional<PageOutcome>> outcomes(tasks.size());
+    std::vector<bool> placed(tasks.size(), false);
+    std::optional<std::size_t> triedOnce; // a page whose put in the group failed and was told
+    // Only on a session that is in step, with temporary names, and not while pages keep failing on it.
+    if (tasks.size() > 1 && !mode.direct && *failedInARow == 0 && folder.isOpen()) {
+        std::vector<std::size_t> stored;
+        QStringList parts;
+        for (std::size_t i = 0; i < tasks.size(); ++i) {
+            if (TextHelpers::holdsLineBreak(tasks[i].name)) {
+                continue; // refused, with its message, below
+            }
+            const QString part = TemporaryNameFor(tasks[i].name, mode.randomPart);
+            if (!folder.put(tasks[i].bytes, part)) {
+                // This page and the rest go one by one; a drop is told and waited out as it is alone.
+                const RemoteFailure failure = folder.failure();
+                if (failure.mayPass && !retryPausesMs.isEmpty()) {
+                    const int pauseMs = qMax(0, retryPausesMs.first());
+                    if (log) {
+                        log(retryLine(QStringLiteral("The upload of ") + quotedPageName(tasks[i].name), failure.message,
+                                      pauseMs));
+                    }
+                    folder.close();
+                    QThread::msleep(ulong(pauseMs));
+                    triedOnce = i;
+                }
+                break;
+            }
+            stored.push_back(i);
+            parts.append(part);
+        }
+        const std::vector<qint64> sizes =
+            stored.empty() || !folder.isOpen() ? std::vector<qint64>() : folder.sizes(parts);
+        QList<QPair<QString, QString>> renames;
+        std::vector<std::size_t> renamed;
+        if (folder.isOpen() && sizes.size() == stored.size()) {
+            for (std::size_t j = 0; j < stored.size(); ++j) {
+                // A server that does not tell sizes, and a short file, go one by one.
+                if (sizes[j] == tasks[stored[j]].bytes.size()) {
+                    renames.append({parts[qsizetype(j)], tasks[stored[j]].name});
+                    renamed.push_back(stored[j]);
+                }
+            }
+        }
+        if (!renames.isEmpty()) {
+            const std::vector<RemoteRename> done = folder.renames(renames);
+            for (std::size_t j = 0; j < renamed.size() && j < done.size(); ++j) {
+                placed[renamed[j]] = done[j] == RemoteRename::Renamed;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        if (placed[i]) {
+            *failedInARow = 0;
+            outcomes[i] = PageOutcome{true, QString(), false};
+        }
+    }
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        if (placed[i]) {
+            continue;
+        }
+        outcomes[i] = PutPageWithRetries(folder, directory, tasks[i].bytes, tasks[i].name, mode, retryPausesMs,
+                                         failedInARow, log, triedOnce == i ? 1 : 0);
+        if (outcomes[i]->sessionLost) {
+            break; // the pages after it are not tried on a session that is gone
+        }
+    }
+    return outcomes;
 }
 
 SessionPool::SessionPool(RemoteFolderFactory factory, int sessions, QString directory, QList<int> retryPausesMs,
@@ -206,25 +282,44 @@ void SessionPool::work(int session)
     if (folder && openSession(session, *folder, log)) {
         int failedInARow = 0;
         for (;;) {
-            PageTask task;
+            // The caller hands out one stage at a time, so a group never holds pages of two stages.
+            std::vector<PageTask> tasks;
             {
                 std::unique_lock lock(m_mutex);
                 m_work.wait(lock, [this] { return m_ending || !m_tasks.empty(); });
-                if (m_tasks.empty()) {
+                if (m_ending) {
                     break;
                 }
-                task = std::move(m_tasks.front());
-                m_tasks.pop_front();
+                const std::size_t group = std::size_t(qMax(1, folder->pagesPerGroup()));
+                while (!m_tasks.empty() && tasks.size() < group) {
+                    tasks.push_back(std::move(m_tasks.front()));
+                    m_tasks.pop_front();
+                }
+                if (tasks.empty()) {
+                    break;
+                }
             }
-            PageResult result{task.index, PutPageWithRetries(*folder, m_directory, task.bytes, task.name, m_mode,
-                                                             m_retryPausesMs, &failedInARow, log)};
-            const bool lost = result.outcome.sessionLost;
+            const std::vector<std::optional<PageOutcome>> outcomes =
+                PutPagesWithRetries(*folder, m_directory, tasks, m_mode, m_retryPausesMs, &failedInARow, log);
+            bool lost = false;
             {
                 std::lock_guard lock(m_mutex);
-                m_pending.results.push_back(std::move(result));
-                --m_outstanding;
+                // Pages not tried go back for the other sessions, first in line as they were.
+                for (std::size_t i = tasks.size(); i-- > 0;) {
+                    if (!outcomes[i]) {
+                        m_tasks.push_front(std::move(tasks[i]));
+                    }
+                }
+                for (std::size_t i = 0; i < tasks.size(); ++i) {
+                    if (outcomes[i]) {
+                        lost = lost || outcomes[i]->sessionLost;
+                        m_pending.results.push_back(PageResult{tasks[i].index, *outcomes[i]});
+                        --m_outstanding;
+                    }
+                }
             }
             m_events.notify_all();
+            m_work.notify_all();
             if (lost) {
                 break;
             }

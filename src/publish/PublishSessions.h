@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class BackgroundThread;
@@ -53,9 +54,10 @@ struct PageOutcome
 // afresh for the pages after it, and only a session that cannot be had again is lost. While pages keep
 // failing that way (*failedInARow counts them on this session), each later page is tried once, and the
 // third in a row ends the session: a server that takes no page any more is not waited for page by page.
+// triesDone: tries already spent on the page elsewhere (told, and paused after).
 PageOutcome PutPageWithRetries(RemoteFolder& folder, const QString& directory, const QByteArray& bytes,
                                const QString& name, SharedPutMode& mode, const QList<int>& retryPausesMs,
-                               int* failedInARow, const std::function<void(const QString&)>& log);
+                               int* failedInARow, const std::function<void(const QString&)>& log, int triesDone = 0);
 
 // A page handed to the sessions, with what the caller keeps of it.
 struct PageTask
@@ -64,6 +66,17 @@ struct PageTask
     QString name;
     QByteArray bytes;
 };
+
+// Several pages of one stage on one session (up to folder.pagesPerGroup()): each is stored under its
+// temporary name, then the sizes of all are asked for at once, then the pages whose size matched are
+// renamed at once. A page is renamed only after its own size was confirmed. Every page that did not
+// reach its name that way (a drop, another size, a refused rename) goes through PutPageWithRetries
+// from the start, as it would alone: the same retries, refusals and messages. Outcomes in the order of
+// tasks; none for the pages not tried because the session was lost before them.
+std::vector<std::optional<PageOutcome>> PutPagesWithRetries(RemoteFolder& folder, const QString& directory,
+                                                            const std::vector<PageTask>& tasks, SharedPutMode& mode,
+                                                            const QList<int>& retryPausesMs, int* failedInARow,
+                                                            const std::function<void(const QString&)>& log);
 
 struct PageResult
 {

@@ -353,8 +353,9 @@ bool Publisher::send(const QList<PublishFile>& files)
     SendState state;
     state.total = int(files.size());
     state.clock.start();
-    // Enough pages queued that no session waits for the next, few enough that a Stop is soon obeyed.
-    const std::size_t queueDepth = std::size_t(2 * qMax(1, m_options.sessions));
+    // Enough pages queued that no session waits for the next, also while each takes a group of pages
+    // (RemoteFolder::pagesPerGroup, up to 8); pages not yet taken are withdrawn at a Stop.
+    const std::size_t queueDepth = std::size_t(10 * qMax(1, m_options.sessions));
     const bool mayShare = m_options.sessions > 1 && m_options.moreSessions;
     qsizetype next = 0;
     bool stopped = false;

@@ -2,9 +2,13 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <vector>
 
 // What went wrong in the last failed call: a message for the user, and whether trying again later may
 // succeed (a lost connection, a time-out, a server that is busy) or not (a refusal that will repeat).
@@ -75,6 +79,29 @@ public:
     virtual qint64 size(const QString& name) = 0;
     virtual RemoteRename rename(const QString& from, const QString& to) = 0;
     [[nodiscard]] virtual bool remove(const QString& name) = 0;
+
+    // How many pages a session may store before their sizes are asked for and their renames sent, each
+    // group at once (1: one page at a time). More than 1 only where those commands can go in one
+    // write, so that a group's sizes, and then its renames, cost one round trip.
+    virtual int pagesPerGroup() const { return 1; }
+    // size() of each name, in order; after a loss the rest are -1.
+    virtual std::vector<qint64> sizes(const QStringList& names)
+    {
+        std::vector<qint64> sizes;
+        for (const QString& name : names) {
+            sizes.push_back(isOpen() ? size(name) : -1);
+        }
+        return sizes;
+    }
+    // rename() of each pair, in order; after a loss the rest are Failed.
+    virtual std::vector<RemoteRename> renames(const QList<QPair<QString, QString>>& fromTo)
+    {
+        std::vector<RemoteRename> outcomes;
+        for (const auto& [from, to] : fromTo) {
+            outcomes.push_back(isOpen() ? rename(from, to) : RemoteRename::Failed);
+        }
+        return outcomes;
+    }
 
     virtual RemoteFailure failure() const = 0;
 };

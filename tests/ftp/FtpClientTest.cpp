@@ -79,9 +79,14 @@ void FtpClientTest::uploadTwoFilesAndCheck(FtpClient& client, const QString& roo
     writeFile(smallPath, small);
     writeFile(largePath, large);
 
+    QStringList conversation;
+    client.settings().conversationLog = [&conversation](const QString& line) { conversation.append(line); };
     QVERIFY2(client.putFile(largePath, QStringLiteral("page.html")), qPrintable(client.errorString()));
     QVERIFY2(client.putFile(smallPath, QStringLiteral("page.html")), qPrintable(client.errorString()));
     QVERIFY2(client.putFile(largePath, QStringLiteral("big page.html")), qPrintable(client.errorString()));
+    client.settings().conversationLog = nullptr;
+    QVERIFY2(StoresWentWithTheirPorts(conversation, client.settings().passive, 3),
+             qPrintable(conversation.join(u'\n')));
     QCOMPARE(readFile(root + QStringLiteral("/page.html")), small);
     QCOMPARE(readFile(root + QStringLiteral("/big page.html")), large);
     QCOMPARE(client.size(QStringLiteral("page.html")), qint64(small.size()));

@@ -423,9 +423,14 @@ void FtpTlsTest::uploadPagesAndCheck(FtpClient& client, const QString& root)
     const QString large = m_local.filePath(QStringLiteral("large.html"));
     writeFile(small, pageBytes(5000, 's'));
     writeFile(large, pageBytes(2 * 1024 * 1024 + 3, 'l'));
+    QStringList conversation;
+    client.settings().conversationLog = [&conversation](const QString& line) { conversation.append(line); };
     for (int n = 0; n < 3; ++n) {
         QVERIFY2(client.putFile(small, QStringLiteral("page%1.html").arg(n)), qPrintable(client.errorString()));
     }
+    client.settings().conversationLog = nullptr;
+    QVERIFY2(StoresWentWithTheirPorts(conversation, client.settings().passive, 3),
+             qPrintable(conversation.join(u'\n')));
     QVERIFY2(client.putFile(large, QStringLiteral("page0.html")), qPrintable(client.errorString()));
     QCOMPARE(readFile(QDir(root).filePath(QStringLiteral("page0.html"))), pageBytes(2 * 1024 * 1024 + 3, 'l'));
     QCOMPARE(readFile(QDir(root).filePath(QStringLiteral("page2.html"))), pageBytes(5000, 's'));

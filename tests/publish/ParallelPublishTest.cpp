@@ -145,15 +145,90 @@ private slots:
         QVERIFY(publisher.close());
         const QStringList trips = commandsOf(tripsPath);
         // From the first page's STOR on, each page waits for STOR, the transfer's end, SIZE and the
-        // rename; no PASV waits on its own.
+        // rename; no PASV waits on its own. The first STOR went in the write of its PASV, so the server
+        // counts that round trip under the PASV.
         const qsizetype firstStore =
-            std::find_if(trips.begin(), trips.end(),
-                         [](const QString& trip) { return trip.startsWith(QStringLiteral("1 STOR page0.html")); }) -
-            trips.begin();
-        QVERIFY(firstStore < trips.size());
-        const QStringList pages = trips.mid(firstStore);
+            std::find(trips.begin(), trips.end(), QStringLiteral("1 data end")) - trips.begin() - 1;
+        QVERIFY(firstStore > 0 && firstStore < trips.size());
+        QCOMPARE(trips[firstStore], QStringLiteral("1 PASV"));
+        const QStringList pages = trips.mid(firstStore + 1);
         QCOMPARE(pages.filter(QStringLiteral("PASV")).size(), 0);
-        QCOMPARE(pages.size(), 4 * 20 + 1); // and the QUIT
+        QCOMPARE(pages.size() + 1, 4 * 20 + 1); // and the QUIT
+    }
+
+    // On several sessions pages go in groups: a group's sizes are asked for in one write and its renames
+    // sent in another, so a page costs fewer round trips than the four of one at a time. A drop inside a
+    // group leaves every live page whole, and a page is renamed only after the size of its own
+    // temporary file was asked for since it was last stored.
+    void groupsOfPagesSaveRoundTrips_data()
+    {
+        QTest::addColumn<QStringList>("faults");
+        QTest::newRow("no fault") << QStringList();
+        QTest::newRow("drops inside groups")
+            << QStringList{QStringLiteral("--close-during-stor"), QStringLiteral("100"),
+                           QStringLiteral("--close-on-upload"), QStringLiteral("4,7")};
+    }
+    void groupsOfPagesSaveRoundTrips()
+    {
+        QFETCH(QStringList, faults);
+        QTemporaryDir local;
+        QTemporaryDir root;
+        const QString tripsPath = local.filePath(QStringLiteral("trips.log"));
+        const QString logPath = local.filePath(QStringLiteral("commands.log"));
+        const QList<PublishFile> files = writePages(local.path(), 24);
+        for (const PublishFile& file : files) {
+            writeFile(root.filePath(file.remoteName), QByteArray(3000, 'o'));
+        }
+        FtpTestServer server;
+        QVERIFY2(server.startPyftpdlib(root.path(), QStringList{QStringLiteral("--reply-delay"), ReplyDelayMs,
+                                                                QStringLiteral("--round-trip-log"), tripsPath,
+                                                                QStringLiteral("--command-log"), logPath} +
+                                                        faults),
+                 qPrintable(server.errorString()));
+        Upload upload(server, 2);
+        Publisher publisher(upload.folder, upload.options);
+        const bool ok = publisher.open(QString()) && publisher.send(files);
+        QVERIFY(publisher.close());
+        QVERIFY2(ok, qPrintable(publisher.errorString() + u'\n' + upload.log.join(u'\n')));
+        for (int i = 0; i < 24; ++i) {
+            QCOMPARE(readFile(root.filePath(QStringLiteral("page%1.html").arg(i))), pageBytes(i, 'n'));
+        }
+        QCOMPARE(fileNames(root.path()).size(), 24); // no temporary file left
+        // The server's order of commands: STOR of a temporary file, its SIZE, then its rename.
+        QSet<QString> confirmed;
+        QString from;
+        for (const QString& command : commandsOf(logPath)) {
+            const QString argument = command.section(u' ', 1);
+            if (command.startsWith(QStringLiteral("STOR "))) {
+                confirmed.remove(argument);
+            } else if (command.startsWith(QStringLiteral("SIZE "))) {
+                confirmed.insert(argument);
+            } else if (command.startsWith(QStringLiteral("RNFR "))) {
+                from = argument;
+            } else if (command.startsWith(QStringLiteral("RNTO page"))) {
+                QVERIFY2(confirmed.contains(from), qPrintable(from + QStringLiteral(" renamed unconfirmed")));
+            }
+        }
+        if (faults.isEmpty()) {
+            // The waits for pages (log-ins, listing and QUITs aside): four a page one at a time.
+            const QStringList trips = commandsOf(tripsPath);
+            const qsizetype pageTrips = std::count_if(trips.begin(), trips.end(),
+                                                      [](const QString& trip) {
+                                                          const QString what = trip.section(u' ', 1);
+                                                          return what.startsWith(QStringLiteral("STOR")) ||
+                                                                 what.startsWith(QStringLiteral("PASV")) ||
+                                                                 what.startsWith(QStringLiteral("EPSV")) ||
+                                                                 what == QStringLiteral("data end") ||
+                                                                 what.startsWith(QStringLiteral("SIZE")) ||
+                                                                 what.startsWith(QStringLiteral("RNFR"));
+                                                      }) -
+                                        trips.filter(QStringLiteral(" MLSD")).size(); // the listing's own PASV
+            const double perPage = double(pageTrips) / files.size();
+            qInfo("%.2f round trips a page", perPage);
+            QVERIFY2(perPage <= 3.0, qPrintable(trips.join(u'\n')));
+        } else {
+            QVERIFY(upload.log.join(u'\n').contains(QStringLiteral("trying again")));
+        }
     }
 
     // Drops during uploads on several sessions: each dropped page is tried again on its session, the

@@ -399,3 +399,20 @@ bool FtpTestServer::startFtpProxy(quint16 serverPort, bool magicUser)
     };
     return startDaemon(program, configure);
 }
+
+bool StoresWentWithTheirPorts(const QStringList& conversation, bool passive, int stores)
+{
+    int seen = 0;
+    for (qsizetype i = 0; i < conversation.size(); ++i) {
+        if (!conversation[i].contains(QLatin1String("STOR "))) {
+            continue;
+        }
+        ++seen;
+        if (passive && seen > 1 &&
+            (i == 0 || !(conversation[i - 1].contains(QLatin1String("PASV")) ||
+                         conversation[i - 1].contains(QLatin1String("EPSV"))))) {
+            return false;
+        }
+    }
+    return seen == stores;
+}

@@ -90,3 +90,9 @@ private:
     QString m_error;
     QString m_skipReason;
 };
+
+// True when the conversation holds `stores` STORs, none sent again on its own (as after a server
+// refused one sent with its port request), and in passive mode each after the first went in the same
+// write as its PASV or EPSV (logged right before it, no reply between). The first goes alone: no port
+// request was accepted on the connection yet.
+bool StoresWentWithTheirPorts(const QStringList& conversation, bool passive, int stores);
