@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 QByteArray pageBytes(int size, char seed)
@@ -249,7 +251,12 @@ void FtpTlsTest::serverWithoutTls()
     client.settings().conversationLog = [&](const QString& line) { conversation.append(line); };
 
     QCOMPARE(client.connectAndLogin(), connects);
-    const QStringList received = readLines(commandLog);
+    QStringList received = readLines(commandLog);
+    // A TLS greeting sent to a plain server is no command: the server logs it as a line of its own when
+    // its random bytes happen to hold a line end.
+    received.removeIf([](const QString& line) {
+        return std::any_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() >= 0x7f; });
+    });
     const qsizetype user = received.indexOf(QStringLiteral("USER ") + server.user());
     QCOMPARE(received.mid(0, user < 0 ? received.size() : user).join(QLatin1Char('|')), commandsBeforeUser);
     QCOMPARE(user >= 0, connects);
